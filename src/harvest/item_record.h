@@ -1,0 +1,48 @@
+#pragma once
+// The values the pipeline collects for one item. Field names follow the package columns
+// they feed. Values bound for quoted package fields carry their double quotes already
+// doubled; the package writer escapes nothing.
+
+#include <string>
+
+namespace quobix {
+
+// 5: the Taobao Assistant 5.x package; 4: the 商机助理 package.
+enum class PackageKind { Taobao = 5, Alibaba = 4 };
+
+struct ItemRecord {
+    std::string offerId;      // the 1688 offer id (Item list column "ID")
+    std::string sourceCatId;  // the 1688 category id
+    std::string attributeList;
+
+    // Taobao Assistant columns.
+    std::string title;
+    std::string cid;
+    std::string location_state;
+    std::string location_city;
+    std::string price;
+    std::string num;
+    std::string description;
+    std::string cateProps;
+    std::string picture;
+    std::string skuProps;
+    std::string inputPids;
+    std::string inputValues;
+    std::string propAlias;
+    std::string num_id;
+    std::string foodparame;
+    std::string item_weight;
+    std::string wireless_desc;
+    std::string input_custom_cpv;
+
+    // 商机助理 columns.
+    std::string imageList;
+    std::string productFeatureList;
+    std::string skuArray;
+    std::string skuPics;
+    std::string priceRanges;
+    std::string isSkuTradeSupported;
+    std::string termOfferProcess;
+};
+
+}  // namespace quobix

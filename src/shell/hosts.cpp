@@ -1,0 +1,73 @@
+#include "shell/hosts.h"
+
+#include "text/strings.h"
+
+namespace quobix {
+namespace {
+
+struct HostDefault {
+    std::string_view name;
+    std::string_view value;
+};
+
+// Indexed by HostKey. The maker's own services have no public default.
+constexpr std::array<HostDefault, kHostKeyCount> kHostDefaults{{
+    {"detail", "detail.1688.com"},
+    {"security", "sec.1688.com"},
+    {"login", "login.1688.com"},
+    {"tmall", "detail.tmall.com"},
+    {"offer", "offer.1688.com"},
+    {"spu", "spu.1688.com"},
+    {"category_search", "upload.taobao.com"},
+    {"props", "open.taobao.com"},
+    {"maker_web", ""},
+    {"maker_data", ""},
+    {"archive", ""},
+    {"secondary", ""},
+}};
+
+std::size_t indexOf(HostKey key) { return static_cast<std::size_t>(key); }
+
+std::string_view withoutScheme(std::string_view value) {
+    const auto marker = value.find("://");
+    return marker == std::string_view::npos ? value : value.substr(marker + 3);
+}
+
+}  // namespace
+
+std::string_view hostKeyName(HostKey key) { return kHostDefaults[indexOf(key)].name; }
+
+Hosts::Hosts() {
+    for (std::size_t i = 0; i < kHostKeyCount; ++i) {
+        m_values[i] = std::string(kHostDefaults[i].value);
+    }
+}
+
+const std::string& Hosts::value(HostKey key) const { return m_values[indexOf(key)]; }
+
+void Hosts::set(HostKey key, std::string value) {
+    std::string cleaned = trim(value);
+    while (!cleaned.empty() && cleaned.back() == '/') {
+        cleaned.pop_back();
+    }
+    m_values[indexOf(key)] = std::move(cleaned);
+}
+
+std::string Hosts::origin(HostKey key, std::string_view defaultScheme) const {
+    const std::string& value = m_values[indexOf(key)];
+    if (value.empty()) {
+        return {};
+    }
+    if (value.find("://") != std::string::npos) {
+        return value;
+    }
+    return std::string(defaultScheme) + "://" + value;
+}
+
+std::string Hosts::hostName(HostKey key) const {
+    std::string_view rest = withoutScheme(m_values[indexOf(key)]);
+    rest = rest.substr(0, rest.find_first_of(":/"));
+    return std::string(rest);
+}
+
+}  // namespace quobix

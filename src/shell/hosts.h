@@ -1,0 +1,51 @@
+#pragma once
+// Every endpoint host of the product is a setting (section [hosts] of the settings file).
+// A value is a host ("detail.1688.com"), optionally with a port, and then the endpoint's own
+// scheme applies; or a full origin ("http://127.0.0.1:8123"), whose scheme and port win.
+// An empty host means the endpoint is not used: nothing is sent to it.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quobix {
+
+enum class HostKey {
+    Detail,
+    Security,
+    Login,
+    Tmall,
+    Offer,
+    Spu,
+    CategorySearch,
+    Props,
+    MakerWeb,
+    MakerData,
+    Archive,
+    Secondary,
+};
+inline constexpr std::size_t kHostKeyCount = 12;
+
+// The key's name in the settings file: "detail", "security", ..., "secondary".
+std::string_view hostKeyName(HostKey key);
+
+class Hosts {
+public:
+    Hosts();  // the defaults: public marketplace hosts, the maker's services empty
+
+    const std::string& value(HostKey key) const;
+    void set(HostKey key, std::string value);
+
+    // "scheme://host[:port]" for the endpoint, using `defaultScheme` ("http" or "https")
+    // unless the value is a full origin; "" when the host is empty.
+    std::string origin(HostKey key, std::string_view defaultScheme) const;
+
+    // The bare host name (no scheme, no port), as page texts mention it; "" when empty.
+    std::string hostName(HostKey key) const;
+
+private:
+    std::array<std::string, kHostKeyCount> m_values;
+};
+
+}  // namespace quobix

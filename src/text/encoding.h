@@ -1,0 +1,31 @@
+#pragma once
+// Code pages at the edges of the program. Inside, every text is UTF-8.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quobix {
+
+// GBK bytes (as the marketplace serves them) to UTF-8. Decodes as GB18030, a superset of
+// GBK, so no GBK byte sequence is ever lost; a byte that starts no valid sequence becomes
+// U+FFFD.
+std::string gbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK bytes. A character that GBK lacks becomes "?"; invalid UTF-8 bytes too.
+std::string utf8ToGbk(std::string_view utf8);
+
+// UTF-8 to UTF-16LE bytes (no byte-order mark), and back. Invalid input becomes U+FFFD.
+std::string utf8ToUtf16le(std::string_view utf8);
+std::string utf16leToUtf8(std::string_view utf16le);
+
+// Length of a text in GBK bytes: one byte per ASCII character, two per Chinese character,
+// as the product's "length in bytes" rules count.
+std::size_t gbkLength(std::string_view utf8);
+
+// A response body as a page: every zero byte becomes a space, then the bytes are decoded
+// with the declared charset ("utf-8", "gbk", "gb2312", "gb18030", any case), and as GBK
+// when the charset is empty or unknown.
+std::string pageText(std::string_view body, std::string_view charset = {});
+
+}  // namespace quobix

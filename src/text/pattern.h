@@ -1,0 +1,45 @@
+#pragma once
+// The two regular-expression flavours of the product, both on PCRE2 in UTF mode.
+//
+// Pattern search: case-less, multi-line, "." stops only at LF, all matches left to right.
+// Perl-style: "." matches line breaks too, case-less unless asked, "$1" replacements.
+//
+// Compiled patterns are cached. Every match runs under a match limit, so a hostile page
+// yields "no match" instead of a hung worker; a pattern that does not compile (values from
+// a page are spliced into some patterns) also yields no match.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quobix {
+
+struct Match {
+    std::string value;                // the whole match
+    std::vector<std::string> groups;  // groups[0] is sub-match 1
+    std::size_t offset = 0;           // byte offset of the match in the searched text
+
+    // Sub-match n, counted from 1; "" when it does not exist or did not take part.
+    const std::string& group(std::size_t n) const;
+};
+
+// Every non-overlapping match, left to right (an empty match advances by one character).
+std::vector<Match> patternSearch(std::string_view text, std::string_view pattern);
+
+struct PerlOptions {
+    bool caseSensitive = false;
+    // Insert the replacement as it stands ("$1" stays "$1"): for replacement texts that a
+    // user typed.
+    bool literalReplacement = false;
+};
+
+std::vector<Match> perlSearch(std::string_view text, std::string_view pattern,
+                              PerlOptions options = {});
+
+// Every match replaced; "$n" and "${n}" in the replacement stand for sub-match n ("" when
+// missing), "$$" for a dollar sign. On a pattern that does not compile, the text unchanged.
+std::string perlReplace(std::string_view text, std::string_view pattern,
+                        std::string_view replacement, PerlOptions options = {});
+
+}  // namespace quobix
