@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev python3
   # desktop application
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  libqt6webenginecore6-bin libgl-dev xvfb xauth
+  libqt6webenginecore6-bin libgl-dev xvfb xauth fonts-noto-cjk
 )
 
 sudo_cmd=()
