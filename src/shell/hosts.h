@@ -11,6 +11,8 @@
 
 namespace quobix {
 
+class SettingsFile;
+
 enum class HostKey {
     Detail,
     Security,
@@ -47,5 +49,11 @@ public:
 private:
     std::array<std::string, kHostKeyCount> m_values;
 };
+
+// The hosts of section [hosts] of the settings file, keys named by hostKeyName(). A key
+// that is present sets its host, even to empty (that endpoint is then not used); a missing
+// key keeps the default.
+inline constexpr const char* kSectionHosts = "hosts";
+Hosts loadHosts(const SettingsFile& settings);
 
 }  // namespace quobix

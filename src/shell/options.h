@@ -1,0 +1,135 @@
+#pragma once
+// The options of a Harvest run, as the options tab shows them. The model is the run's
+// option store: changes act on the next item at once, saved or not; the settings file only
+// carries them from one program start to the next. Workers read a snapshot; the GUI binds
+// its controls to the setters and refreshes from the change notification.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/user_message.h"
+
+namespace quobix {
+
+class SettingsFile;
+
+// Settings file sections and keys.
+inline constexpr const char* kSectionPictures = "DL_PIC";
+inline constexpr const char* kSectionSave = "SAVE";
+inline constexpr const char* kKeyDownload = "download";
+inline constexpr const char* kKeyMobileDescription = "zdsj";
+inline constexpr const char* kKeyCustomToStandard = "zdyz";
+inline constexpr const char* kKeyHyperlinkMode = "qcl";
+inline constexpr const char* kKeyReplacementLink = "qcllr";
+inline constexpr const char* kKeyAttributeMappings = "pp";
+inline constexpr const char* kKeyPackageKind = "type";
+
+// Boolean values in the settings file; only kSettingTrue reads as true.
+inline constexpr const char* kSettingTrue = "真";
+inline constexpr const char* kSettingFalse = "假";
+
+// Line breaks of the Attribute mappings are stored as this marker.
+inline constexpr const char* kMappingLineBreakMarker = "###";
+
+// What happens to links in descriptions; the values are the stored qcl texts.
+enum class HyperlinkMode {
+    Keep = 1,     // "不处理描述中的超链接"
+    Remove = 2,   // "自动去除描述中超链接"
+    Replace = 3,  // "将描述中超链接替换为："
+};
+
+// Package kind numbers: 5 the Taobao Assistant 5.x package, 4 the 商机助理 package.
+inline constexpr int kPackageKindTaobao = 5;
+inline constexpr int kPackageKindAlibaba = 4;
+
+// Message texts of the options tab.
+inline constexpr const char* kMessageReplacementLinkMissing = "请填写待替换链接！";
+inline constexpr const char* kMessageSaved = "已经保存！";
+inline constexpr const char* kMessageSavedTitle = "提示";
+inline constexpr const char* kMessageMappingNamesEmpty = "上下属性名不能为空";
+inline constexpr const char* kMessageMappingTitle = "提示";
+
+struct OptionsSnapshot {
+    bool downloadDescriptionPictures = false;  // "下载描述图片"
+    bool makeMobileDescription = false;        // "自动生成手机详（…）"
+    bool customToStandard = false;  // "自定义销售属性自动转标准属性（…）"
+    HyperlinkMode hyperlinkMode = HyperlinkMode::Remove;
+    std::string replacementLink;
+    // One mapping per line, 1688 name + "==" + Taobao name, lines separated by CR LF.
+    std::string attributeMappings;
+    // The selected Package kind radio button (4 or 5). The run's default file name prefix
+    // follows it.
+    int packageKindSelection = kPackageKindTaobao;
+    // The Package kind the run uses (4 or 5): set at load and on every save only, never
+    // when the radio selection changes.
+    int packageKind = kPackageKindTaobao;
+    // "登陆窗口只弹出一次，未关闭软件前不再弹出": not stored; starts false at every program start.
+    bool loginWindowOnce = false;
+
+    friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
+};
+
+class Options {
+public:
+    using Listener = std::function<void()>;
+
+    Options() = default;
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    // A consistent copy of every option; safe from any thread.
+    OptionsSnapshot snapshot() const;
+    int packageKind() const;
+
+    // Setters; each notifies the listeners when the value changes. Safe from any thread
+    // (listeners run on the calling thread, after the lock is released).
+    void setDownloadDescriptionPictures(bool on);
+    void setMakeMobileDescription(bool on);
+    void setCustomToStandard(bool on);
+    void setHyperlinkMode(HyperlinkMode mode);
+    void setReplacementLink(std::string text);
+    void setAttributeMappings(std::string text);  // line breaks as CR LF
+    void setPackageKindSelection(int kind);       // 4 selects 商机助理, anything else 5
+    void setLoginWindowOnce(bool on);
+
+    // Load settings: sets every stored option from the file, in the fixed order. A qcl
+    // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that
+    // is missing or unreadable reads like one without keys.
+    void load(const SettingsFile& file);
+
+    // Save settings ("保存配置"): writes the keys in the fixed order and returns the message
+    // to show. In Replace mode with an empty Replacement link it writes the check boxes and
+    // qcl = "3" only, and returns "请填写待替换链接！" (title "信息："); pp, type and the
+    // Package kind are left as they were. Otherwise it writes every key, sets the Package
+    // kind from the radio selection and returns "已经保存！" (title "提示"), or, when the
+    // file could not be written, a message saying so (isError set).
+    UserMessage save(SettingsFile& file);
+
+    // Add mapping ("添加一个新属性匹配"): appends sourceName + "==" + taobaoName + CR LF
+    // directly after the current text (so a text without a final line break has its last
+    // line continued). Returns std::nullopt when added (the front end then empties both name
+    // boxes), or the refusal "上下属性名不能为空" (title "提示") when either name is empty.
+    std::optional<UserMessage> addMapping(std::string_view sourceName, std::string_view taobaoName);
+
+    // Change notification for the front end. Returns an id for removeListener.
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+private:
+    template <typename Change>
+    void update(Change&& change);
+    void notify();
+
+    mutable std::mutex m_mutex;
+    OptionsSnapshot m_state;
+    std::mutex m_listenerMutex;
+    std::map<int, Listener> m_listeners;
+    int m_nextListenerId = 1;
+};
+
+}  // namespace quobix
