@@ -1,0 +1,76 @@
+#pragma once
+// A stand-in for the marketplace and every other endpoint the product talks to: a small
+// HTTP/1.1 server on 127.0.0.1 with an ephemeral port and its own threads. It records every
+// request byte-faithfully (header names in the case and order they arrived, duplicates
+// kept), because the engine's header rules are about exactly those details; that is also
+// why it reads the wire itself instead of going through a library that folds header names.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quobix::test {
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;   // raw, without "?"
+    std::string target;  // path[?query], as on the request line
+    std::string body;    // de-chunked when the client sent it chunked
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+
+    // First value of the header, name compared without case; "" when absent.
+    std::string header(std::string_view name) const;
+    // "Name: value" for every header, in the order received.
+    std::vector<std::string> headerLines() const;
+};
+
+struct FakeResponse {
+    int status = 200;
+    std::string body;                    // raw bytes (GBK pages as bytes)
+    std::string contentType = "text/html";  // no charset: the client reads GBK; "" sends none
+    std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Set-Cookie","a=1; path=/"}
+    std::chrono::milliseconds delay{0};  // wait before answering
+    bool stall = false;  // send the headers and a few bytes, then nothing more until shutdown
+};
+
+using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+class FakeMarketplace {
+public:
+    FakeMarketplace();  // listening when constructed
+    ~FakeMarketplace();  // stops, ends stalled answers, joins every thread
+    FakeMarketplace(const FakeMarketplace&) = delete;
+    FakeMarketplace& operator=(const FakeMarketplace&) = delete;
+
+    int port() const;
+    std::string origin() const;  // "http://127.0.0.1:<port>"
+
+    // `target` is an exact "path" or "path?query". A request whose "path?query" is registered
+    // wins, else its path; anything else answers 404 with an empty body.
+    void serve(std::string target, FakeResponse response);
+    void serve(std::string target, Handler handler);
+    void redirect(std::string target, std::string location, int status = 302);
+
+    // Added to every answer (on top of a response's own delay): for benchmarks.
+    void setLatency(std::chrono::milliseconds perAnswer);
+
+    std::vector<RecordedRequest> requests() const;  // every request, in arrival order
+    std::vector<RecordedRequest> requestsTo(std::string_view path) const;  // by exact path
+    void clearRequests();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+std::string fixturePath(std::string_view name);  // QUOBIX_FIXTURES_DIR + "/" + name
+std::string readFixture(std::string_view name);  // bytes of a fixture file; "" when missing
+std::string toGbk(std::string_view utf8);        // for tests writing GBK pages inline
+std::string gzipBytes(std::string_view bytes);   // RFC 1952 member, for compressed answers
+
+}  // namespace quobix::test
