@@ -2,7 +2,8 @@
 // The two regular-expression flavours of the product, both on PCRE2 in UTF mode.
 //
 // Pattern search: case-less, multi-line, "." stops only at LF, all matches left to right.
-// Perl-style: "." matches line breaks too, case-less unless asked, "$1" replacements.
+// Perl-style: "." matches line breaks too, case-less unless asked, "$1" replacements; as in
+// Boost.Regex, "^" and "$" also match at line ends (CR, LF or CR LF).
 //
 // Compiled patterns are cached. Every match runs under a match limit, so a hostile page
 // yields "no match" instead of a hung worker; a pattern that does not compile (values from
@@ -26,6 +27,12 @@ struct Match {
 
 // Every non-overlapping match, left to right (an empty match advances by one character).
 std::vector<Match> patternSearch(std::string_view text, std::string_view pattern);
+
+// Every match replaced, as VBScript.RegExp's Replace does: "$1" to "$99" stand for existing
+// sub-matches, "$&" for the match, "$$" for a dollar sign. On a pattern that does not
+// compile, the text unchanged.
+std::string patternReplace(std::string_view text, std::string_view pattern,
+                           std::string_view replacement);
 
 struct PerlOptions {
     bool caseSensitive = false;

@@ -13,7 +13,8 @@ namespace quobix {
 std::string trim(std::string_view text);
 
 // The leading decimal number of a text (leading spaces skipped, optional sign, digits with
-// an optional fraction); 0 when the text does not start with one.
+// an optional fraction and an optional exponent such as "e-3"); 0 when the text does not
+// start with one.
 double readNumber(std::string_view text);
 
 // Pieces between separators; empty pieces between two separators are kept, an empty last
@@ -28,12 +29,10 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 
 // The same with ASCII letters compared without case. Bytes of multi-byte characters are
 // compared exactly, so a Chinese character is never altered by a case-less replacement.
-std::string replaceAllIgnoreCase(std::string_view text, std::string_view from,
-                                 std::string_view to);
+std::string replaceAllIgnoreCase(std::string_view text, std::string_view from, std::string_view to);
 
 // Position of `needle` at or after `start`, ASCII letters without case; npos when absent.
-std::size_t findIgnoreCase(std::string_view text, std::string_view needle,
-                           std::size_t start = 0);
+std::size_t findIgnoreCase(std::string_view text, std::string_view needle, std::size_t start = 0);
 
 std::string toLowerAscii(std::string_view text);
 

@@ -1,0 +1,204 @@
+#include "text/encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/utf8.h"
+
+namespace quobix {
+
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kReplacementUtf16le = "\xFD\xFF";
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+
+enum class Direction { GbkToUtf8, Utf8ToGbk, Utf8ToUtf16le, Utf16leToUtf8, Count };
+
+// iconv descriptors carry conversion state and must not be shared between threads, and
+// opening one per call costs more than converting a small text. Each thread keeps its own
+// set, opened on first use.
+class ConverterSet {
+public:
+    ConverterSet() {
+        for (auto& cd : m_handles) {
+            cd = reinterpret_cast<iconv_t>(-1);
+        }
+    }
+    ~ConverterSet() {
+        for (auto cd : m_handles) {
+            if (cd != reinterpret_cast<iconv_t>(-1)) {
+                iconv_close(cd);
+            }
+        }
+    }
+    ConverterSet(const ConverterSet&) = delete;
+    ConverterSet& operator=(const ConverterSet&) = delete;
+
+    iconv_t get(Direction direction) {
+        iconv_t& cd = m_handles[static_cast<int>(direction)];
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            cd = open(direction);
+        } else {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        }
+        return cd;
+    }
+
+private:
+    static iconv_t open(Direction direction) {
+        switch (direction) {
+            case Direction::GbkToUtf8:
+                // GB18030 is a superset of GBK: every GBK pair decodes, user-defined
+                // areas included.
+                return iconv_open("UTF-8", "GB18030");
+            case Direction::Utf8ToGbk:
+                return iconv_open("GBK", "UTF-8");
+            case Direction::Utf8ToUtf16le:
+                return iconv_open("UTF-16LE", "UTF-8");
+            case Direction::Utf16leToUtf8:
+                return iconv_open("UTF-8", "UTF-16LE");
+            case Direction::Count:
+                break;
+        }
+        return reinterpret_cast<iconv_t>(-1);
+    }
+
+    iconv_t m_handles[static_cast<int>(Direction::Count)];
+};
+
+iconv_t converter(Direction direction) {
+    thread_local ConverterSet set;
+    return set.get(direction);
+}
+
+struct Substitute {
+    std::size_t skip;         // input bytes consumed by the substitute
+    std::string_view output;  // what stands for them
+};
+
+// Runs iconv over the whole input. Where iconv stops at a sequence it cannot convert,
+// `onInvalid` (given the rest of the input) says what to write and how far to skip, so one
+// bad character never costs the rest of the text.
+template <typename OnInvalid>
+std::string convert(Direction direction, std::string_view in, std::size_t expectedSize,
+                    OnInvalid onInvalid) {
+    std::string out;
+    if (in.empty()) {
+        return out;
+    }
+    iconv_t cd = converter(direction);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return out;
+    }
+    out.resize(expectedSize + 16);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    std::size_t used = 0;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        used = out.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) {
+            break;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (errno != EILSEQ && errno != EINVAL) {
+            break;
+        }
+        const Substitute substitute = onInvalid(std::string_view(inPtr, inLeft));
+        if (out.size() - used < substitute.output.size()) {
+            out.resize(out.size() * 2 + substitute.output.size());
+        }
+        std::memcpy(out.data() + used, substitute.output.data(), substitute.output.size());
+        used += substitute.output.size();
+        const std::size_t skip = substitute.skip < inLeft ? substitute.skip : inLeft;
+        inPtr += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+    return out;
+}
+
+// Skips a whole character when the bytes form one (a character the target lacks), else
+// the single byte that breaks the UTF-8.
+std::size_t utf8Skip(std::string_view rest) {
+    const std::size_t length = utf8SequenceLength(rest);
+    return length == 0 ? 1 : length;
+}
+
+bool charsetIsUtf8(std::string_view charset) {
+    std::string name;
+    for (char c : charset) {
+        if (c == ' ' || c == '"' || c == '\'' || c == '\t') {
+            continue;
+        }
+        name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name == "utf-8" || name == "utf8";
+}
+
+}  // namespace
+
+std::string gbkToUtf8(std::string_view gbk) {
+    return convert(Direction::GbkToUtf8, gbk, gbk.size() * 3 / 2, [](std::string_view rest) {
+        // GB18030 gave up the single byte 0x80 that code page 936 reads as the euro sign.
+        if (static_cast<unsigned char>(rest.front()) == 0x80) {
+            return Substitute{1, kEuroUtf8};
+        }
+        return Substitute{1, kReplacementUtf8};
+    });
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+    return convert(Direction::Utf8ToGbk, utf8, utf8.size(), [](std::string_view rest) {
+        return Substitute{utf8Skip(rest), "?"};
+    });
+}
+
+std::string utf8ToUtf16le(std::string_view utf8) {
+    return convert(Direction::Utf8ToUtf16le, utf8, utf8.size() * 2, [](std::string_view rest) {
+        return Substitute{utf8Skip(rest), kReplacementUtf16le};
+    });
+}
+
+std::string utf16leToUtf8(std::string_view utf16le) {
+    return convert(Direction::Utf16leToUtf8, utf16le, utf16le.size() * 3 / 2, [](std::string_view) {
+        return Substitute{2, kReplacementUtf8};
+    });
+}
+
+std::size_t gbkLength(std::string_view utf8) {
+    std::size_t length = 0;
+    bool allAscii = true;
+    for (char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            allAscii = false;
+            break;
+        }
+        ++length;
+    }
+    return allAscii ? length : utf8ToGbk(utf8).size();
+}
+
+std::string pageText(std::string_view body, std::string_view charset) {
+    std::string bytes(body);
+    for (char& c : bytes) {
+        if (c == '\0') {
+            c = ' ';
+        }
+    }
+    if (charsetIsUtf8(charset)) {
+        return sanitizeUtf8(bytes);
+    }
+    return gbkToUtf8(bytes);
+}
+
+}  // namespace quobix
