@@ -1,5 +1,6 @@
 #include "shell/hosts.h"
 
+#include "shell/settings_file.h"
 #include "text/strings.h"
 
 namespace quobix {
@@ -68,6 +69,17 @@ std::string Hosts::hostName(HostKey key) const {
     std::string_view rest = withoutScheme(m_values[indexOf(key)]);
     rest = rest.substr(0, rest.find_first_of(":/"));
     return std::string(rest);
+}
+
+Hosts loadHosts(const SettingsFile& settings) {
+    Hosts hosts;
+    for (std::size_t i = 0; i < kHostKeyCount; ++i) {
+        const auto key = static_cast<HostKey>(i);
+        if (auto value = settings.find(kSectionHosts, hostKeyName(key))) {
+            hosts.set(key, std::move(*value));
+        }
+    }
+    return hosts;
 }
 
 }  // namespace quobix

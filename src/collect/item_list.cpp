@@ -1,0 +1,249 @@
+#include "collect/item_list.h"
+
+#include <algorithm>
+
+#include "text/strings.h"
+
+namespace quobix {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && toLowerAscii(a) == toLowerAscii(b);
+}
+
+}  // namespace
+
+const std::string& ItemRow::cell(ItemColumn column) const {
+    switch (column) {
+        case ItemColumn::Name:
+            return name;
+        case ItemColumn::Price:
+            return price;
+        case ItemColumn::Address:
+            return address;
+        case ItemColumn::Id:
+            break;
+    }
+    return id;
+}
+
+bool ItemList::append(ItemRow row) {
+    std::vector<ItemRow> rows;
+    rows.push_back(std::move(row));
+    return append(std::move(rows));
+}
+
+bool ItemList::append(std::vector<ItemRow> rows) {
+    ItemListChange change{ItemListChange::Kind::Appended, 0, rows.size()};
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return false;
+        }
+        change.first = m_entries.size();
+        for (ItemRow& row : rows) {
+            m_entries.push_back(Entry{std::move(row), false});
+        }
+    }
+    if (change.count > 0) {
+        notify(change);
+    }
+    return true;
+}
+
+std::size_t ItemList::rowCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+bool ItemList::empty() const {
+    return rowCount() == 0;
+}
+
+std::string ItemList::countText() const {
+    return std::to_string(rowCount());
+}
+
+ItemRow ItemList::row(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return index < m_entries.size() ? m_entries[index].row : ItemRow{};
+}
+
+std::vector<ItemRow> ItemList::rows() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<ItemRow> all;
+    all.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        all.push_back(entry.row);
+    }
+    return all;
+}
+
+std::string ItemList::cell(std::size_t index, ItemColumn column) const {
+    std::lock_guard lock(m_mutex);
+    return index < m_entries.size() ? m_entries[index].row.cell(column) : std::string();
+}
+
+std::string ItemList::cell(std::optional<std::size_t> current, ItemColumn column) const {
+    return current ? cell(*current, column) : std::string();
+}
+
+void ItemList::setSelected(std::size_t index, bool selected) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (index >= m_entries.size() || m_entries[index].selected == selected) {
+            return;
+        }
+        m_entries[index].selected = selected;
+    }
+    notify({ItemListChange::Kind::SelectionChanged, index, 1});
+}
+
+void ItemList::setSelection(const std::vector<std::size_t>& selectedIndexes) {
+    std::vector<std::size_t> changed;
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<bool> wanted(m_entries.size(), false);
+        for (std::size_t index : selectedIndexes) {
+            if (index < wanted.size()) {
+                wanted[index] = true;
+            }
+        }
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].selected != wanted[i]) {
+                m_entries[i].selected = wanted[i];
+                changed.push_back(i);
+            }
+        }
+    }
+    for (std::size_t index : changed) {
+        notify({ItemListChange::Kind::SelectionChanged, index, 1});
+    }
+}
+
+bool ItemList::isSelected(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return index < m_entries.size() && m_entries[index].selected;
+}
+
+std::vector<std::size_t> ItemList::selectedRows() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::size_t> selected;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].selected) {
+            selected.push_back(i);
+        }
+    }
+    return selected;
+}
+
+std::size_t ItemList::deleteSelected() {
+    std::size_t deleted = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return 0;
+        }
+        std::vector<std::string> names;
+        for (const Entry& entry : m_entries) {
+            if (entry.selected) {
+                names.push_back(entry.row.name);
+            }
+        }
+        // Rows are found again by name, from the top, as the list has always done it: with
+        // two rows of one name the upper one goes, whichever of them was selected.
+        for (const std::string& name : names) {
+            const auto found = std::find_if(
+                m_entries.begin(), m_entries.end(),
+                [&name](const Entry& entry) { return sameName(entry.row.name, name); });
+            if (found != m_entries.end()) {
+                m_entries.erase(found);
+                ++deleted;
+            }
+        }
+    }
+    if (deleted > 0) {
+        notify({ItemListChange::Kind::Reset, 0, 0});
+    }
+    return deleted;
+}
+
+bool ItemList::clear() {
+    return replaceAll({});
+}
+
+bool ItemList::replaceAll(std::vector<ItemRow> rows) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return false;
+        }
+        m_entries.clear();
+        m_entries.reserve(rows.size());
+        for (ItemRow& row : rows) {
+            m_entries.push_back(Entry{std::move(row), false});
+        }
+    }
+    notify({ItemListChange::Kind::Reset, 0, 0});
+    return true;
+}
+
+std::size_t ItemList::removeRowsWithEmptyId() {
+    std::size_t removed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return 0;
+        }
+        const auto before = m_entries.size();
+        std::erase_if(m_entries, [](const Entry& entry) { return entry.row.id.empty(); });
+        removed = before - m_entries.size();
+    }
+    if (removed > 0) {
+        notify({ItemListChange::Kind::Reset, 0, 0});
+    }
+    return removed;
+}
+
+void ItemList::setLocked(bool locked) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked == locked) {
+            return;
+        }
+        m_locked = locked;
+    }
+    notify({ItemListChange::Kind::LockChanged, 0, 0});
+}
+
+bool ItemList::isLocked() const {
+    std::lock_guard lock(m_mutex);
+    return m_locked;
+}
+
+int ItemList::addListener(Listener listener) {
+    std::lock_guard lock(m_listenerMutex);
+    const int id = m_nextListenerId++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void ItemList::removeListener(int id) {
+    std::lock_guard lock(m_listenerMutex);
+    m_listeners.erase(id);
+}
+
+void ItemList::notify(const ItemListChange& change) {
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard lock(m_listenerMutex);
+        for (const auto& [id, listener] : m_listeners) {
+            listeners.push_back(listener);
+        }
+    }
+    for (const Listener& listener : listeners) {
+        listener(change);
+    }
+}
+
+}  // namespace quobix

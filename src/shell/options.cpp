@@ -1,0 +1,230 @@
+#include "shell/options.h"
+
+#include <vector>
+
+#include "shell/settings_file.h"
+#include "text/strings.h"
+
+namespace quobix {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// An edit box on the platform holds CR LF line breaks; a front end may hand in LF or a
+// lone CR. Normalising here keeps the mapping lines (split at CR LF by the matching) and
+// the stored "###" markers the same whichever front end typed the text.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            out += kCrLf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int kindFromSelection(int selection) {
+    return selection == kPackageKindAlibaba ? kPackageKindAlibaba : kPackageKindTaobao;
+}
+
+const char* boolText(bool on) {
+    return on ? kSettingTrue : kSettingFalse;
+}
+
+const char* modeText(HyperlinkMode mode) {
+    switch (mode) {
+        case HyperlinkMode::Keep:
+            return "1";
+        case HyperlinkMode::Remove:
+            return "2";
+        case HyperlinkMode::Replace:
+            break;
+    }
+    return "3";
+}
+
+UserMessage writeFailure(const SettingsFile& file, const std::string& reason) {
+    UserMessage message;
+    message.text = "配置没有保存：无法写入设置文件 " + file.path().string();
+    if (!reason.empty()) {
+        message.text += "（" + reason + "）";
+    }
+    message.title = kMessageSavedTitle;
+    message.isError = true;
+    return message;
+}
+
+}  // namespace
+
+OptionsSnapshot Options::snapshot() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+int Options::packageKind() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.packageKind;
+}
+
+template <typename Change>
+void Options::update(Change&& change) {
+    bool changed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const OptionsSnapshot before = m_state;
+        change(m_state);
+        changed = !(before == m_state);
+    }
+    if (changed) {
+        notify();
+    }
+}
+
+void Options::notify() {
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard lock(m_listenerMutex);
+        for (const auto& [id, listener] : m_listeners) {
+            listeners.push_back(listener);
+        }
+    }
+    for (const Listener& listener : listeners) {
+        listener();
+    }
+}
+
+void Options::setDownloadDescriptionPictures(bool on) {
+    update([on](OptionsSnapshot& s) { s.downloadDescriptionPictures = on; });
+}
+
+void Options::setMakeMobileDescription(bool on) {
+    update([on](OptionsSnapshot& s) { s.makeMobileDescription = on; });
+}
+
+void Options::setCustomToStandard(bool on) {
+    update([on](OptionsSnapshot& s) { s.customToStandard = on; });
+}
+
+void Options::setHyperlinkMode(HyperlinkMode mode) {
+    update([mode](OptionsSnapshot& s) { s.hyperlinkMode = mode; });
+}
+
+void Options::setReplacementLink(std::string text) {
+    update([&text](OptionsSnapshot& s) { s.replacementLink = std::move(text); });
+}
+
+void Options::setAttributeMappings(std::string text) {
+    std::string normalised = withCrLf(text);
+    update([&normalised](OptionsSnapshot& s) { s.attributeMappings = std::move(normalised); });
+}
+
+void Options::setPackageKindSelection(int kind) {
+    update([kind](OptionsSnapshot& s) { s.packageKindSelection = kindFromSelection(kind); });
+}
+
+void Options::setLoginWindowOnce(bool on) {
+    update([on](OptionsSnapshot& s) { s.loginWindowOnce = on; });
+}
+
+void Options::load(const SettingsFile& file) {
+    const std::string download = file.read(kSectionPictures, kKeyDownload);
+    const std::string mobile = file.read(kSectionPictures, kKeyMobileDescription);
+    const std::string custom = file.read(kSectionPictures, kKeyCustomToStandard);
+    const std::string mode = file.read(kSectionPictures, kKeyHyperlinkMode);
+    const std::string link = file.read(kSectionPictures, kKeyReplacementLink);
+    const std::string mappings = file.read(kSectionPictures, kKeyAttributeMappings);
+    const std::string kind = file.read(kSectionSave, kKeyPackageKind);
+
+    update([&](OptionsSnapshot& s) {
+        s.downloadDescriptionPictures = download == kSettingTrue;
+        s.makeMobileDescription = mobile == kSettingTrue;
+        s.customToStandard = custom == kSettingTrue;
+        if (mode.empty() || mode == "2") {
+            s.hyperlinkMode = HyperlinkMode::Remove;
+        } else if (mode == "1") {
+            s.hyperlinkMode = HyperlinkMode::Keep;
+        } else if (mode == "3") {
+            s.hyperlinkMode = HyperlinkMode::Replace;
+        }
+        s.replacementLink = link;
+        s.attributeMappings = replaceAll(mappings, kMappingLineBreakMarker, kCrLf);
+        s.packageKindSelection = kind == "4" ? kPackageKindAlibaba : kPackageKindTaobao;
+        s.packageKind = s.packageKindSelection;
+    });
+}
+
+UserMessage Options::save(SettingsFile& file) {
+    const OptionsSnapshot state = snapshot();
+    std::vector<SettingsEntry> entries{
+        {kSectionPictures, kKeyDownload, boolText(state.downloadDescriptionPictures)},
+        {kSectionPictures, kKeyMobileDescription, boolText(state.makeMobileDescription)},
+        {kSectionPictures, kKeyCustomToStandard, boolText(state.customToStandard)},
+        {kSectionPictures, kKeyHyperlinkMode, modeText(state.hyperlinkMode)},
+    };
+    std::string reason;
+
+    if (state.hyperlinkMode == HyperlinkMode::Replace) {
+        if (state.replacementLink.empty()) {
+            // The keys written so far stay written; pp, type and the Package kind do not.
+            if (!file.write(entries, &reason)) {
+                return writeFailure(file, reason);
+            }
+            UserMessage message;
+            message.text = kMessageReplacementLinkMissing;
+            message.isError = true;
+            return message;
+        }
+        entries.push_back({kSectionPictures, kKeyReplacementLink, state.replacementLink});
+    }
+
+    entries.push_back(
+        {kSectionPictures, kKeyAttributeMappings,
+         replaceAll(withCrLf(state.attributeMappings), kCrLf, kMappingLineBreakMarker)});
+    const int kind = kindFromSelection(state.packageKindSelection);
+    entries.push_back({kSectionSave, kKeyPackageKind, kind == kPackageKindAlibaba ? "4" : "5"});
+
+    const bool written = file.write(entries, &reason);
+    update([kind](OptionsSnapshot& s) { s.packageKind = kind; });
+    if (!written) {
+        return writeFailure(file, reason);
+    }
+    UserMessage message;
+    message.text = kMessageSaved;
+    message.title = kMessageSavedTitle;
+    return message;
+}
+
+std::optional<UserMessage> Options::addMapping(std::string_view sourceName,
+                                               std::string_view taobaoName) {
+    if (sourceName.empty() || taobaoName.empty()) {
+        UserMessage message;
+        message.text = kMessageMappingNamesEmpty;
+        message.title = kMessageMappingTitle;
+        message.isError = true;
+        return message;
+    }
+    const std::string line = withCrLf(sourceName) + "==" + withCrLf(taobaoName) + kCrLf;
+    update([&line](OptionsSnapshot& s) { s.attributeMappings += line; });
+    return std::nullopt;
+}
+
+int Options::addListener(Listener listener) {
+    std::lock_guard lock(m_listenerMutex);
+    const int id = m_nextListenerId++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Options::removeListener(int id) {
+    std::lock_guard lock(m_listenerMutex);
+    m_listeners.erase(id);
+}
+
+}  // namespace quobix
