@@ -1,0 +1,64 @@
+#include "harvest/detail_page_reader.h"
+
+#include "text/pattern.h"
+#include "text/text_between.h"
+
+namespace quobix {
+namespace {
+
+// Markers are kept in their stored form: "#引号" stands for a double quote.
+constexpr std::string_view kTitleLeft = "。这是";
+constexpr std::string_view kTitleRight = "的详细页面。";
+constexpr std::string_view kStockLeft = "max#引号:#引号";
+constexpr std::string_view kStockRight = "#引号";
+constexpr std::string_view kCatIdLeft = "catid':'";
+constexpr std::string_view kCatIdRight = "'";
+constexpr std::string_view kAttributesLeft = "详细页面。";
+constexpr std::string_view kAttributesRight = "。我们还为";
+
+constexpr std::string_view kProvinceLeft = "province=";
+constexpr std::string_view kProvinceRight = ";";
+constexpr std::string_view kCityLeft = "city=";
+constexpr std::string_view kCityRight = "#引号";
+
+constexpr std::string_view kPriceRangeLeft = "#引号priceRange#引号:[[";
+constexpr std::string_view kPriceRangeRight = "]],";
+constexpr std::string_view kDataRangePattern =
+    R"re(data-range='{"begin":"(\d*?)","end":".*?","price":"(.*?)"}'>)re";
+constexpr std::string_view kSingleMinimumLeft = "&ge;";
+constexpr std::string_view kSingleMinimumRight = "</span>";
+// The page breaks the line between the two spans and indents by exactly four spaces.
+constexpr std::string_view kSinglePriceLeft = "&yen;</span>\r\n    <span class=#引号value#引号>";
+constexpr std::string_view kSinglePriceRight = "</span>";
+constexpr std::string_view kUnitLeft = "unit':'";
+constexpr std::string_view kUnitRight = "'";
+constexpr std::string_view kDisplayedPriceLeft = "<td class=#引号de-value#引号>&yen;";
+constexpr std::string_view kDisplayedPriceRight = "</td>";
+
+}  // namespace
+
+DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
+    DetailPageValues values;
+    values.title = textBetween(page, kTitleLeft, kTitleRight);
+    values.stock = textBetween(page, kStockLeft, kStockRight);
+    values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
+    values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
+
+    if (kind == PackageKind::Taobao) {
+        values.province = textBetween(page, kProvinceLeft, kProvinceRight);
+        values.city = textBetween(page, kCityLeft, kCityRight);
+        return values;
+    }
+
+    values.priceRange = textBetween(page, kPriceRangeLeft, kPriceRangeRight);
+    for (const Match& match : patternSearch(page, kDataRangePattern)) {
+        values.dataRanges.push_back({match.group(1), match.group(2)});
+    }
+    values.singleMinimum = textBetween(page, kSingleMinimumLeft, kSingleMinimumRight);
+    values.singlePrice = textBetween(page, kSinglePriceLeft, kSinglePriceRight);
+    values.unit = textBetween(page, kUnitLeft, kUnitRight);
+    values.displayedPrice = textBetween(page, kDisplayedPriceLeft, kDisplayedPriceRight);
+    return values;
+}
+
+}  // namespace quobix

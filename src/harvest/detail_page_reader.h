@@ -1,0 +1,44 @@
+#pragma once
+// Every read of the offer-detail page that the basic-value stage needs, in one place. The
+// marketplace has changed its page layout before; a new layout gets a new reader that fills
+// the same values, and the logic in detail_page.cpp stays as it is.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harvest/item_record.h"
+
+namespace quobix {
+
+// One quantity-price tier of a "data-range" attribute.
+struct DataRangeTier {
+    std::string begin;  // minimum quantity
+    std::string price;
+};
+
+// The raw texts of the page, exactly as they stand (no entity decoding, no rewriting).
+// A marker that is missing leaves its value empty.
+struct DetailPageValues {
+    std::string title;              // between "。这是" and "的详细页面。"
+    std::string stock;              // the first "max":"..." value
+    std::string sourceCatId;        // catid':'...'
+    std::string attributeSentence;  // between "详细页面。" and "。我们还为"
+
+    // Taobao Assistant kind only.
+    std::string province;
+    std::string city;
+
+    // 商机助理 kind only.
+    std::string priceRange;                 // inside "priceRange":[[ ... ]],
+    std::vector<DataRangeTier> dataRanges;  // every data-range attribute, in page order
+    std::string singleMinimum;              // after "&ge;" (single-price block)
+    std::string singlePrice;                // the value cell after "&yen;</span>"
+    std::string unit;                       // unit':'...'
+    std::string displayedPrice;             // <td class="de-value">&yen;...</td>
+};
+
+// Reads the values of the given package kind; the other kind's values stay empty.
+DetailPageValues readDetailPage(std::string_view page, PackageKind kind);
+
+}  // namespace quobix

@@ -1,0 +1,26 @@
+#pragma once
+// Title cleaning: brand and banned words taken out of an item's title before its row is
+// built, when the wizard asks for it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quobix {
+
+// Every occurrence of every word removed, in list order, ASCII letters compared without
+// case (a Chinese character is compared exactly). Empty words remove nothing.
+std::string cleanTitle(std::string_view title, const std::vector<std::string>& words);
+
+// The brand names of a Taobao property list (brand property 20000): every "name_alias".
+// Aliases of two GBK bytes or less are skipped; an alias with a JSON-escaped slash ("\/")
+// gives the alias with plain slashes, then its first and second piece when each is longer
+// than two GBK bytes.
+std::vector<std::string> brandWordsFromPropertyList(std::string_view propertyList);
+
+// The cleaning list: the Brand-word list first, then the property list's brand names
+// (none when `propertyList` is empty, as in the 商机助理 kind).
+std::vector<std::string> titleCleaningWords(const std::vector<std::string>& brandWordList,
+                                            std::string_view propertyList);
+
+}  // namespace quobix
