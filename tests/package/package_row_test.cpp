@@ -1,0 +1,94 @@
+#include "package/package_row.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/strings.h"
+
+namespace quobix {
+namespace {
+
+ItemRecord filledTaobaoItem() {
+    ItemRecord item;
+    item.title = "纯棉\"\"T恤\"\"";
+    item.cid = "50000671";
+    item.location_state = "浙江";
+    item.location_city = "金华";
+    item.price = "25.80";
+    item.num = "5000";
+    item.description = "<p>描述</p>";
+    item.cateProps = "20000:3275069;";
+    item.picture = "a1b2:1:0:|;";
+    item.skuProps = "25.80:100::1627207:28320;";
+    item.inputPids = "13021751";
+    item.inputValues = "货号123";
+    item.propAlias = "1627207:28320:红色;";
+    item.num_id = "623451234567";
+    item.foodparame = "生产许可证编号：SC1";
+    item.item_weight = "";
+    item.wireless_desc = "<wapDESC></wapDESC>";
+    item.input_custom_cpv = "1627207:-1001:米白;";
+    return item;
+}
+
+TEST(PackageRow, TaobaoRowIsTheWrittenOutLayout) {
+    const ItemRecord item = filledTaobaoItem();
+    const std::string expected =
+        "|*|" + item.title + "|*|," + item.cid + ",|*|" + "" + "|*|,1,|*|" + item.location_state +
+        "|*|,|*|" + item.location_city + "|*|,1," + item.price + ",0," + item.num + "," + "" + "," +
+        "" + "," + "" + "," + "" + "," + "" + ",0," + "" + ",1,0,|*|" + "" + "|*|,|*|" +
+        item.description + "|*|,|*|" + item.cateProps + "|*|,0,0,|*|" + "" + "|*|," + "" +
+        ",,0,|*|" + item.picture + "|*|,|*||*|,|*|" + item.skuProps + "|*|,|*|" + item.inputPids +
+        "|*|,|*|" + item.inputValues + "|*|,|*|" + "" + "|*|,|*|" + item.propAlias + "|*|,0," +
+        item.num_id + ",0,2,,1,0,0," + item.foodparame + ",|*|" + "" + "|*|," + "" + "," +
+        item.item_weight + ",|*|" + item.wireless_desc + "|*|,|*|" + item.input_custom_cpv +
+        "|*|\r\n";
+    EXPECT_EQ(buildRow(item, PackageKind::Taobao), expected);
+}
+
+TEST(PackageRow, TaobaoFixedAndEmptyColumns) {
+    const std::string row = buildRow(ItemRecord{}, PackageKind::Taobao);
+    ASSERT_TRUE(row.ends_with("\r\n"));
+    const std::vector<std::string> fields = split(row.substr(0, row.size() - 2), ",");
+    ASSERT_EQ(fields.size(), 49u);
+    auto field = [&](std::size_t number) { return fields[number - 1]; };
+    for (std::size_t n : {11, 12, 13, 14, 15, 17, 26, 27, 40, 46, 47}) {
+        EXPECT_EQ(field(n), "") << "field " << n;
+    }
+    for (std::size_t n : {3, 20, 25, 30, 34, 45}) {
+        EXPECT_EQ(field(n), "|*||*|") << "field " << n;
+    }
+    const std::vector<std::pair<std::size_t, std::string>> fixed = {
+        {4, "1"},  {7, "1"},  {9, "0"},  {16, "0"}, {18, "1"}, {19, "0"}, {23, "0"}, {24, "0"},
+        {28, "0"}, {36, "0"}, {38, "0"}, {39, "2"}, {41, "1"}, {42, "0"}, {43, "0"}};
+    for (const auto& [n, value] : fixed) {
+        EXPECT_EQ(field(n), value) << "field " << n;
+    }
+}
+
+TEST(PackageRow, AlibabaRowHas25TabFields) {
+    ItemRecord item;
+    item.title = "保温杯\"\"500ml\"\"";
+    item.sourceCatId = "122704004";
+    item.imageList = "ali/1.ali|ali/2.ali";
+    item.termOfferProcess = "180";
+    item.description = "<p>详情</p>";
+    item.productFeatureList = R"({""4341"":""1,,12.5""})";
+    item.skuArray = "[]";
+    item.skuPics = "{}";
+    item.num = "800";
+    item.priceRanges = "1:12.5`10:11";
+    item.isSkuTradeSupported = "0";
+    item.cid = "ignored in this kind";
+    const std::string expected =
+        "0\t|*|保温杯\"\"500ml\"\"|*|\t122704004\t|*|ali/1.ali|ali/2.ali|*|\t\t\t180\t"
+        "|*|<p>详情</p>|*|\t|*||*|\t|*|{\"\"4341\"\":\"\"1,,12.5\"\"}|*|\t0\t|*|[]|*|\t"
+        "|*|{}|*|\t\t800\t800\t1:12.5`10:11\t0\t1\t0\t1\t0\t0\t0\t0\r\n";
+    EXPECT_EQ(buildRow(item, PackageKind::Alibaba), expected);
+    EXPECT_EQ(split(expected, "\t").size(), 25u);
+}
+
+}  // namespace
+}  // namespace quobix
