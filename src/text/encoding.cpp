@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kReplacementUtf16le = "\xFD\xFF";
 constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr std::size_t kEncoderChunk = 256;
 
 enum class Direction { GbkToUtf8, Utf8ToGbk, Utf8ToUtf16le, Utf16leToUtf8, Count };
 
@@ -74,6 +75,10 @@ iconv_t converter(Direction direction) {
     return set.get(direction);
 }
 
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 struct Substitute {
     std::size_t skip;         // input bytes consumed by the substitute
     std::string_view output;  // what stands for them
@@ -82,9 +87,14 @@ struct Substitute {
 // Runs iconv over the whole input. Where iconv stops at a sequence it cannot convert,
 // `onInvalid` (given the rest of the input) says what to write and how far to skip, so one
 // bad character never costs the rest of the text.
+//
+// `chunk` caps how much input one iconv call sees (0: no cap), cut at a UTF-8 character
+// boundary. glibc converts UTF-8 to GBK in two steps, and when the second step meets a
+// character GBK lacks it re-runs the first over everything it had buffered; on a text full
+// of such characters uncapped calls cost time in proportion to the text per character.
 template <typename OnInvalid>
 std::string convert(Direction direction, std::string_view in, std::size_t expectedSize,
-                    OnInvalid onInvalid) {
+                    std::size_t chunk, OnInvalid onInvalid) {
     std::string out;
     if (in.empty()) {
         return out;
@@ -98,12 +108,21 @@ std::string convert(Direction direction, std::string_view in, std::size_t expect
     std::size_t inLeft = in.size();
     std::size_t used = 0;
     while (inLeft > 0) {
+        std::size_t feed = inLeft;
+        if (chunk != 0 && feed > chunk) {
+            feed = chunk;
+            for (int back = 0; back < 3 && isContinuationByte(inPtr[feed]); ++back) {
+                --feed;
+            }
+        }
+        std::size_t feedLeft = feed;
         char* outPtr = out.data() + used;
         std::size_t outLeft = out.size() - used;
-        const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const std::size_t result = iconv(cd, &inPtr, &feedLeft, &outPtr, &outLeft);
+        inLeft -= feed - feedLeft;
         used = out.size() - outLeft;
         if (result != static_cast<std::size_t>(-1)) {
-            break;
+            continue;
         }
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
@@ -128,10 +147,10 @@ std::string convert(Direction direction, std::string_view in, std::size_t expect
 }
 
 // Skips a whole character when the bytes form one (a character the target lacks), else
-// the single byte that breaks the UTF-8.
+// the bad sequence as one unit.
 std::size_t utf8Skip(std::string_view rest) {
     const std::size_t length = utf8SequenceLength(rest);
-    return length == 0 ? 1 : length;
+    return length == 0 ? utf8InvalidLength(rest) : length;
 }
 
 bool charsetIsUtf8(std::string_view charset) {
@@ -148,7 +167,7 @@ bool charsetIsUtf8(std::string_view charset) {
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
-    return convert(Direction::GbkToUtf8, gbk, gbk.size() * 3 / 2, [](std::string_view rest) {
+    return convert(Direction::GbkToUtf8, gbk, gbk.size() * 3 / 2, 0, [](std::string_view rest) {
         // GB18030 gave up the single byte 0x80 that code page 936 reads as the euro sign.
         if (static_cast<unsigned char>(rest.front()) == 0x80) {
             return Substitute{1, kEuroUtf8};
@@ -158,21 +177,23 @@ std::string gbkToUtf8(std::string_view gbk) {
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
-    return convert(Direction::Utf8ToGbk, utf8, utf8.size(), [](std::string_view rest) {
-        return Substitute{utf8Skip(rest), "?"};
-    });
+    return convert(Direction::Utf8ToGbk, utf8, utf8.size(), kEncoderChunk,
+                   [](std::string_view rest) {
+                       return Substitute{utf8Skip(rest), "?"};
+                   });
 }
 
 std::string utf8ToUtf16le(std::string_view utf8) {
-    return convert(Direction::Utf8ToUtf16le, utf8, utf8.size() * 2, [](std::string_view rest) {
+    return convert(Direction::Utf8ToUtf16le, utf8, utf8.size() * 2, 0, [](std::string_view rest) {
         return Substitute{utf8Skip(rest), kReplacementUtf16le};
     });
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
-    return convert(Direction::Utf16leToUtf8, utf16le, utf16le.size() * 3 / 2, [](std::string_view) {
-        return Substitute{2, kReplacementUtf8};
-    });
+    return convert(Direction::Utf16leToUtf8, utf16le, utf16le.size() * 3 / 2, 0,
+                   [](std::string_view) {
+                       return Substitute{2, kReplacementUtf8};
+                   });
 }
 
 std::size_t gbkLength(std::string_view utf8) {

@@ -2,14 +2,18 @@
 
 namespace quobix {
 
-std::size_t utf8SequenceLength(std::string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
+namespace {
+
+struct Scan {
+    std::size_t length;  // of the well-formed character, 0 when there is none
+    std::size_t prefix;  // bytes that could still begin a character (at least 1)
+};
+
+Scan scan(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) {
-        return 1;
+        return {1, 1};
     }
     std::size_t length = 0;
     unsigned char low = 0x80;
@@ -31,20 +35,27 @@ std::size_t utf8SequenceLength(std::string_view text) {
             high = 0x8F;  // past U+10FFFF
         }
     } else {
-        return 0;
+        return {0, 1};
     }
-    if (text.size() < length) {
-        return 0;
-    }
-    if (byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
+    std::size_t i = 1;
+    for (; i < length && i < text.size(); ++i) {
+        const unsigned char lower = i == 1 ? low : 0x80;
+        const unsigned char upper = i == 1 ? high : 0xBF;
+        if (byte(i) < lower || byte(i) > upper) {
+            return {0, i};
         }
     }
-    return length;
+    return i == length ? Scan{length, length} : Scan{0, i};
+}
+
+}  // namespace
+
+std::size_t utf8SequenceLength(std::string_view text) {
+    return text.empty() ? 0 : scan(text).length;
+}
+
+std::size_t utf8InvalidLength(std::string_view text) {
+    return text.empty() ? 0 : scan(text).prefix;
 }
 
 std::size_t utf8Advance(std::string_view text, std::size_t offset) {
@@ -64,13 +75,13 @@ std::string sanitizeUtf8(std::string_view text) {
             out += text[i++];
             continue;
         }
-        const std::size_t length = utf8SequenceLength(text.substr(i));
-        if (length == 0) {
+        const Scan found = scan(text.substr(i));
+        if (found.length == 0) {
             out += "\xEF\xBF\xBD";
-            ++i;
+            i += found.prefix;
         } else {
-            out.append(text.substr(i, length));
-            i += length;
+            out.append(text.substr(i, found.length));
+            i += found.length;
         }
     }
     return out;

@@ -12,11 +12,16 @@ namespace quobix {
 // surrogate, past U+10FFFF, cut short).
 std::size_t utf8SequenceLength(std::string_view text);
 
+// When no well-formed character starts the text: how many bytes to take as one bad
+// sequence (a lead byte and the continuation bytes that fit it so far, at least one), as
+// Unicode recommends for substituting U+FFFD.
+std::size_t utf8InvalidLength(std::string_view text);
+
 // Bytes to step from `offset` to the next character: the whole character when one starts
 // there, else a single byte, so a scan never stops inside a character.
 std::size_t utf8Advance(std::string_view text, std::size_t offset);
 
-// The text with every byte that is not part of a well-formed character replaced by U+FFFD.
+// The text with every bad sequence (see utf8InvalidLength) replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view text);
 
 }  // namespace quobix

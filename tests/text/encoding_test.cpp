@@ -1,0 +1,133 @@
+#include "text/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quobix {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+struct GbkCase {
+    const char* name;
+    std::string utf8;
+    std::string gbk;
+};
+
+TEST(Encoding, GbkRoundTrip) {
+    const std::vector<GbkCase> cases = {
+        {"ascii", "Hello, 1688!", "Hello, 1688!"},
+        {"chinese", "中文", "\xD6\xD0\xCE\xC4"},
+        // Second GBK bytes that are ASCII letters and brackets.
+        {"ascii trail bytes", "癮腫誠癆", "\xB0\x61\xC4\x5B\xD5\x5C\xB0\x41"},
+        {"punctuation", "·—“”￥，。", "\xA1\xA4\xA1\xAA\xA1\xB0\xA1\xB1\xA3\xA4\xA3\xAC\xA1\xA3"},
+        {"euro sign of code page 936", "€", "\x80"},
+        {"full-width space", "\xE3\x80\x80", "\xA1\xA1"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk);
+        EXPECT_EQ(gbkToUtf8(c.gbk), c.utf8);
+        EXPECT_EQ(gbkLength(c.utf8), c.gbk.size());
+    }
+}
+
+TEST(Encoding, GbkDecoderKeepsGoingPastBadBytes) {
+    // A lead byte followed by a space, a lone 0xFF and a lead byte cut off at the end: each
+    // bad byte becomes one U+FFFD and everything around it survives.
+    EXPECT_EQ(gbkToUtf8("\xA1 x\xFF\xD6\xD0"
+                        "a\xB0"s),
+              kReplacement + " x" + kReplacement + "中a" + kReplacement);
+    // Four-byte GB18030 sequences decode too.
+    EXPECT_EQ(gbkToUtf8("\x81\x30\x81\x30"s), "\xC2\x80");
+}
+
+TEST(Encoding, GbkEncoderWritesQuestionMarkForWhatGbkLacks) {
+    EXPECT_EQ(utf8ToGbk("a😀b中"), "a?b\xD6\xD0");
+    EXPECT_EQ(utf8ToGbk("x\xFFy"s), "x?y");  // invalid UTF-8 byte
+    EXPECT_EQ(utf8ToGbk("\xE4\xB8"
+                        "a"s),
+              "?a");  // a character cut short is one "?"
+    EXPECT_EQ(gbkLength("ab中😀"), 5u);
+}
+
+TEST(Encoding, OutputLargerThanFirstGuess) {
+    // 100,000 undecodable bytes grow to three times their size.
+    const std::string bad(100000, '\xFF');
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        expected += kReplacement;
+    }
+    EXPECT_EQ(gbkToUtf8(bad), expected);
+}
+
+TEST(Encoding, Utf16le) {
+    const std::string utf8 = "A中😀";
+    const std::string utf16 = "A\0\x2D\x4E\x3D\xD8\x00\xDE"s;
+    EXPECT_EQ(utf8ToUtf16le(utf8), utf16);
+    EXPECT_EQ(utf16leToUtf8(utf16), utf8);
+    EXPECT_EQ(utf8ToUtf16le("a\xFF"s), "a\0\xFD\xFF"s);
+    // A lone surrogate and an odd trailing byte.
+    EXPECT_EQ(utf16leToUtf8("\x00\xD8"
+                            "a\0"
+                            "b"s),
+              kReplacement + "a" + kReplacement);
+}
+
+TEST(Encoding, PageText) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string charset;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes become spaces", "a\0b\0\0\xD6\xD0"s, "", "a b  中"},
+        {"declared gbk", "\xD6\xD0"s, "GBK", "中"},
+        {"declared gb2312", "\xD6\xD0"s, "gb2312", "中"},
+        {"unknown charset reads as gbk", "\xD6\xD0"s, "iso-8859-1", "中"},
+        {"declared utf-8", "中\0文"s, "UTF-8", "中 文"},
+        {"declared utf8", "中"s, "utf8", "中"},
+        {"broken utf-8 is repaired", "a\xE4\xB8\xFF"s, "utf-8", "a" + kReplacement + kReplacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pageText(c.body, c.charset), c.expected);
+    }
+}
+
+TEST(Encoding, ConcurrentConversionsDoNotInterfere) {
+    // Each thread converts a text with bad bytes in it; shared conversion state would mix
+    // results between threads.
+    std::string page;
+    for (int i = 0; i < 2000; ++i) {
+        page += "\xD6\xD0\xCE\xC4 offer \xB0\x61\xFF";
+    }
+    const std::string expected = gbkToUtf8(page);
+    const std::string expectedGbk = utf8ToGbk(expected);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(5, 0);
+    for (int t = 0; t < 5; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const std::string text = gbkToUtf8(page);
+                if (text != expected || utf8ToGbk(text) != expectedGbk) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(5, 0));
+}
+
+}  // namespace
+}  // namespace quobix
