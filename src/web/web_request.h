@@ -9,8 +9,8 @@
 namespace quobix::web {
 
 struct WebRequest {
-    std::string url;     // absolute address; "http://" assumed without a scheme
-    int method = 0;      // 0 GET, 1 POST, 2 HEAD; anything else is GET
+    std::string url;       // absolute address; "http://" assumed without a scheme
+    int method = 0;        // 0 GET, 1 POST, 2 HEAD; anything else is GET
     std::string formText;  // body text, used when bodyBytes is empty and the verb is not GET
     // In/out. Supplied (has a value, even "") means: send exactly these cookies, bypass the
     // shared cookie store, and merge the response's cookies into this text on return.

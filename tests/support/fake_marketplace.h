@@ -31,10 +31,10 @@ struct RecordedRequest {
 
 struct FakeResponse {
     int status = 200;
-    std::string body;                    // raw bytes (GBK pages as bytes)
+    std::string body;                       // raw bytes (GBK pages as bytes)
     std::string contentType = "text/html";  // no charset: the client reads GBK; "" sends none
     std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Set-Cookie","a=1; path=/"}
-    std::chrono::milliseconds delay{0};  // wait before answering
+    std::chrono::milliseconds delay{0};                        // wait before answering
     bool stall = false;  // send the headers and a few bytes, then nothing more until shutdown
 };
 
@@ -42,7 +42,7 @@ using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
 class FakeMarketplace {
 public:
-    FakeMarketplace();  // listening when constructed
+    FakeMarketplace();   // listening when constructed
     ~FakeMarketplace();  // stops, ends stalled answers, joins every thread
     FakeMarketplace(const FakeMarketplace&) = delete;
     FakeMarketplace& operator=(const FakeMarketplace&) = delete;

@@ -1,0 +1,505 @@
+#include "web/web_request.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "support/fake_marketplace.h"
+#include "web/cookie_store.h"
+#include "web/transfer_abort.h"
+#include "web/web_settings.h"
+
+namespace quobix::web {
+namespace {
+
+using test::FakeMarketplace;
+using test::FakeResponse;
+using test::RecordedRequest;
+
+constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+
+FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+    FakeResponse response;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+}
+
+std::vector<std::string> headerNames(const RecordedRequest& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.headers)
+        names.push_back(name);
+    return names;
+}
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { CookieStore::system().clear(); }
+    void TearDown() override { CookieStore::system().clear(); }
+
+    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
+
+    RecordedRequest onlyRequestTo(std::string_view path) const {
+        const auto requests = server.requestsTo(path);
+        EXPECT_EQ(requests.size(), 1u) << path;
+        return requests.empty() ? RecordedRequest{} : requests.front();
+    }
+
+    FakeMarketplace server;
+};
+
+TEST_F(WebRequestTest, AddressWithoutSchemeGoesOutOverHttpWithItsPath) {
+    server.serve("/offer/1.html", page("offer one"));
+    WebRequest request;
+    request.url = "127.0.0.1:" + std::to_string(server.port()) + "/offer/1.html";
+    EXPECT_EQ(webRequest(request), "offer one");
+    const RecordedRequest seen = onlyRequestTo("/offer/1.html");
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, "/offer/1.html");
+    EXPECT_EQ(seen.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
+}
+
+TEST_F(WebRequestTest, MethodsOutsideTheTableAreGetAndHeadSendsNoBody) {
+    server.serve("/m", page("body"));
+    for (const auto& [method, verb] : {std::pair{7, "GET"}, {-1, "GET"}, {0, "GET"}, {2, "HEAD"}}) {
+        server.clearRequests();
+        WebRequest request;
+        request.url = url("/m");
+        request.method = method;
+        request.formText = "x=1";
+        const std::string body = webRequest(request);
+        const RecordedRequest seen = onlyRequestTo("/m");
+        EXPECT_EQ(seen.method, verb) << method;
+        EXPECT_EQ(seen.body, "");
+        EXPECT_EQ(body, method == 2 ? "" : "body");
+        // HEAD still takes the form text into Body bytes; GET leaves it alone.
+        EXPECT_EQ(request.bodyBytes, method == 2 ? "x=1" : "");
+    }
+}
+
+TEST_F(WebRequestTest, DefaultHeadersAreAddedInOrderAndWrittenBack) {
+    server.serve("/h", page("ok"));
+    WebRequest request;
+    request.url = url("/h");
+    request.extraHeaders = "Referer: http://example.com/from";
+    webRequest(request);
+    EXPECT_EQ(request.extraHeaders,
+              "Referer: http://example.com/from\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+              "Content-Type: application/x-www-form-urlencoded");
+    const RecordedRequest seen = onlyRequestTo("/h");
+    EXPECT_EQ(headerNames(seen),
+              (std::vector<std::string>{"Host", "User-Agent", "Referer", "Accept",
+                                        "Accept-Language", "Content-Type"}));
+    EXPECT_EQ(seen.header("Referer"), "http://example.com/from");
+    EXPECT_EQ(seen.header("Accept"), "*/*");
+    EXPECT_EQ(seen.header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(seen.header("Content-Type"), kFormType);
+    EXPECT_EQ(seen.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+
+    server.clearRequests();
+    WebRequest bare;
+    bare.url = url("/h");
+    webRequest(bare);
+    EXPECT_EQ(bare.extraHeaders,
+              "Accept: */*\r\nReferer: " + url("/h") +
+                  "\r\nAccept-Language: zh-cn\r\nContent-Type: " + std::string(kFormType));
+}
+
+TEST_F(WebRequestTest, HeaderNamesAreTestedWithCaseAndDuplicatesBothGoOut) {
+    server.serve("/h", page("ok"));
+    WebRequest request;
+    request.url = url("/h");
+    request.method = 1;
+    request.formText = "a=b";
+    request.extraHeaders = "user-agent: Lower/1.0\r\ncontent-type: text/plain\r\nAccept: text/html";
+    webRequest(request);
+    const RecordedRequest seen = onlyRequestTo("/h");
+    const auto lines = seen.headerLines();
+    const auto has = [&](std::string_view line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"));
+    EXPECT_TRUE(has("user-agent: Lower/1.0"));
+    EXPECT_TRUE(has("content-type: text/plain"));
+    EXPECT_TRUE(has("Content-Type: application/x-www-form-urlencoded"));
+    EXPECT_TRUE(has("Accept: text/html"));
+    EXPECT_TRUE(has("Content-Length: 3"));
+    // Nothing of libcurl's own making beyond what HTTP needs.
+    EXPECT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(seen.header("Expect"), "");
+    EXPECT_EQ(seen.header("Accept-Encoding"), "");
+    EXPECT_EQ(seen.body, "a=b");
+}
+
+TEST_F(WebRequestTest, ACallersUserAgentLineNamesTheAgent) {
+    server.serve("/h", page("ok"));
+    WebRequest request;
+    request.url = url("/h");
+    request.extraHeaders = "Referer: x\r\nUser-Agent: Special/2.0";
+    webRequest(request);
+    const std::vector<std::string> names = headerNames(onlyRequestTo("/h"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "User-Agent"), 1);
+    const RecordedRequest seen = onlyRequestTo("/h");
+    EXPECT_EQ(seen.header("User-Agent"), "Special/2.0");
+}
+
+TEST_F(WebRequestTest, SuppliedCookieTextIsSentAndMergedWithTheAnswersCookies) {
+    server.serve("/c", page("ok", {{"set-cookie", "b=3; path=/"}, {"Set-Cookie", "a=deleted"}}));
+    WebRequest request;
+    request.url = url("/c");
+    request.cookieText = "a=1; b=2";
+    webRequest(request);
+    EXPECT_EQ(*request.cookieText, "b=3");
+    EXPECT_EQ(request.newCookies, "b=3;a=deleted");
+    EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "a=1; b=2");
+    EXPECT_TRUE(request.extraHeaders.ends_with("\r\nCookie: a=1; b=2"));
+    EXPECT_TRUE(request.responseHeaders.starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(request.responseHeaders.find("\r\nSet-Cookie: b=3; path=/\r\n"), std::string::npos);
+    EXPECT_TRUE(request.responseHeaders.ends_with("\r\n\r\n"));
+
+    WebRequest plain;
+    plain.url = url("/c");
+    webRequest(plain);
+    EXPECT_EQ(plain.newCookies, "b=3; a=deleted");
+    EXPECT_FALSE(plain.cookieText.has_value());
+}
+
+TEST_F(WebRequestTest, AnAnswerWithoutCookiesLeavesTheOldOnesSpaceless) {
+    server.serve("/n", page("ok"));
+    WebRequest request;
+    request.url = url("/n");
+    request.cookieText = "a=1; b=2";
+    request.newCookies = "stale=1";
+    webRequest(request);
+    EXPECT_EQ(request.newCookies, "");
+    EXPECT_EQ(*request.cookieText, "a=1; b=2");
+
+    WebRequest empty;
+    empty.url = url("/n");
+    empty.cookieText = "";
+    webRequest(empty);
+    EXPECT_EQ(server.requestsTo("/n").back().header("Cookie"), "");
+    EXPECT_EQ(empty.extraHeaders.find("Cookie"), std::string::npos);
+}
+
+TEST_F(WebRequestTest, PostTakesFormTextIntoBodyBytes) {
+    server.serve("/p", page("posted"));
+    WebRequest request;
+    request.url = url("/p");
+    request.method = 1;
+    request.formText = "x=1";
+    EXPECT_EQ(webRequest(request), "posted");
+    EXPECT_EQ(request.bodyBytes, "x=1");
+    const RecordedRequest seen = onlyRequestTo("/p");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "x=1");
+    EXPECT_EQ(seen.header("Content-Length"), "3");
+
+    // Body bytes win over form text and pass unchanged, zero bytes included; Chinese form
+    // text leaves as GBK.
+    server.clearRequests();
+    WebRequest bytes;
+    bytes.url = url("/p");
+    bytes.method = 1;
+    bytes.formText = "ignored";
+    bytes.bodyBytes = std::string("a\0b", 3);
+    webRequest(bytes);
+    EXPECT_EQ(onlyRequestTo("/p").body, std::string("a\0b", 3));
+
+    server.clearRequests();
+    WebRequest chinese;
+    chinese.url = url("/p");
+    chinese.method = 1;
+    chinese.formText = "q=中文";
+    webRequest(chinese);
+    EXPECT_EQ(onlyRequestTo("/p").body, test::toGbk("q=中文"));
+}
+
+TEST_F(WebRequestTest, PageTextDecodesByDeclaredCharsetElseGbkAndTurnsZerosIntoSpaces) {
+    server.serve("/gbk", page(test::toGbk("<b>中文</b>") + std::string("\0x\0", 3)));
+    FakeResponse utf8 = page("<b>中文</b>");
+    utf8.contentType = "text/html; charset=UTF-8";
+    server.serve("/utf8", utf8);
+    FakeResponse zipped =
+        page(test::gzipBytes(test::toGbk("压缩的页面")), {{"Content-Encoding", "gzip"}});
+    server.serve("/gzip", zipped);
+
+    EXPECT_EQ(fetchPageText(url("/gbk")), "<b>中文</b> x ");
+    EXPECT_EQ(fetchPageText(url("/utf8")), "<b>中文</b>");
+    EXPECT_EQ(fetchPageText(url("/gzip")), "压缩的页面");
+    EXPECT_EQ(onlyRequestTo("/gzip").header("Accept-Encoding"), "");
+
+    // The raw engine hands the bytes over untouched.
+    WebRequest raw;
+    raw.url = url("/gbk");
+    EXPECT_EQ(webRequest(raw), test::toGbk("<b>中文</b>") + std::string("\0x\0", 3));
+}
+
+TEST_F(WebRequestTest, TheSystemStoreCarriesCookiesOnlyForRequestsWithoutCookieText) {
+    server.serve("/login", page("in", {{"Set-Cookie", "sid=abc; Path=/"}}));
+    server.serve("/explicit", page("ok", {{"Set-Cookie", "leak=1; Path=/"}}));
+    server.serve("/next", page("next"));
+
+    WebRequest login;
+    login.url = url("/login");
+    webRequest(login);
+    EXPECT_EQ(CookieStore::system().cookieTextFor(url("/next")), "sid=abc");
+
+    WebRequest next;
+    next.url = url("/next");
+    webRequest(next);
+    EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=abc");
+
+    for (const char* supplied : {"", "mine=1"}) {
+        WebRequest explicitCookies;
+        explicitCookies.url = url("/next");
+        explicitCookies.cookieText = supplied;
+        webRequest(explicitCookies);
+        EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), supplied);
+    }
+
+    const auto before = CookieStore::system().changeCount();
+    WebRequest explicitCookies;
+    explicitCookies.url = url("/explicit");
+    explicitCookies.cookieText = "mine=1";
+    webRequest(explicitCookies);
+    EXPECT_EQ(*explicitCookies.cookieText, "leak=1; mine=1");
+    EXPECT_EQ(CookieStore::system().changeCount(), before);
+
+    WebRequest after;
+    after.url = url("/next");
+    webRequest(after);
+    EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=abc");
+}
+
+TEST_F(WebRequestTest, TheStoreHearsDeletionsAndCookiesPutInByOthers) {
+    server.serve("/logout", page("out", {{"Set-Cookie", "sid=; Max-Age=0; Path=/"}}));
+    server.serve("/next", page("next"));
+    Cookie sid;
+    sid.domain = "127.0.0.1";
+    sid.name = "sid";
+    sid.value = "from-browser";
+    CookieStore::system().set(sid);
+
+    WebRequest next;
+    next.url = url("/next");
+    webRequest(next);
+    EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=from-browser");
+
+    WebRequest logout;
+    logout.url = url("/logout");
+    webRequest(logout);
+    EXPECT_TRUE(CookieStore::system().cookies().empty());
+    webRequest(next);
+    EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "");
+}
+
+TEST_F(WebRequestTest, NoRedirectReturnsTheRedirectItself) {
+    server.redirect("/r", "/target");
+    server.serve("/target", page("arrived", {{"X-Final", "yes"}}));
+
+    WebRequest stay;
+    stay.url = url("/r");
+    stay.noRedirect = true;
+    EXPECT_EQ(webRequest(stay), "");
+    EXPECT_TRUE(stay.responseHeaders.starts_with("HTTP/1.1 302 Found\r\n"));
+    EXPECT_NE(stay.responseHeaders.find("\r\nLocation: /target\r\n"), std::string::npos);
+    EXPECT_TRUE(server.requestsTo("/target").empty());
+
+    WebRequest follow;
+    follow.url = url("/r");
+    EXPECT_EQ(webRequest(follow), "arrived");
+    EXPECT_TRUE(follow.responseHeaders.starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(follow.responseHeaders.find("X-Final: yes"), std::string::npos);
+    EXPECT_EQ(follow.responseHeaders.find("Location"), std::string::npos);
+}
+
+TEST_F(WebRequestTest, RedirectLoopsEndAtTheCap) {
+    server.redirect("/loop", "/loop");
+    WebSettings settings = webSettings();
+    settings.maxRedirects = 3;
+    ScopedWebSettings limits(settings);
+    WebRequest request;
+    request.url = url("/loop");
+    EXPECT_EQ(webRequest(request), "");
+    EXPECT_EQ(server.requestsTo("/loop").size(), 4u);
+    EXPECT_EQ(request.responseHeaders, "");
+}
+
+TEST_F(WebRequestTest, LongHeaderBlocksKeepTheirCookies) {
+    // Past the 5000 bytes the original platform's buffer held.
+    server.serve("/long", page("ok", {{"X-Padding", std::string(6000, 'p')},
+                                      {"Set-Cookie", "late=1; Path=/"}}));
+    WebRequest request;
+    request.url = url("/long");
+    request.cookieText = "";
+    webRequest(request);
+    EXPECT_EQ(request.newCookies, "late=1");
+    EXPECT_GT(request.responseHeaders.size(), 6000u);
+}
+
+TEST_F(WebRequestTest, AStalledAnswerEndsAtTheLowSpeedTimeOut) {
+    FakeResponse stalled = page("abcdefgh", {{"Set-Cookie", "s=1"}});
+    stalled.stall = true;
+    server.serve("/stall", stalled);
+    WebSettings settings = webSettings();
+    settings.lowSpeedTime = std::chrono::seconds(1);
+    settings.lowSpeedLimit = 1000;  // so the burst of headers does not keep the average up
+    ScopedWebSettings limits(settings);
+
+    WebRequest request;
+    request.url = url("/stall");
+    request.cookieText = "a=1; b=2";
+    EXPECT_EQ(webRequest(request), "abcd");  // what arrived before the stall
+    EXPECT_EQ(request.responseHeaders, "");
+    EXPECT_EQ(request.newCookies, "");
+    EXPECT_EQ(*request.cookieText, "a=1; b=2");
+}
+
+TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
+    FakeResponse stalled = page("abcdefgh");
+    stalled.stall = true;
+    server.serve("/stall", stalled);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        while (server.requestsTo("/stall").empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stop = true;
+    });
+    std::string body = "unset";
+    {
+        ScopedAbortCheck check([&] { return stop.load(); });
+        WebRequest request;
+        request.url = url("/stall");
+        body = webRequest(request);
+        EXPECT_EQ(request.responseHeaders, "");
+    }
+    stopper.join();
+    EXPECT_EQ(body, "");
+    EXPECT_FALSE(transferShouldStop());  // the check went with its scope
+}
+
+TEST_F(WebRequestTest, AnswersPastTheSizeCapGiveNothing) {
+    server.serve("/big", page(std::string(5000, 'x')));
+    server.serve("/ok", page("small"));
+    WebSettings settings = webSettings();
+    settings.maxBodyBytes = 1000;
+    ScopedWebSettings limits(settings);
+    WebRequest big;
+    big.url = url("/big");
+    EXPECT_EQ(webRequest(big), "");
+    WebRequest zipped;
+    server.serve("/zip",
+                 page(test::gzipBytes(std::string(5000, 'z')), {{"Content-Encoding", "gzip"}}));
+    zipped.url = url("/zip");
+    EXPECT_EQ(webRequest(zipped), "");  // the cap counts the unpacked bytes
+    WebRequest small;
+    small.url = url("/ok");
+    EXPECT_EQ(webRequest(small), "small");
+}
+
+TEST_F(WebRequestTest, OddAddressesNeverCrashAndChangeNothing) {
+    WebSettings settings = webSettings();
+    settings.connectTimeout = std::chrono::milliseconds(2000);
+    ScopedWebSettings limits(settings);
+    for (const char* odd : {"", "http://", "https://", "http:// /x", "http://a b.com/x",
+                            "http://user@127.0.0.1/x", "http://127.0.0.1:99999/x"}) {
+        SCOPED_TRACE(odd);
+        WebRequest request;
+        request.url = odd;
+        request.extraHeaders = "Referer: r";
+        request.cookieText = "a=1; b=2";
+        request.responseHeaders = "old";
+        EXPECT_EQ(webRequest(request), "");
+        EXPECT_EQ(request.extraHeaders, "Referer: r");
+        EXPECT_EQ(*request.cookieText, "a=1; b=2");
+        EXPECT_EQ(request.responseHeaders, "old");
+        EXPECT_EQ(fetchPageText(odd), "");
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(WebRequestTest, SpacesAndChineseInThePathArePercentEncoded) {
+    server.serve("/a%20b", page("spaced"));
+    server.serve("/s", page("searched"));
+    WebRequest spaced;
+    spaced.url = url("/a b");
+    EXPECT_EQ(webRequest(spaced), "spaced");
+    WebRequest search;
+    search.url = url("/s?q=中 文");
+    EXPECT_EQ(webRequest(search), "searched");
+    EXPECT_EQ(onlyRequestTo("/s").query, "q=%D6%D0%20%CE%C4");
+}
+
+TEST_F(WebRequestTest, AnUnreachableServerIsAFailedSend) {
+    int port = 0;
+    {
+        FakeMarketplace gone;
+        port = gone.port();
+    }
+    WebRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+    request.cookieText = "a=1; b=2";
+    request.responseHeaders = "old";
+    EXPECT_EQ(webRequest(request), "");
+    EXPECT_EQ(request.responseHeaders, "");
+    EXPECT_EQ(*request.cookieText, "a=1; b=2");
+    EXPECT_TRUE(request.extraHeaders.starts_with("Accept: */*\r\n"));
+}
+
+TEST_F(WebRequestTest, FiveWorkersShareTheStoreSafely) {
+    constexpr int kWorkers = 5;
+    constexpr int kRounds = 20;
+    server.serve("/login", page("in", {{"Set-Cookie", "session=1; Path=/"}}));
+    server.serve("/page", [](const RecordedRequest& request) {
+        // "w=<worker>&n=<round>": each worker owns the cookie named after it.
+        const std::string worker = request.query.substr(2, 1);
+        const std::string round = request.query.substr(request.query.find("&n=") + 3);
+        return page("page", {{"Set-Cookie", "w" + worker + "=" + round + "; Path=/"}});
+    });
+    WebRequest login;
+    login.url = url("/login");
+    webRequest(login);
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            for (int n = 0; n < kRounds; ++n) {
+                WebRequest request;
+                request.url = url("/page?w=" + std::to_string(w) + "&n=" + std::to_string(n));
+                EXPECT_EQ(webRequest(request), "page");
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    const auto requests = server.requestsTo("/page");
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kWorkers * kRounds));
+    for (const RecordedRequest& request : requests) {
+        const std::string cookies = request.header("Cookie");
+        EXPECT_NE(cookies.find("session=1"), std::string::npos) << cookies;
+        // A worker's own cookie from its previous round is always there: no answer's cookie
+        // is lost to a concurrent one.
+        const std::string worker = request.query.substr(2, 1);
+        const int round = std::stoi(request.query.substr(request.query.find("&n=") + 3));
+        if (round > 0) {
+            EXPECT_NE(cookies.find("w" + worker + "=" + std::to_string(round - 1)),
+                      std::string::npos)
+                << request.target << " carried " << cookies;
+        }
+    }
+    std::vector<std::string> values;
+    for (const Cookie& cookie : CookieStore::system().cookies()) {
+        values.push_back(cookie.name + "=" + cookie.value);
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"session=1", "w0=19", "w1=19", "w2=19", "w3=19", "w4=19"}));
+}
+
+}  // namespace
+}  // namespace quobix::web
