@@ -1,0 +1,48 @@
+#include "cli/cli_context.h"
+
+#include <ostream>
+#include <system_error>
+
+#include "shell/options.h"
+#include "text/time_stamps.h"
+
+namespace quobix::cli {
+namespace {
+
+std::filesystem::path executableDirectory() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+}  // namespace
+
+CliContext::CliContext(const Arguments& arguments, std::ostream& out, std::ostream& err)
+    : optionsDir(optionsFolder(executableDirectory(), arguments.value("options").value_or(""))),
+      settings(settingsFilePath(optionsDir)),
+      hosts(loadHosts(settings)),
+      out(out),
+      err(err) {}
+
+std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context) {
+    if (const auto kind = arguments.value("kind")) {
+        if (*kind == "4") {
+            return PackageKind::Alibaba;
+        }
+        if (*kind == "5") {
+            return PackageKind::Taobao;
+        }
+        context.err << "--kind takes 4 (商机助理) or 5 (Taobao Assistant), not \"" << *kind
+                    << "\"\n";
+        return std::nullopt;
+    }
+    Options options;
+    options.load(context.settings);
+    return options.packageKind() == 4 ? PackageKind::Alibaba : PackageKind::Taobao;
+}
+
+std::string defaultPackageFileName(PackageKind kind) {
+    return std::string(kind == PackageKind::Alibaba ? "aliS" : "aliT") + secondTimeStamp() + ".csv";
+}
+
+}  // namespace quobix::cli

@@ -1,0 +1,37 @@
+#pragma once
+// What every command of the command line shares: the options folder, the settings file and
+// the hosts it names, and the output streams.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "cli/arguments.h"
+#include "harvest/item_record.h"
+#include "shell/hosts.h"
+#include "shell/settings_file.h"
+
+namespace quobix::cli {
+
+struct CliContext {
+    // The options folder (--options DIR, else beside the executable, else the user's config
+    // folder) with its settings file and hosts.
+    CliContext(const Arguments& arguments, std::ostream& out, std::ostream& err);
+
+    std::filesystem::path optionsDir;
+    SettingsFile settings;
+    Hosts hosts;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// --kind 4|5 when given; else the settings file's package kind. std::nullopt (with a message
+// on `err`) when --kind has another value.
+std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context);
+
+// The default package file name: "aliT" (Taobao kind) or "aliS" (商机助理 kind), the second
+// time stamp and ".csv".
+std::string defaultPackageFileName(PackageKind kind);
+
+}  // namespace quobix::cli
