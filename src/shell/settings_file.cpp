@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "shell/atomic_file.h"
@@ -16,6 +17,13 @@ namespace fs = std::filesystem;
 
 namespace quobix {
 namespace {
+
+// Serialises every read and rewrite of any settings file in the process, so that two
+// writers never lose each other's keys.
+std::mutex& settingsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 enum class FileState { Missing, Read, Unreadable };
 
@@ -99,7 +107,7 @@ SettingsFile::SettingsFile(fs::path path) : m_path(std::move(path)) {}
 
 std::optional<std::string> SettingsFile::find(std::string_view section,
                                               std::string_view key) const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(settingsMutex());
     CSimpleIniA ini;
     if (!loadIni(m_path, ini)) {
         return std::nullopt;
@@ -122,7 +130,7 @@ bool SettingsFile::write(std::string_view section, std::string_view key, std::st
 }
 
 bool SettingsFile::write(const std::vector<SettingsEntry>& entries, std::string* error) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(settingsMutex());
     CSimpleIniA ini;
     if (!loadIni(m_path, ini)) {
         if (error) {

@@ -3,10 +3,10 @@
 // bytes on disk, UTF-8 inside. It behaves like the platform's private-profile functions:
 // every read looks at the file as it is now, every write rewrites only the keys it sets and
 // keeps every other key, section and comment of the file (the [hosts] section lives here
-// too).
+// too). A SettingsFile is only a path: copies of it, and threads using them, share one
+// process-wide lock around each read and each read-modify-write of a file.
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +53,6 @@ public:
 
 private:
     std::filesystem::path m_path;
-    // One object may be written from several threads; the file itself is re-read each time.
-    mutable std::mutex m_mutex;
 };
 
 // The options folder: `overrideDir` when it is not empty (the --options DIR of either front

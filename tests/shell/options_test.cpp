@@ -1,0 +1,242 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/settings_file.h"
+#include "shell/temp_folder.h"
+
+namespace quobix {
+namespace {
+
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+// A settings file holding `body` (UTF-8 here, GBK on disk like the real file).
+SettingsFile settingsWith(const TempFolder& dir, const std::vector<SettingsEntry>& entries) {
+    SettingsFile file(dir / "options.ini");
+    if (!entries.empty()) {
+        EXPECT_TRUE(file.write(entries));
+    }
+    return file;
+}
+
+TEST(Options, MissingFileGivesTheDefaults) {
+    TempFolder dir;
+    Options options;
+    options.setHyperlinkMode(HyperlinkMode::Keep);
+    options.load(SettingsFile(dir / "options.ini"));
+    const OptionsSnapshot s = options.snapshot();
+    EXPECT_FALSE(s.downloadDescriptionPictures);
+    EXPECT_FALSE(s.makeMobileDescription);
+    EXPECT_FALSE(s.customToStandard);
+    EXPECT_EQ(s.hyperlinkMode, HyperlinkMode::Remove);  // an empty qcl selects mode 2
+    EXPECT_EQ(s.replacementLink, "");
+    EXPECT_EQ(s.attributeMappings, "");
+    EXPECT_EQ(s.packageKindSelection, 5);
+    EXPECT_EQ(s.packageKind, 5);
+    EXPECT_FALSE(s.loginWindowOnce);
+}
+
+TEST(Options, SaveThenLoadRoundTrip) {
+    TempFolder dir;
+    SettingsFile file(dir / "options" / "options.ini");
+    Options options;
+    options.setDownloadDescriptionPictures(true);
+    options.setMakeMobileDescription(true);
+    options.setCustomToStandard(true);
+    options.setHyperlinkMode(HyperlinkMode::Replace);
+    options.setReplacementLink("http://shop.example/");
+    // "###" typed into the box comes back as a line break.
+    options.setAttributeMappings("材质==面料\r\n颜色###色彩\r\n");
+    options.setPackageKindSelection(4);
+    options.setLoginWindowOnce(true);
+
+    const UserMessage message = options.save(file);
+    EXPECT_EQ(message.text, "已经保存！");
+    EXPECT_EQ(message.title, "提示");
+    EXPECT_FALSE(message.isError);
+    EXPECT_EQ(options.packageKind(), 4);
+
+    const std::string bytes = readBytes(file.path());
+    EXPECT_NE(bytes.find("download=\xD5\xE6"), std::string::npos);
+    EXPECT_NE(bytes.find("qcl=3"), std::string::npos);
+    EXPECT_NE(bytes.find("pp=\xB2\xC4\xD6\xCA==\xC3\xE6\xC1\xCF###"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("type=4"), std::string::npos);
+
+    Options loaded;
+    loaded.load(file);
+    const OptionsSnapshot s = loaded.snapshot();
+    EXPECT_TRUE(s.downloadDescriptionPictures);
+    EXPECT_TRUE(s.makeMobileDescription);
+    EXPECT_TRUE(s.customToStandard);
+    EXPECT_EQ(s.hyperlinkMode, HyperlinkMode::Replace);
+    EXPECT_EQ(s.replacementLink, "http://shop.example/");
+    EXPECT_EQ(s.attributeMappings, "材质==面料\r\n颜色\r\n色彩\r\n");
+    EXPECT_EQ(s.packageKindSelection, 4);
+    EXPECT_EQ(s.packageKind, 4);
+    EXPECT_FALSE(s.loginWindowOnce);  // never stored
+}
+
+TEST(Options, OnlyTheTrueTextTicksABox) {
+    for (const char* value : {"真", "假", "1", "true", " ", "真真"}) {
+        TempFolder dir;
+        Options options;
+        options.load(settingsWith(
+            dir,
+            {{"DL_PIC", "download", value}, {"DL_PIC", "zdsj", value}, {"DL_PIC", "zdyz", value}}));
+        const bool expected = std::string(value) == "真";
+        EXPECT_EQ(options.snapshot().downloadDescriptionPictures, expected) << value;
+        EXPECT_EQ(options.snapshot().makeMobileDescription, expected) << value;
+        EXPECT_EQ(options.snapshot().customToStandard, expected) << value;
+    }
+}
+
+TEST(Options, HyperlinkModeFromQcl) {
+    struct Case {
+        const char* qcl;
+        HyperlinkMode before;
+        HyperlinkMode expected;
+    };
+    const Case cases[] = {
+        {"", HyperlinkMode::Keep, HyperlinkMode::Remove},
+        {"2", HyperlinkMode::Keep, HyperlinkMode::Remove},
+        {"1", HyperlinkMode::Remove, HyperlinkMode::Keep},
+        {"3", HyperlinkMode::Remove, HyperlinkMode::Replace},
+        // An unrecognised value changes none of the three.
+        {"4", HyperlinkMode::Keep, HyperlinkMode::Keep},
+        {"abc", HyperlinkMode::Replace, HyperlinkMode::Replace},
+        {"02", HyperlinkMode::Remove, HyperlinkMode::Remove},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        Options options;
+        options.setHyperlinkMode(c.before);
+        options.load(settingsWith(dir, {{"DL_PIC", "qcl", c.qcl}}));
+        EXPECT_EQ(options.snapshot().hyperlinkMode, c.expected) << "qcl=" << c.qcl;
+    }
+}
+
+TEST(Options, PackageKindFromType) {
+    const std::pair<const char*, int> cases[] = {{"4", 4}, {"5", 5},  {"", 5},
+                                                 {"3", 5}, {"44", 5}, {"淘宝", 5}};
+    for (const auto& [type, kind] : cases) {
+        TempFolder dir;
+        Options options;
+        options.load(settingsWith(dir, {{"SAVE", "type", type}}));
+        EXPECT_EQ(options.snapshot().packageKindSelection, kind) << "type=" << type;
+        EXPECT_EQ(options.packageKind(), kind) << "type=" << type;
+    }
+}
+
+TEST(Options, ReplaceModeWithoutLinkStopsAfterQcl) {
+    TempFolder dir;
+    SettingsFile file = settingsWith(dir, {{"DL_PIC", "download", "假"},
+                                           {"DL_PIC", "qcl", "2"},
+                                           {"DL_PIC", "qcllr", "http://old.example/"},
+                                           {"DL_PIC", "pp", "旧==旧"},
+                                           {"SAVE", "type", "4"}});
+    Options options;
+    options.load(file);
+    options.setDownloadDescriptionPictures(true);
+    options.setHyperlinkMode(HyperlinkMode::Replace);
+    options.setReplacementLink("");
+    options.setAttributeMappings("新==新");
+    options.setPackageKindSelection(5);
+
+    const UserMessage message = options.save(file);
+    EXPECT_EQ(message.text, "请填写待替换链接！");
+    EXPECT_EQ(message.title, "信息：");
+
+    EXPECT_EQ(file.read("DL_PIC", "download"), "真");
+    EXPECT_EQ(file.read("DL_PIC", "zdsj"), "假");
+    EXPECT_EQ(file.read("DL_PIC", "zdyz"), "假");
+    EXPECT_EQ(file.read("DL_PIC", "qcl"), "3");
+    EXPECT_EQ(file.read("DL_PIC", "qcllr"), "http://old.example/");
+    EXPECT_EQ(file.read("DL_PIC", "pp"), "旧==旧");
+    EXPECT_EQ(file.read("SAVE", "type"), "4");
+    EXPECT_EQ(options.packageKind(), 4);  // not set by a save that stopped early
+}
+
+TEST(Options, ReplacementLinkIsWrittenOnlyInReplaceMode) {
+    for (HyperlinkMode mode : {HyperlinkMode::Keep, HyperlinkMode::Remove}) {
+        TempFolder dir;
+        SettingsFile file = settingsWith(dir, {{"DL_PIC", "qcllr", "http://old.example/"}});
+        Options options;
+        options.setHyperlinkMode(mode);
+        options.setReplacementLink("http://new.example/");
+        EXPECT_EQ(options.save(file).text, "已经保存！");
+        EXPECT_EQ(file.read("DL_PIC", "qcllr"), "http://old.example/");
+        EXPECT_EQ(file.read("DL_PIC", "qcl"), mode == HyperlinkMode::Keep ? "1" : "2");
+    }
+}
+
+TEST(Options, PackageKindFollowsSaveNotTheRadioSelection) {
+    TempFolder dir;
+    SettingsFile file(dir / "options.ini");
+    Options options;
+    int notifications = 0;
+    options.addListener([&] { ++notifications; });
+
+    options.setPackageKindSelection(4);
+    EXPECT_EQ(options.snapshot().packageKindSelection, 4);
+    EXPECT_EQ(options.packageKind(), 5);
+    EXPECT_EQ(notifications, 1);
+
+    options.save(file);
+    EXPECT_EQ(options.packageKind(), 4);
+    EXPECT_EQ(file.read("SAVE", "type"), "4");
+    EXPECT_EQ(notifications, 2);
+
+    options.setPackageKindSelection(4);  // no change, no notification
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST(Options, SaveReportsAFileThatCannotBeWritten) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "options.ini");  // a folder in the file's place
+    SettingsFile file(dir / "options.ini");
+    Options options;
+    const UserMessage message = options.save(file);
+    EXPECT_TRUE(message.isError);
+    EXPECT_NE(message.text, "已经保存！");
+    EXPECT_NE(message.text.find("options.ini"), std::string::npos);
+}
+
+TEST(Options, AddMappingAppendsDirectlyAfterTheText) {
+    Options options;
+    EXPECT_EQ(options.addMapping("材质", "面料"), std::nullopt);
+    EXPECT_EQ(options.snapshot().attributeMappings, "材质==面料\r\n");
+
+    // A last line without a line break is continued.
+    options.setAttributeMappings("颜色==色彩");
+    EXPECT_EQ(options.addMapping("尺码", "尺寸"), std::nullopt);
+    EXPECT_EQ(options.snapshot().attributeMappings, "颜色==色彩尺码==尺寸\r\n");
+}
+
+TEST(Options, AddMappingRefusesAnEmptyName) {
+    Options options;
+    options.setAttributeMappings("a==b\r\n");
+    for (auto [left, right] : {std::pair{"", "面料"}, {"材质", ""}, {"", ""}}) {
+        const auto refusal = options.addMapping(left, right);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->text, "上下属性名不能为空");
+        EXPECT_EQ(refusal->title, "提示");
+    }
+    EXPECT_EQ(options.snapshot().attributeMappings, "a==b\r\n");
+}
+
+TEST(Options, MappingLineBreaksAreHeldAsCrLf) {
+    // A front end whose text box uses LF still gives the matching CR LF lines, and the file
+    // gets one "###" per line break.
+    TempFolder dir;
+    SettingsFile file(dir / "options.ini");
+    Options options;
+    options.setAttributeMappings("a==b\nc==d\re==f\r\n");
+    EXPECT_EQ(options.snapshot().attributeMappings, "a==b\r\nc==d\r\ne==f\r\n");
+    options.save(file);
+    EXPECT_EQ(file.read("DL_PIC", "pp"), "a==b###c==d###e==f###");
+}
+
+}  // namespace
+}  // namespace quobix

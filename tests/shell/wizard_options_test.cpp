@@ -1,0 +1,114 @@
+#include "shell/wizard_options.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace quobix {
+namespace {
+
+WizardPage priceAdjustmentPage(const char* number) {
+    WizardPage page = wizardDesignState();
+    page.priceAdjustment = true;
+    page.operatorText = "乘";
+    page.numberText = number;
+    page.roundingText = "元以下四舍五入";
+    return page;
+}
+
+TEST(Wizard, DesignStateHasNothingTicked) {
+    const WizardPage page = wizardDesignState();
+    EXPECT_FALSE(page.removeBrandWords || page.brandToOther || page.hiddenSourceLink ||
+                 page.swapPictures1And3 || page.priceAdjustment);
+    EXPECT_EQ(page.numberText, "");
+    EXPECT_EQ(page.operatorText, "加");
+    EXPECT_EQ(page.roundingText, "");
+}
+
+TEST(Wizard, EmptyNumberBoxWithPriceAdjustmentIsRefused) {
+    WizardState state;
+    const auto refusal = state.confirm(priceAdjustmentPage(""));
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->text, "选择调整价格后，加减乘除后的空格不能为空！");
+    EXPECT_EQ(refusal->title, "信息：");
+    EXPECT_EQ(state.options(), WizardOptions{});  // nothing stored
+}
+
+TEST(Wizard, OperandIsTheLeadingNumber) {
+    const std::pair<const char*, double> cases[] = {
+        {"abc", 0}, {"1.5", 1.5}, {"12元", 12}, {" ", 0}};
+    for (const auto& [text, operand] : cases) {
+        const auto outcome = confirmWizard(priceAdjustmentPage(text), WizardOptions{});
+        ASSERT_TRUE(std::holds_alternative<WizardOptions>(outcome)) << text;
+        const auto& options = std::get<WizardOptions>(outcome);
+        EXPECT_TRUE(options.priceAdjustment);
+        EXPECT_EQ(options.priceOperator, "乘");
+        EXPECT_DOUBLE_EQ(options.priceOperand, operand) << text;
+        EXPECT_EQ(options.priceRounding, "元以下四舍五入");
+    }
+}
+
+TEST(Wizard, WithoutPriceAdjustmentTheEmptyBoxIsAcceptedAndPriceFieldsKept) {
+    WizardOptions previous;
+    previous.priceAdjustment = true;
+    previous.priceOperator = "加";
+    previous.priceOperand = 7;
+    WizardPage page = wizardDesignState();
+    page.removeBrandWords = true;
+    page.swapPictures1And3 = true;
+    page.operatorText = "除";  // not taken while the box is not ticked
+    const auto outcome = confirmWizard(page, previous);
+    ASSERT_TRUE(std::holds_alternative<WizardOptions>(outcome));
+    const auto& options = std::get<WizardOptions>(outcome);
+    EXPECT_FALSE(options.priceAdjustment);
+    EXPECT_EQ(options.priceOperator, "加");
+    EXPECT_DOUBLE_EQ(options.priceOperand, 7);
+    EXPECT_TRUE(options.removeBrandWords);
+    EXPECT_TRUE(options.swapPictures1And3);
+    EXPECT_FALSE(options.hiddenSourceLink);
+    EXPECT_FALSE(options.brandToOther);
+}
+
+TEST(Wizard, CancelFlagIsReadOnceAndClearedByConfirm) {
+    WizardState state;
+    EXPECT_FALSE(state.cancelled());
+    state.cancel();
+    EXPECT_TRUE(state.cancelled());
+    EXPECT_TRUE(state.takeCancelled());
+    EXPECT_FALSE(state.takeCancelled());
+
+    state.cancel();
+    WizardPage page = wizardDesignState();
+    page.hiddenSourceLink = true;
+    EXPECT_EQ(state.confirm(page), std::nullopt);
+    EXPECT_FALSE(state.cancelled());
+    EXPECT_TRUE(state.options().hiddenSourceLink);
+
+    // Cancelling a later wizard keeps the options of the last "确认".
+    state.cancel();
+    EXPECT_TRUE(state.options().hiddenSourceLink);
+}
+
+TEST(Wizard, WorkersReadWholeOptionsWhileTheyChange) {
+    WizardState state;
+    WizardPage on = priceAdjustmentPage("3");
+    on.removeBrandWords = on.brandToOther = on.hiddenSourceLink = on.swapPictures1And3 = true;
+    const WizardPage off = wizardDesignState();
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            state.confirm(i % 2 ? on : off);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const WizardOptions o = state.options();
+        // Each copy is one whole confirmation: the four boxes move together.
+        EXPECT_EQ(o.removeBrandWords, o.brandToOther);
+        EXPECT_EQ(o.hiddenSourceLink, o.swapPictures1And3);
+        EXPECT_EQ(o.removeBrandWords, o.priceAdjustment);
+    }
+    writer.join();
+}
+
+}  // namespace
+}  // namespace quobix
