@@ -29,6 +29,9 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
 
     std::error_code ec;
     fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        return failure(target, "the folder " + folder.string() + " cannot be created");
+    }
 
 #ifdef _WIN32
     const long pid = 0;
@@ -46,7 +49,8 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* textFormat = workbook_add_format(workbook);
-    format_set_num_format(textFormat, "@");
+    // The built-in "@" (text) format, so that ids and prices with leading zeros stay text.
+    format_set_num_format_index(textFormat, 49);
 
     lxw_error error = LXW_NO_ERROR;
     const auto put = [&](lxw_row_t row, lxw_col_t column, const std::string& text) {
