@@ -21,7 +21,9 @@ constexpr std::uint32_t kMatchLimit = 5'000'000;
 constexpr std::uint32_t kDepthLimit = 1'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 128 * 1024;
 constexpr std::size_t kJitStackStart = 32 * 1024;
-constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
+// Address space reserved per thread, touched only as deep matches need it: enough for a
+// repeated group over half a megabyte before the slower interpreter has to take over.
+constexpr std::size_t kJitStackMax = 32 * 1024 * 1024;
 
 // Patterns with page values spliced into them are many and used once; past this size the
 // cache starts afresh rather than growing for the whole run.
@@ -48,8 +50,9 @@ std::uint32_t compileOptions(Flavour flavour, bool caseSensitive) {
         options |= PCRE2_CASELESS;
     }
     if (flavour == Flavour::Search) {
-        // ECMAScript escapes: \uhhhh is a character, \xhh takes exactly two digits.
-        options |= PCRE2_ALT_BSUX;
+        // ECMAScript escapes (\uhhhh is a character, \xhh takes exactly two digits), and
+        // "^" matches after a final LF too, as in VBScript.RegExp.
+        options |= PCRE2_ALT_BSUX | PCRE2_ALT_CIRCUMFLEX;
     } else {
         options |= PCRE2_DOTALL;
     }
@@ -162,9 +165,11 @@ enum class Outcome { Matched, NoMatch, Failed };
 
 Outcome matchOnce(const CompiledPattern& pattern, std::string_view subject, std::size_t start,
                   std::uint32_t options, pcre2_match_data* data) {
+    // An empty view may carry a null pointer, which PCRE2 does not take as a subject.
+    const char* bytes = subject.data() != nullptr ? subject.data() : "";
     const auto run = [&](std::uint32_t extra) {
-        return pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                           subject.size(), start, options | extra, data, matchContext());
+        return pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), start,
+                           options | extra, data, matchContext());
     };
     int rc = run(0);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {

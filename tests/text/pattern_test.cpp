@@ -47,6 +47,8 @@ TEST(PatternSearch, Flags) {
         {"case-less", "Offer OFFER offer", "offer", {"Offer", "OFFER", "offer"}},
         {"multi-line anchors", "ab\ncd\r\nef", "^\\w+$", {"ab", "ef"}},
         {"caret at every line", "x1\nx2\nx3", "^x\\d", {"x1", "x2", "x3"}},
+        {"caret after a final LF", "a\n", "^", {"", ""}},
+        {"dollar before every LF", "a\nb\n", "$", {"", "", ""}},
         {"dot stops at LF", "a1\nb2", "a.*", {"a1"}},
         {"dot crosses CR", "a\rb", "a.b", {"a\rb"}},
         {"lazy quantifier", "<b>1</b><b>2</b>", "<b>.*?</b>", {"<b>1</b>", "<b>2</b>"}},
@@ -146,6 +148,19 @@ TEST(Patterns, CatastrophicBacktrackingStopsWithNoMatch) {
     EXPECT_EQ(perlReplace(text, "(a|aa)+$", "x"), text);
     // The same pattern still works where it has an answer.
     EXPECT_EQ(patternSearch("aaaa", "(a+)+$").size(), 1u);
+}
+
+TEST(Patterns, RepeatedGroupOverALargeText) {
+    std::string text;
+    while (text.size() < 500000) {
+        text += "ab";
+    }
+    text += "c";
+    EXPECT_EQ(patternSearch(text, "(?:a|b)*c").size(), 1u);
+    const auto groups = perlSearch(text, "((?:ab)+)c");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].group(1).size(), text.size() - 1);
+    EXPECT_TRUE(patternSearch(std::string_view(), "x*").size() == 1);
 }
 
 TEST(Patterns, LargeOrdinaryPageMatches) {
