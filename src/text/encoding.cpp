@@ -16,7 +16,7 @@ constexpr std::string_view kReplacementUtf16le = "\xFD\xFF";
 constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
 constexpr std::size_t kEncoderChunk = 256;
 
-enum class Direction { GbkToUtf8, Utf8ToGbk, Utf8ToUtf16le, Utf16leToUtf8, Count };
+enum class Direction { GbkToUtf8, Utf8ToGbk, Utf8ToGb18030, Utf8ToUtf16le, Utf16leToUtf8, Count };
 
 // iconv descriptors carry conversion state and must not be shared between threads, and
 // opening one per call costs more than converting a small text. Each thread keeps its own
@@ -57,6 +57,8 @@ private:
                 return iconv_open("UTF-8", "GB18030");
             case Direction::Utf8ToGbk:
                 return iconv_open("GBK", "UTF-8");
+            case Direction::Utf8ToGb18030:
+                return iconv_open("GB18030", "UTF-8");
             case Direction::Utf8ToUtf16le:
                 return iconv_open("UTF-16LE", "UTF-8");
             case Direction::Utf16leToUtf8:
@@ -80,8 +82,8 @@ bool isContinuationByte(char c) {
 }
 
 struct Substitute {
-    std::size_t skip;         // input bytes consumed by the substitute
-    std::string_view output;  // what stands for them
+    std::size_t skip;    // input bytes consumed by the substitute
+    std::string output;  // what stands for them
 };
 
 // Runs iconv over the whole input. Where iconv stops at a sequence it cannot convert,
@@ -153,6 +155,27 @@ std::size_t utf8Skip(std::string_view rest) {
     return length == 0 ? utf8InvalidLength(rest) : length;
 }
 
+// glibc's GBK table leaves out the user-defined areas (A140-A7A0, AAA1-AFFE, F8A1-FEFE),
+// which the decoder reads as private-use characters, and a few pairs that GB18030 gives
+// proper characters. GB18030 writes all of them back as the same two bytes, so a page's
+// text survives a round trip; anything GB18030 needs four bytes for is not GBK.
+std::string userDefinedGbk(std::string_view character) {
+    iconv_t cd = converter(Direction::Utf8ToGb18030);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return {};
+    }
+    char buffer[8];
+    char* inPtr = const_cast<char*>(character.data());
+    std::size_t inLeft = character.size();
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        sizeof buffer - outLeft != 2 || static_cast<unsigned char>(buffer[0]) < 0x81) {
+        return {};
+    }
+    return std::string(buffer, 2);
+}
+
 bool charsetIsUtf8(std::string_view charset) {
     std::string name;
     for (char c : charset) {
@@ -170,29 +193,36 @@ std::string gbkToUtf8(std::string_view gbk) {
     return convert(Direction::GbkToUtf8, gbk, gbk.size() * 3 / 2, 0, [](std::string_view rest) {
         // GB18030 gave up the single byte 0x80 that code page 936 reads as the euro sign.
         if (static_cast<unsigned char>(rest.front()) == 0x80) {
-            return Substitute{1, kEuroUtf8};
+            return Substitute{1, std::string(kEuroUtf8)};
         }
-        return Substitute{1, kReplacementUtf8};
+        return Substitute{1, std::string(kReplacementUtf8)};
     });
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
     return convert(Direction::Utf8ToGbk, utf8, utf8.size(), kEncoderChunk,
                    [](std::string_view rest) {
+                       const std::size_t length = utf8SequenceLength(rest);
+                       if (length > 0) {
+                           std::string pair = userDefinedGbk(rest.substr(0, length));
+                           if (!pair.empty()) {
+                               return Substitute{length, std::move(pair)};
+                           }
+                       }
                        return Substitute{utf8Skip(rest), "?"};
                    });
 }
 
 std::string utf8ToUtf16le(std::string_view utf8) {
     return convert(Direction::Utf8ToUtf16le, utf8, utf8.size() * 2, 0, [](std::string_view rest) {
-        return Substitute{utf8Skip(rest), kReplacementUtf16le};
+        return Substitute{utf8Skip(rest), std::string(kReplacementUtf16le)};
     });
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
     return convert(Direction::Utf16leToUtf8, utf16le, utf16le.size() * 3 / 2, 0,
                    [](std::string_view) {
-                       return Substitute{2, kReplacementUtf8};
+                       return Substitute{2, std::string(kReplacementUtf8)};
                    });
 }
 

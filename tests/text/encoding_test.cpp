@@ -28,6 +28,9 @@ TEST(Encoding, GbkRoundTrip) {
         {"punctuation", "·—“”￥，。", "\xA1\xA4\xA1\xAA\xA1\xB0\xA1\xB1\xA3\xA4\xA3\xAC\xA1\xA3"},
         {"euro sign of code page 936", "€", "\x80"},
         {"full-width space", "\xE3\x80\x80", "\xA1\xA1"},
+        // User-defined areas come back as private-use characters and must go out again
+        // as the same bytes.
+        {"user-defined areas", "\xEE\x80\x80\xEE\x93\x86", "\xAA\xA1\xA1\x40"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
