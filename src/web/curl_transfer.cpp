@@ -1,6 +1,5 @@
 #include "web/curl_transfer.h"
 
-#include <array>
 #include <mutex>
 
 #include "web/transfer_abort.h"
@@ -11,52 +10,24 @@ namespace {
 
 constexpr int kPollSliceMs = 100;
 
-// Only the DNS cache is shared between threads: libcurl supports sharing neither cookies
-// nor connections between concurrent threads, so connections (and with them TLS sessions)
-// stay with each thread's handles.
-struct DnsShare {
-    CURLSH* share = nullptr;
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-
-    DnsShare() {
-        share = curl_share_init();
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &DnsShare::lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &DnsShare::unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    }
-
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<DnsShare*>(self)->locks[static_cast<std::size_t>(data)].lock();
-    }
-    static void unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<DnsShare*>(self)->locks[static_cast<std::size_t>(data)].unlock();
-    }
-};
-
-DnsShare& dnsShare() {
-    // Never destroyed: handles of threads that end late may still be attached at exit.
-    static DnsShare* share = new DnsShare;
-    return *share;
-}
-
-// One multi handle per thread owns the thread's connection cache; its easy handles take
-// turns on it.
+// The multi handle owns the thread's connection and DNS caches; the share keeps TLS
+// sessions, which the multi handle does not. Both serve one thread only, so they need no
+// locks.
 struct ThreadHandles {
     CURLM* multi = nullptr;
-    CURL* plain = nullptr;
-    CURL* withStore = nullptr;
+    CURLSH* share = nullptr;
 
     ThreadHandles() {
         ensureCurlGlobalInit();
         multi = curl_multi_init();
-        plain = curl_easy_init();
-        withStore = curl_easy_init();
+        share = curl_share_init();
+        if (share != nullptr) {
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        }
     }
     ~ThreadHandles() {
-        curl_easy_cleanup(plain);
-        curl_easy_cleanup(withStore);
         curl_multi_cleanup(multi);
+        curl_share_cleanup(share);
     }
     ThreadHandles(const ThreadHandles&) = delete;
     ThreadHandles& operator=(const ThreadHandles&) = delete;
@@ -71,22 +42,19 @@ ThreadHandles& threadHandles() {
 
 void ensureCurlGlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        dnsShare();
-    });
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CURL* threadHandle(CookieUse use) {
+EasyHandle newTransferHandle() {
     ThreadHandles& handles = threadHandles();
-    CURL* handle = use == CookieUse::SystemStore ? handles.withStore : handles.plain;
-    curl_easy_reset(handle);
-    curl_easy_setopt(handle, CURLOPT_SHARE, dnsShare().share);
+    EasyHandle handle(curl_easy_init());
+    if (handle && handles.share != nullptr) {
+        curl_easy_setopt(handle.get(), CURLOPT_SHARE, handles.share);
+    }
     return handle;
 }
 
 void loadCookies(CURL* handle, const std::vector<Cookie>& cookies) {
-    curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the engine on, no file
     for (const Cookie& cookie : cookies) {
         curl_easy_setopt(handle, CURLOPT_COOKIELIST, toNetscapeLine(cookie).c_str());
@@ -110,7 +78,7 @@ std::vector<Cookie> handleCookies(CURL* handle) {
 
 CURLcode performTransfer(CURL* handle) {
     CURLM* multi = threadHandles().multi;
-    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+    if (multi == nullptr || curl_multi_add_handle(multi, handle) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_OK;
@@ -136,7 +104,7 @@ CURLcode performTransfer(CURL* handle) {
             break;
         }
         if (running == 0) {
-            result = CURLE_FAILED_INIT;  // finished without telling how: treat as failed
+            result = CURLE_FAILED_INIT;  // ended without saying how: a failure all the same
             break;
         }
         curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);

@@ -1,11 +1,16 @@
 #pragma once
 // libcurl plumbing that every request engine of the program shares: one global
-// initialisation, reusable handles per thread (so a worker keeps its connections alive
-// between requests), a DNS cache shared by all threads, and a transfer loop that honours
-// the thread's abort check within a tenth of a second.
+// initialisation, a per-thread multi handle that keeps the thread's connections (and TLS
+// sessions) alive between requests, and a transfer loop that honours the thread's abort
+// check within a tenth of a second.
+//
+// Nothing of libcurl's is shared between threads: libcurl supports sharing neither cookies
+// nor connections across concurrent threads. The system cookie store is the program's own
+// (cookie_store.h) and reaches each transfer through loadCookies/handleCookies.
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <vector>
 
 #include "web/cookie_store.h"
@@ -15,22 +20,22 @@ namespace quobix::web::detail {
 // Safe to call from any thread, any number of times.
 void ensureCurlGlobalInit();
 
-enum class CookieUse {
-    None,         // the handle never reads nor writes any cookie jar
-    SystemStore,  // the handle starts from the system store and reports what it changed
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
-// The calling thread's handle for the given use, reset to libcurl's defaults with the
-// shared DNS cache attached. Valid until the next call with the same use on this thread.
-CURL* threadHandle(CookieUse use);
+// A fresh handle for one transfer on the calling thread; it carries no cookie jar unless
+// loadCookies gives it one. Null only when libcurl is out of memory.
+EasyHandle newTransferHandle();
 
-// Loads the given cookies into the handle's own, emptied jar.
+// Gives the handle a jar holding exactly these cookies.
 void loadCookies(CURL* handle, const std::vector<Cookie>& cookies);
 // The cookies the handle's jar holds now.
 std::vector<Cookie> handleCookies(CURL* handle);
 
-// Runs the transfer to its end. CURLE_ABORTED_BY_CALLBACK when the thread's abort check
-// stopped it.
+// Runs the transfer to its end on the thread's multi handle. CURLE_ABORTED_BY_CALLBACK when
+// the thread's abort check stopped it.
 CURLcode performTransfer(CURL* handle);
 
 }  // namespace quobix::web::detail

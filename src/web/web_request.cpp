@@ -226,18 +226,21 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
 
     const WebSettings settings = webSettings();
     const bool useStore = !request.cookieText.has_value();
-    CURL* handle =
-        detail::threadHandle(useStore ? detail::CookieUse::SystemStore : detail::CookieUse::None);
+    Transfer transfer;
+    transfer.maxBody = settings.maxBodyBytes;
+    transfer.maxHeader = settings.maxHeaderBytes;
+    const Slist headers = headerList(request.extraHeaders, agent);
+    // Declared after everything it points to, so that it goes first.
+    const detail::EasyHandle easy = detail::newTransferHandle();
+    if (!easy) {
+        return {};
+    }
+    CURL* handle = easy.get();
     std::vector<Cookie> cookiesBefore;
     if (useStore) {
         cookiesBefore = CookieStore::system().cookies();
         detail::loadCookies(handle, cookiesBefore);
     }
-
-    Transfer transfer;
-    transfer.maxBody = settings.maxBodyBytes;
-    transfer.maxHeader = settings.maxHeaderBytes;
-    Slist headers = headerList(request.extraHeaders, agent);
 
     curl_easy_setopt(handle, CURLOPT_CURLU, url.get());
     curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
@@ -250,6 +253,7 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, settings.maxRedirects);
     // An empty proxy means a direct connection, whatever the environment says.
     curl_easy_setopt(handle, CURLOPT_PROXY, request.proxy.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
     curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Decode a compressed answer if a server sends one unasked; the request itself does not
     // ask for compression (its Accept-Encoding line is suppressed above).
@@ -283,16 +287,19 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
 
     const CURLcode result = detail::performTransfer(handle);
 
-    if (useStore && transfer.sawSetCookie) {
-        CookieStore::system().applyTransfer(cookiesBefore, detail::handleCookies(handle));
-    }
     if (contentType != nullptr) {
         const char* type = nullptr;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type);
         *contentType = type != nullptr ? type : "";
     }
-    curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    std::vector<Cookie> cookiesAfter;
+    if (useStore && transfer.sawSetCookie) {
+        cookiesAfter = detail::handleCookies(handle);
+    }
+    // Last: the store's listeners may run anything, requests of their own included.
+    if (useStore && transfer.sawSetCookie) {
+        CookieStore::system().applyTransfer(cookiesBefore, cookiesAfter);
+    }
 
     if (result == CURLE_OK) {
         request.responseHeaders = normalizeSetCookie(gbkToUtf8(transfer.headerBlock));

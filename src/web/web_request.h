@@ -1,6 +1,11 @@
 #pragma once
 // The Web request: one HTTP or HTTPS request with the product's default headers, optional
 // explicit cookie handling and an optional proxy, returning the whole response body.
+//
+// Texts are UTF-8 here and leave in the marketplace's code page: Form text, header lines and
+// non-ASCII characters of the address go out as GBK (the address percent-encoded). Every
+// transfer obeys the limits of web_settings.h and the thread's abort check
+// (transfer_abort.h).
 
 #include <optional>
 #include <string>
@@ -12,18 +17,24 @@ struct WebRequest {
     std::string url;       // absolute address; "http://" assumed without a scheme
     int method = 0;        // 0 GET, 1 POST, 2 HEAD; anything else is GET
     std::string formText;  // body text, used when bodyBytes is empty and the verb is not GET
+                           // (HEAD takes it into bodyBytes but, as HTTP has it, sends none)
     // In/out. Supplied (has a value, even "") means: send exactly these cookies, bypass the
     // shared cookie store, and merge the response's cookies into this text on return.
     std::optional<std::string> cookieText;
-    std::string newCookies;       // out: cookies the response set, "a=1; b=2"
-    std::string extraHeaders;     // in/out: header lines joined by "\r\n"; the lines sent
-    std::string responseHeaders;  // out: raw header block, "Set-Cookie" normalised
+    std::string newCookies;    // out: cookies the response set, "a=1; b=2"
+    std::string extraHeaders;  // in/out: header lines joined by "\r\n"; the lines sent
+    // out: the final answer's raw header block (status line and header lines, each ending
+    // in "\r\n", then an empty line), "Set-Cookie" normalised; "" when the transfer failed.
+    std::string responseHeaders;
     bool noRedirect = false;
     std::string bodyBytes;  // in/out: request body; filled from formText when empty
     std::string proxy;      // "host:port"; empty means direct
 };
 
-// Sends the request and returns the body bytes; "" when it could not be sent.
+// Sends the request and returns the body bytes (an error page like any page). An address
+// that cannot be opened returns "" and changes nothing. A transfer that fails on the way
+// returns what had arrived, with empty responseHeaders and newCookies; a stopped or
+// oversized one returns "".
 std::string webRequest(WebRequest& request);
 
 // The page at `url`: Web request with the address alone, zero bytes as spaces, decoded with

@@ -37,17 +37,13 @@ TEST(CookieStore, NetscapeLinesSurviveARoundTripThroughLibcurl) {
     for (const Cookie& c : cookies) {
         EXPECT_EQ(fromNetscapeLine(toNetscapeLine(c)), c) << toNetscapeLine(c);
     }
-    detail::ensureCurlGlobalInit();
-    CURL* handle = detail::threadHandle(detail::CookieUse::SystemStore);
-    detail::loadCookies(handle, cookies);
-    std::vector<Cookie> back = detail::handleCookies(handle);
+    const detail::EasyHandle handle = detail::newTransferHandle();
+    detail::loadCookies(handle.get(), cookies);
+    std::vector<Cookie> back = detail::handleCookies(handle.get());
     ASSERT_EQ(back.size(), cookies.size());
     for (const Cookie& c : cookies) {
         EXPECT_NE(std::find(back.begin(), back.end(), c), back.end()) << toNetscapeLine(c);
     }
-    // Loading again starts from an empty jar.
-    detail::loadCookies(handle, {session});
-    EXPECT_EQ(detail::handleCookies(handle), std::vector<Cookie>{session});
 }
 
 TEST(CookieStore, RejectsMalformedNetscapeLines) {

@@ -503,3 +503,31 @@ TEST_F(WebRequestTest, FiveWorkersShareTheStoreSafely) {
 
 }  // namespace
 }  // namespace quobix::web
+
+namespace quobix::web {
+namespace {
+
+TEST(WebRequestProxy, BothSchemesGoThroughTheNamedProxy) {
+    FakeMarketplace proxy;
+    proxy.serve("http://shop.example.invalid/offer/1.html", page("via proxy"));
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
+
+    WebRequest plain;
+    plain.url = "http://shop.example.invalid/offer/1.html";
+    plain.proxy = proxyAddress;
+    EXPECT_EQ(webRequest(plain), "via proxy");
+
+    WebRequest secure;
+    secure.url = "https://shop.example.invalid:8443/offer/1.html";
+    secure.proxy = proxyAddress;
+    EXPECT_EQ(webRequest(secure), "");  // the fake refuses the tunnel
+
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Host"), "shop.example.invalid");
+    EXPECT_EQ(requests[1].method, "CONNECT");
+    EXPECT_EQ(requests[1].target, "shop.example.invalid:8443");
+}
+
+}  // namespace
+}  // namespace quobix::web
