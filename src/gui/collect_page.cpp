@@ -1,0 +1,72 @@
+#include "gui/collect_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/item_list_panel.h"
+#include "gui/run_log_view.h"
+
+namespace quobix {
+
+CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesystem::path dataFolder,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_savePath(new QLineEdit(QString::fromUtf8(kSavePathDefaultText), this)),
+      m_changePath(new QPushButton(QStringLiteral("更改"), this)),
+      m_addressCaption(new QLabel(QStringLiteral("宝贝地址："), this)),
+      m_address(new QLineEdit(QString::fromUtf8(kAddressStartPrompt), this)),
+      m_add(new QPushButton(QStringLiteral("添加到列表"), this)),
+      m_itemList(new ItemListPanel(list, dialogs, std::move(dataFolder), this)),
+      m_start(new QPushButton(QStringLiteral("生成数据包"), this)),
+      m_pause(new QPushButton(QStringLiteral("暂停"), this)),
+      m_stop(new QPushButton(QStringLiteral("停止"), this)),
+      m_logTabs(new QTabWidget(this)),
+      m_runLog(new RunLogView(this)) {
+    setObjectName(QStringLiteral("采集"));
+    // The names the run's control table uses.
+    m_savePath->setObjectName(QStringLiteral("保存路径"));
+    m_changePath->setObjectName(QStringLiteral("添加到列表2"));
+    m_address->setObjectName(QStringLiteral("地址栏"));
+    m_add->setObjectName(QStringLiteral("添加到列表"));
+    m_start->setObjectName(QStringLiteral("开始"));
+    m_pause->setObjectName(QStringLiteral("暂停按钮"));
+    m_stop->setObjectName(QStringLiteral("停止按钮"));
+
+    // Controls that address entry and the harvest run take over.
+    for (QWidget* pending : {static_cast<QWidget*>(m_changePath), static_cast<QWidget*>(m_add),
+                             static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_pause),
+                             static_cast<QWidget*>(m_stop)}) {
+        pending->setEnabled(false);
+    }
+
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(new QLabel(QStringLiteral("保存路径："), this));
+    pathRow->addWidget(m_savePath, 1);
+    pathRow->addWidget(m_changePath);
+
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(m_addressCaption);
+    addressRow->addWidget(m_address, 1);
+    addressRow->addWidget(m_add);
+
+    auto* runRow = new QHBoxLayout;
+    runRow->addStretch(1);
+    runRow->addWidget(m_start);
+    runRow->addWidget(m_pause);
+    runRow->addWidget(m_stop);
+
+    m_logTabs->addTab(m_runLog, QStringLiteral("操作记录"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(pathRow);
+    layout->addLayout(addressRow);
+    layout->addWidget(m_itemList, 3);
+    layout->addLayout(runRow);
+    layout->addWidget(m_logTabs, 2);
+}
+
+}  // namespace quobix

@@ -1,0 +1,67 @@
+#pragma once
+// The collection tab "采集": the save-path row, the address bar, the Item list with its
+// buttons, the run buttons and, below them, the tab "操作记录" with the Run log.
+//
+// The address bar and the run buttons belong to address entry and to the harvest run; they
+// are built here so that those parts only connect to them. Until a part takes a control
+// over, the control is disabled rather than pretending to work.
+
+#include <QWidget>
+#include <filesystem>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quobix {
+
+class DialogProvider;
+class ItemList;
+class ItemListPanel;
+class RunLogView;
+
+// The save-path box's text while no package file has been chosen.
+inline constexpr const char* kSavePathDefaultText =
+    "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！";
+// The address box at program start.
+inline constexpr const char* kAddressStartPrompt = "请粘贴宝贝地址，双击可粘贴多个宝贝地址！";
+
+class CollectPage : public QWidget {
+    Q_OBJECT
+public:
+    CollectPage(ItemList& list, DialogProvider& dialogs, std::filesystem::path dataFolder,
+                QWidget* parent = nullptr);
+
+    // Save-path row.
+    QLineEdit* savePathBox() const { return m_savePath; }
+    QPushButton* changePathButton() const { return m_changePath; }
+    // Address bar.
+    QLabel* addressCaption() const { return m_addressCaption; }
+    QLineEdit* addressBox() const { return m_address; }
+    QPushButton* addButton() const { return m_add; }
+    // Item list.
+    ItemListPanel* itemList() const { return m_itemList; }
+    // Run buttons.
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* pauseButton() const { return m_pause; }
+    QPushButton* stopButton() const { return m_stop; }
+    // The tab "操作记录" and its Run log.
+    QTabWidget* logTabs() const { return m_logTabs; }
+    RunLogView* runLog() const { return m_runLog; }
+
+private:
+    QLineEdit* m_savePath;
+    QPushButton* m_changePath;
+    QLabel* m_addressCaption;
+    QLineEdit* m_address;
+    QPushButton* m_add;
+    ItemListPanel* m_itemList;
+    QPushButton* m_start;
+    QPushButton* m_pause;
+    QPushButton* m_stop;
+    QTabWidget* m_logTabs;
+    RunLogView* m_runLog;
+};
+
+}  // namespace quobix

@@ -1,0 +1,79 @@
+#include "gui/dialog_provider.h"
+
+#include <QFileDialog>
+
+#include "gui/exit_confirm_dialog.h"
+
+namespace quobix {
+namespace {
+
+QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
+                      const QString& defaultSuffix) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void QtDialogProvider::information(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
+QMessageBox::StandardButton QtDialogProvider::question(QWidget* parent, const QString& title,
+                                                       const QString& text,
+                                                       QMessageBox::StandardButtons buttons) {
+    return QMessageBox::question(parent, title, text, buttons);
+}
+
+QString QtDialogProvider::openFileName(QWidget* parent, const QString& filter,
+                                       const QString& defaultSuffix) {
+    return runFileDialog(parent, QFileDialog::AcceptOpen, filter, defaultSuffix);
+}
+
+QString QtDialogProvider::saveFileName(QWidget* parent, const QString& filter,
+                                       const QString& defaultSuffix) {
+    return runFileDialog(parent, QFileDialog::AcceptSave, filter, defaultSuffix);
+}
+
+bool QtDialogProvider::confirmExit(QWidget* parent) {
+    ExitConfirmDialog dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& message) {
+    if (message.text.empty()) {
+        return;
+    }
+    const std::string& title =
+        message.title.empty() ? std::string(kDefaultMessageTitle) : message.title;
+    dialogs.information(parent, QString::fromStdString(title),
+                        QString::fromStdString(message.text));
+}
+
+QString qtNameFilter(std::string_view platformFilter) {
+    const QString filter =
+        QString::fromUtf8(platformFilter.data(), static_cast<qsizetype>(platformFilter.size()));
+    return filter.section(QLatin1Char('|'), 0, 0);
+}
+
+QString qtDefaultSuffix(std::string_view extension) {
+    QString suffix = QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+    while (suffix.startsWith(QLatin1Char('.'))) {
+        suffix.remove(0, 1);
+    }
+    return suffix;
+}
+
+int QtDialogProvider::execDialog(QDialog& dialog) {
+    return dialog.exec();
+}
+
+}  // namespace quobix

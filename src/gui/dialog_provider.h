@@ -1,0 +1,66 @@
+#pragma once
+// Every message box and file dialog of the program goes through this seam. The program uses
+// QtDialogProvider; tests answer the calls themselves, so no test ever waits on a modal window.
+
+#include <QMessageBox>
+#include <QString>
+#include <string_view>
+
+#include "shell/user_message.h"
+
+class QDialog;
+class QWidget;
+
+namespace quobix {
+
+class DialogProvider {
+public:
+    virtual ~DialogProvider() = default;
+
+    // A message box with an OK button.
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A question with the given buttons; returns the one pressed (Cancel, or the escape button
+    // when the box is closed without a choice).
+    virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons) = 0;
+
+    // File dialogs. `filter` is one Qt name filter such as "宝贝列表文件(*.txt)"; the default
+    // suffix ("txt", no dot) is added to a typed name without one. An empty result means the
+    // user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+
+    // The exit confirmation window "退出程序？"; true for "确 定".
+    virtual bool confirmExit(QWidget* parent) = 0;
+
+    // Runs a modal window of the program (the generation wizard) and returns its result.
+    // Tests get the live window here, fill it in and press its buttons.
+    virtual int execDialog(QDialog& dialog) = 0;
+};
+
+class QtDialogProvider : public DialogProvider {
+public:
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons) override;
+    QString openFileName(QWidget* parent, const QString& filter,
+                         const QString& defaultSuffix) override;
+    QString saveFileName(QWidget* parent, const QString& filter,
+                         const QString& defaultSuffix) override;
+    bool confirmExit(QWidget* parent) override;
+    int execDialog(QDialog& dialog) override;
+};
+
+// Shows a message the core decided on; an empty text shows nothing.
+void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& message);
+
+// A filter written the platform's way, "宝贝列表文件(*.txt)|*.txt", as Qt's name filter
+// "宝贝列表文件(*.txt)"; an extension ".txt" as Qt's default suffix "txt".
+QString qtNameFilter(std::string_view platformFilter);
+QString qtDefaultSuffix(std::string_view extension);
+
+}  // namespace quobix

@@ -1,0 +1,129 @@
+#include "gui/generation_wizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/dialog_provider.h"
+
+namespace quobix {
+
+GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs, QWidget* parent)
+    : QDialog(parent),
+      m_state(state),
+      m_dialogs(dialogs),
+      m_pages(new QTabWidget(this)),
+      m_removeBrandWords(new QCheckBox(QStringLiteral("去除标题中的品牌及违规词"))),
+      m_brandToOther(new QCheckBox(QStringLiteral("品牌改为“other/其他”"))),
+      m_hiddenSourceLink(new QCheckBox(QStringLiteral("在描述末尾加上原宝贝链接（透明方式隐藏）"))),
+      m_swapPictures(new QCheckBox(QStringLiteral("第1张主图与第3张主图交换"))),
+      m_priceAdjustment(new QCheckBox(QStringLiteral("调整价格"))),
+      m_operator(new QComboBox),
+      m_number(new QLineEdit),
+      m_rounding(new QComboBox),
+      m_cancel(new QPushButton(QStringLiteral("取消"), this)),
+      m_confirm(new QPushButton(QStringLiteral("确认"), this)) {
+    setObjectName(QStringLiteral("生成向导"));
+    setWindowTitle(QString::fromUtf8(kWizardTitle));
+    setModal(true);
+
+    for (const char* item : kPriceOperators) {
+        m_operator->addItem(QString::fromUtf8(item));
+    }
+    for (const char* item : kPriceRoundings) {
+        m_rounding->addItem(QString::fromUtf8(item));
+    }
+    m_operator->setObjectName(QStringLiteral("运算"));
+    m_number->setObjectName(QStringLiteral("调整数"));
+    m_rounding->setObjectName(QStringLiteral("取整"));
+    m_rounding->setMinimumContentsLength(8);
+
+    auto* first = new QWidget;
+    auto* options = new QVBoxLayout(first);
+    options->addWidget(m_removeBrandWords);
+    options->addWidget(m_brandToOther);
+    options->addWidget(m_hiddenSourceLink);
+    options->addWidget(m_swapPictures);
+    auto* price = new QHBoxLayout;
+    price->addWidget(m_priceAdjustment);
+    price->addWidget(m_operator);
+    price->addWidget(m_number);
+    price->addWidget(m_rounding);
+    price->addStretch(1);
+    options->addLayout(price);
+    options->addStretch(1);
+    // The picture-space page of the original offered upload settings that no part of a run
+    // reads; a page of controls that do nothing would only mislead, so there is none.
+    m_pages->addTab(first, QStringLiteral("第一步，宝贝重组选项设置"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_confirm);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+
+    m_confirm->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_confirm, &QPushButton::clicked, this, &GenerationWizard::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &GenerationWizard::cancel);
+
+    showPage(wizardDesignState());
+}
+
+WizardPage GenerationWizard::page() const {
+    WizardPage page;
+    page.removeBrandWords = m_removeBrandWords->isChecked();
+    page.brandToOther = m_brandToOther->isChecked();
+    page.hiddenSourceLink = m_hiddenSourceLink->isChecked();
+    page.swapPictures1And3 = m_swapPictures->isChecked();
+    page.priceAdjustment = m_priceAdjustment->isChecked();
+    page.operatorText = m_operator->currentText().toStdString();
+    page.numberText = m_number->text().toStdString();
+    page.roundingText = m_rounding->currentText().toStdString();
+    return page;
+}
+
+void GenerationWizard::showPage(const WizardPage& page) {
+    m_removeBrandWords->setChecked(page.removeBrandWords);
+    m_brandToOther->setChecked(page.brandToOther);
+    m_hiddenSourceLink->setChecked(page.hiddenSourceLink);
+    m_swapPictures->setChecked(page.swapPictures1And3);
+    m_priceAdjustment->setChecked(page.priceAdjustment);
+    m_operator->setCurrentIndex(m_operator->findText(QString::fromStdString(page.operatorText)));
+    m_number->setText(QString::fromStdString(page.numberText));
+    m_rounding->setCurrentIndex(m_rounding->findText(QString::fromStdString(page.roundingText)));
+}
+
+void GenerationWizard::confirm() {
+    if (const auto refusal = m_state.confirm(page())) {
+        showMessage(m_dialogs, this, *refusal);
+        return;
+    }
+    accept();
+}
+
+void GenerationWizard::cancel() {
+    m_state.cancel();
+    reject();
+}
+
+void GenerationWizard::keyPressEvent(QKeyEvent* event) {
+    // Escape means "do not start", as "取消" does. The close box alone keeps the run going
+    // with the options of the last "确认".
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace quobix

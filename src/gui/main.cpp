@@ -1,0 +1,79 @@
+// quobix: the desktop application. Start-up builds the core's run-wide objects, the main
+// window (toolbar first, then the settings file into the options tab) and the tray icon.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+#include "collect/item_list.h"
+#include "gui/artwork.h"
+#include "gui/dialog_provider.h"
+#include "gui/main_window.h"
+#include "shell/hosts.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::filesystem::path toPath(const QString& path) {
+    return path.isEmpty() ? std::filesystem::path() : std::filesystem::path(path.toStdU32String());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef Q_OS_UNIX
+    // Chromium refuses to start its sandbox as root; the embedded browser then needs it off.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+#endif
+    // The browser views share GL contexts with the widgets; this must precede the app object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quobix"));
+    QApplication::setApplicationVersion(QStringLiteral("2.20"));
+    QApplication::setWindowIcon(quobix::applicationIcon());
+    // The main window hides instead of closing; closing a message box while it is hidden
+    // must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quobix: 1688 offers into Taobao Assistant and 商机助理 packages"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption optionsOption(
+        QStringLiteral("options"),
+        QStringLiteral("Folder of the settings file and caches (default: options/ beside the "
+                       "program, else the per-user config folder)."),
+        QStringLiteral("DIR"));
+    parser.addOption(optionsOption);
+    parser.process(app);
+
+    const std::filesystem::path optionsDir = quobix::optionsFolder(
+        toPath(QCoreApplication::applicationDirPath()), toPath(parser.value(optionsOption)));
+    quobix::SettingsFile settings(quobix::settingsFilePath(optionsDir));
+
+    quobix::Options options;
+    quobix::ItemList itemList;
+    quobix::WizardState wizard;
+    quobix::QtDialogProvider dialogs;
+
+    quobix::MainWindow window({.options = options,
+                               .itemList = itemList,
+                               .wizard = wizard,
+                               .settings = settings,
+                               .dialogs = dialogs,
+                               .hosts = quobix::loadHosts(settings),
+                               .optionsDir = optionsDir});
+    window.loadSettings();
+    window.showTrayIcon();
+    window.show();
+    return app.exec();
+}

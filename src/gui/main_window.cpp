@@ -1,0 +1,277 @@
+#include "gui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/collect_page.h"
+#include "gui/dialog_provider.h"
+#include "gui/generation_wizard.h"
+#include "gui/mode_banner.h"
+#include "gui/options_page.h"
+#include "gui/run_log_view.h"
+
+namespace quobix {
+namespace {
+
+const char* kStartText =
+    "1、Quobix能批量复制(备份)阿里巴巴网站宝贝，让广大店主快速开店，每秒钟复制1-"
+    "5个宝贝，快速稳定，让您把更多的时间放在如何发展店铺上。\r\n"
+    "\r\n"
+    "2、阿里巴巴宝贝复制，操作简便：地址栏中输入被下载宝贝或店铺或分类的地址，点击“添加到列表”，再"
+    "点击“生成数据包”便可下载完整宝贝信息,"
+    "支持将图片下载到本地电脑。具体使用帮助请点软件开始页右边链接或点软件上方菜单中的帮助。\r\n"
+    "\r\n"
+    "3、使用协议：一旦使用本软件产品，即表示同意接受协议，包括：复制下来的宝贝仅能用于研究学习之用"
+    "，不得存在侵权行为，需遵守阿里、淘宝网相关规定等，具体使用协议见使用帮助。";
+
+const char* kOptionsBannerText = "可以对采集的一些信息进行设置";
+
+struct ToolbarButton {
+    Glyph glyph;
+    const char* caption;
+};
+
+constexpr ToolbarButton kToolbarButtons[] = {
+    {Glyph::StartPage, "开始页面"}, {Glyph::Single, "单个采集"},  {Glyph::Listing, "列表采集"},
+    {Glyph::Shop, "店铺采集"},      {Glyph::Options, "下载配置"}, {Glyph::Help, "使用帮助"},
+    {Glyph::Exit, "退出系统"},
+};
+
+struct CollectionMode {
+    Glyph glyph;
+    const char* mode;
+    const char* bannerText;
+};
+
+constexpr CollectionMode kCollectionModes[] = {
+    {Glyph::Single, "单品",
+     "【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个"},
+    {Glyph::Listing, "列表",
+     "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集"},
+    {Glyph::Shop, "店铺",
+     "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"},
+};
+
+// The tray's tool tip holds at most 127 characters on the platform that has the tightest
+// limit; the same everywhere keeps the program alike.
+constexpr int kTrayToolTipLimit = 127;
+
+}  // namespace
+
+MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_exitHandler([] { QCoreApplication::exit(0); }) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QString::fromUtf8(kMainWindowTitle));
+    setWindowIcon(applicationIcon());
+    // No toolbar-hiding menu on a right click: the toolbar is the program's main control.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    buildToolbar();
+
+    m_banner = new ModeBanner;
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("选择夹"));
+    m_collectPage =
+        new CollectPage(m_context.itemList, m_context.dialogs, m_context.optionsDir, m_tabs);
+    m_optionsPage =
+        new OptionsPage(m_context.options, m_context.settings, m_context.dialogs, m_tabs);
+    m_tabs->addTab(buildStartPage(), QStringLiteral("开始"));
+    m_tabs->addTab(m_collectPage, QStringLiteral("采集"));
+    m_tabs->addTab(m_optionsPage, QStringLiteral("配置"));
+    m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));
+
+    m_loginButton = new QToolButton(m_tabs);
+    m_loginButton->setObjectName(QStringLiteral("登陆按钮"));
+    m_loginButton->setText(QStringLiteral("3"));
+    m_loginButton->setToolTip(QStringLiteral("登陆窗口"));
+    m_loginButton->setAutoRaise(true);
+    // The login browser connects here; until then the button stays off.
+    m_loginButton->setEnabled(false);
+    connect(m_loginButton, &QToolButton::clicked, this, &MainWindow::loginRequested);
+    m_tabs->setCornerWidget(m_loginButton, Qt::TopRightCorner);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_banner);
+    layout->addWidget(m_tabs, 1);
+    setCentralWidget(central);
+
+    m_versionLabel = new QLabel(QString::fromUtf8(kVersionText));
+    statusBar()->addWidget(m_versionLabel);
+
+    buildTray();
+
+    resize(703, 625);
+    showPage(Tab::Start, Glyph::StartPage, {});
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar() {
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    for (const ToolbarButton& button : kToolbarButtons) {
+        QAction* action =
+            m_toolbar->addAction(toolbarIcon(button.glyph), QString::fromUtf8(button.caption));
+        m_toolbarActions.emplace_back(button.glyph, action);
+        switch (button.glyph) {
+            case Glyph::StartPage:
+                connect(action, &QAction::triggered, this,
+                        [this] { showPage(Tab::Start, Glyph::StartPage, {}); });
+                break;
+            case Glyph::Single:
+            case Glyph::Listing:
+            case Glyph::Shop:
+                connect(action, &QAction::triggered, this,
+                        [this, glyph = button.glyph] { switchCollectionMode(glyph); });
+                break;
+            case Glyph::Options:
+                connect(action, &QAction::triggered, this, [this] {
+                    showPage(Tab::Options, Glyph::Options, QString::fromUtf8(kOptionsBannerText));
+                });
+                break;
+            case Glyph::Help:
+                connect(action, &QAction::triggered, this,
+                        [this] { showPage(Tab::Help, Glyph::Help, {}); });
+                break;
+            case Glyph::Exit:
+                connect(action, &QAction::triggered, this, &MainWindow::requestExit);
+                break;
+        }
+    }
+}
+
+QWidget* MainWindow::buildStartPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("开始"));
+    m_startText = new QPlainTextEdit(page);
+    m_startText->setReadOnly(true);
+    // The document keeps paragraphs with line feeds; the text itself is written with CR LF.
+    m_startText->setPlainText(
+        QString::fromUtf8(kStartText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_newsPane =
+        m_context.webPanes(MakerPage::News, makerPageUrl(m_context.hosts, MakerPage::News), page);
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(m_startText, 1);
+    layout->addWidget(m_newsPane, 1);
+    return page;
+}
+
+QWidget* MainWindow::buildHelpPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("帮助"));
+    m_helpPane =
+        m_context.webPanes(MakerPage::Help, makerPageUrl(m_context.hosts, MakerPage::Help), page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_helpPane);
+    return page;
+}
+
+void MainWindow::buildTray() {
+    m_systemMenu = new QMenu(QStringLiteral("系统菜单"), this);
+    m_systemMenu->setObjectName(QStringLiteral("系统菜单"));
+    m_systemMenu->addAction(QStringLiteral("退出程序"), this, &MainWindow::requestExit);
+
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(windowTitle().left(kTrayToolTipLimit));
+    m_tray->setContextMenu(m_systemMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    restoreFromTray();
+                }
+#ifndef Q_OS_WIN
+                // Status-notifier trays report one activation and no double click; without
+                // this the hidden window could not be brought back there.
+                if (reason == QSystemTrayIcon::Trigger) {
+                    restoreFromTray();
+                }
+#endif
+            });
+}
+
+void MainWindow::loadSettings() {
+    m_optionsPage->loadSettings();
+}
+
+void MainWindow::showTrayIcon() {
+    if (m_context.trayAvailable()) {
+        m_tray->show();
+    }
+}
+
+QAction* MainWindow::toolbarAction(Glyph button) const {
+    for (const auto& [glyph, action] : m_toolbarActions) {
+        if (glyph == button) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+RunLog& MainWindow::runLog() const {
+    return *m_collectPage->runLog();
+}
+
+void MainWindow::showPage(Tab tab, Glyph picture, const QString& bannerText) {
+    m_banner->setContent(picture, bannerText);
+    m_tabs->setCurrentIndex(static_cast<int>(tab));
+}
+
+void MainWindow::switchCollectionMode(Glyph picture) {
+    for (const CollectionMode& mode : kCollectionModes) {
+        if (mode.glyph == picture) {
+            showPage(Tab::Collect, picture, QString::fromUtf8(mode.bannerText));
+            emit collectionModeRequested(QString::fromUtf8(mode.mode));
+            return;
+        }
+    }
+}
+
+void MainWindow::requestExit() {
+    if (m_context.dialogs.confirmExit(this)) {
+        m_exitHandler();
+    }
+}
+
+void MainWindow::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::openGenerationWizard() {
+    GenerationWizard wizard(m_context.wizard, m_context.dialogs, this);
+    m_context.dialogs.execDialog(wizard);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The window never closes by itself: the program lives on in the notification area and
+    // ends only through the exit confirmation.
+    event->ignore();
+    if (m_context.trayAvailable()) {
+        hide();
+    } else {
+        requestExit();
+    }
+}
+
+}  // namespace quobix

@@ -1,0 +1,130 @@
+#pragma once
+// The main window "Quobix V2.20": the toolbar, the mode banner, the four tabs, the status bar
+// and the tray icon. It is the only long-lived window; closing it only hides it, and the
+// program ends only through the exit confirmation.
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <filesystem>
+#include <functional>
+
+#include "gui/artwork.h"
+#include "gui/web_pane.h"
+#include "shell/hosts.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace quobix {
+
+class CollectPage;
+class DialogProvider;
+class GenerationWizard;
+class ItemList;
+class ModeBanner;
+class Options;
+class OptionsPage;
+class RunLog;
+class SettingsFile;
+class WizardState;
+
+inline constexpr const char* kMainWindowTitle = "Quobix V2.20";
+inline constexpr const char* kVersionText = "版本号：V2.20";
+
+// What the main window works with. The objects outlive the window.
+struct MainWindowContext {
+    Options& options;
+    ItemList& itemList;
+    WizardState& wizard;
+    SettingsFile& settings;
+    DialogProvider& dialogs;
+    Hosts hosts;
+    // The options folder; the spreadsheet view writes temp.xlsx there.
+    std::filesystem::path optionsDir;
+    // Makes the news and help panes; tests pass createPlainPane to do without a browser.
+    WebPaneFactory webPanes = createWebEnginePane;
+    // Whether the desktop has a notification area; without one the close box asks to exit
+    // instead of hiding the window where nobody could bring it back.
+    std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Tab { Start = 0, Collect = 1, Options = 2, Help = 3 };
+
+    explicit MainWindow(const MainWindowContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up, after the window is built: the settings file into the options tab.
+    void loadSettings();
+    // Puts the icon into the notification area (when there is one).
+    void showTrayIcon();
+
+    // "退出系统" and "退出程序": the exit confirmation; "确 定" ends the program.
+    void requestExit();
+    // The tray icon's double click: the window back, at its normal size.
+    void restoreFromTray();
+    // Creates the generation wizard afresh and runs it modally; the caller then reads the
+    // wizard state (cancelled or the new options).
+    void openGenerationWizard();
+
+    // How the program ends after "确 定"; tests replace it.
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+    RunLog& runLog() const;
+    QToolBar* toolbar() const { return m_toolbar; }
+    QAction* toolbarAction(Glyph button) const;
+    ModeBanner* banner() const { return m_banner; }
+    QTabWidget* tabs() const { return m_tabs; }
+    QPlainTextEdit* startText() const { return m_startText; }
+    QWidget* newsPane() const { return m_newsPane; }
+    QWidget* helpPane() const { return m_helpPane; }
+    CollectPage* collectPage() const { return m_collectPage; }
+    OptionsPage* optionsPage() const { return m_optionsPage; }
+    QToolButton* loginButton() const { return m_loginButton; }
+    QLabel* versionLabel() const { return m_versionLabel; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QMenu* systemMenu() const { return m_systemMenu; }
+
+signals:
+    // A collection mode button was pressed: "单品", "列表" or "店铺". Address entry takes it
+    // from here; the window has already shown the collection tab and the banner.
+    void collectionModeRequested(const QString& mode);
+    // The small button "3" at the top right of the tabs: the login browser.
+    void loginRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    QWidget* buildStartPage();
+    QWidget* buildHelpPage();
+    void buildTray();
+    void showPage(Tab tab, Glyph picture, const QString& bannerText);
+    void switchCollectionMode(Glyph picture);
+
+    MainWindowContext m_context;
+    std::function<void()> m_exitHandler;
+    QToolBar* m_toolbar = nullptr;
+    std::vector<std::pair<Glyph, QAction*>> m_toolbarActions;
+    ModeBanner* m_banner = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QPlainTextEdit* m_startText = nullptr;
+    QWidget* m_newsPane = nullptr;
+    QWidget* m_helpPane = nullptr;
+    CollectPage* m_collectPage = nullptr;
+    OptionsPage* m_optionsPage = nullptr;
+    QToolButton* m_loginButton = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_systemMenu = nullptr;
+};
+
+}  // namespace quobix

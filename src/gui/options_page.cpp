@@ -1,0 +1,235 @@
+#include "gui/options_page.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "gui/dialog_provider.h"
+#include "shell/settings_file.h"
+
+namespace quobix {
+namespace {
+
+const char* kNoteText =
+    "说明： 1、生成商机助理数据包时,建议不选下载描述图片,因为现在商机助理暂不           "
+    "支持本地图片！\r\n       2、生成淘宝助理数据包导入淘宝助理后,可能需要补齐部分不能自动匹配 "
+    "          的属性。这是因为复制源——阿里巴巴的宝贝数据结构，和淘宝不同引起。";
+
+// The model keeps the mappings with CR LF line breaks; the text box works with LF.
+QString mappingsForDisplay(const std::string& text) {
+    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+std::string mappingsFromDisplay(const QString& text) {
+    QString model = text;
+    model.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    model.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return model.toStdString();
+}
+
+}  // namespace
+
+OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvider& dialogs,
+                         QWidget* parent)
+    : QWidget(parent),
+      m_options(options),
+      m_settings(settings),
+      m_dialogs(dialogs),
+      m_downloadPictures(new QCheckBox(QStringLiteral("下载描述图片"), this)),
+      m_mobileDescription(new QCheckBox(
+          QStringLiteral("自动生成手机详（仅在下载描述图片及生成淘宝数据包时有效）"), this)),
+      m_customToStandard(new QCheckBox(
+          QStringLiteral("自定义销售属性自动转标准属性（发现采集的宝贝没有销售属性的情况下用）"),
+          this)),
+      m_hyperlinkGroup(new QButtonGroup(this)),
+      m_replacementLink(new QLineEdit(this)),
+      m_mappings(new QPlainTextEdit(this)),
+      m_sourceName(new QLineEdit(this)),
+      m_taobaoName(new QLineEdit(this)),
+      m_addMapping(new QPushButton(QStringLiteral("添加一个新属性匹配"), this)),
+      m_packageGroup(new QButtonGroup(this)),
+      m_alibabaPackage(new QRadioButton(QStringLiteral("生成阿里巴巴商机助理数据包"), this)),
+      m_taobaoPackage(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
+      m_loginOnce(new QCheckBox(QStringLiteral("登陆窗口只弹出一次，未关闭软件前不再弹出"), this)),
+      m_save(new QPushButton(QStringLiteral("保存配置"), this)) {
+    setObjectName(QStringLiteral("配置"));
+    m_replacementLink->setObjectName(QStringLiteral("替换链接"));
+    m_mappings->setObjectName(QStringLiteral("属性匹配"));
+    m_mappings->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mappings->setTabChangesFocus(true);
+
+    // 图片选项
+    auto* pictures = new QGroupBox(QStringLiteral("图片选项"), this);
+    auto* picturesLayout = new QVBoxLayout(pictures);
+    picturesLayout->addWidget(m_downloadPictures);
+    picturesLayout->addWidget(m_mobileDescription);
+
+    // 特殊选项: custom sale properties, link handling, attribute mappings.
+    auto* special = new QGroupBox(QStringLiteral("特殊选项"), this);
+    auto* specialLayout = new QGridLayout(special);
+    specialLayout->addWidget(m_customToStandard, 0, 0, 1, 2);
+    auto* links = new QVBoxLayout;
+    const std::pair<HyperlinkMode, const char*> hyperlinkRadios[] = {
+        {HyperlinkMode::Keep, "不处理描述中的超链接"},
+        {HyperlinkMode::Remove, "自动去除描述中超链接"},
+        {HyperlinkMode::Replace, "将描述中超链接替换为："},
+    };
+    for (const auto& [mode, caption] : hyperlinkRadios) {
+        auto* radio = new QRadioButton(QString::fromUtf8(caption), this);
+        m_hyperlinkGroup->addButton(radio, static_cast<int>(mode));
+        links->addWidget(radio);
+    }
+    links->addWidget(m_replacementLink);
+    links->addStretch(1);
+    specialLayout->addLayout(links, 1, 0);
+
+    auto* mapping = new QGridLayout;
+    mapping->addWidget(m_mappings, 0, 0, 1, 2);
+    mapping->addWidget(new QLabel(QStringLiteral("1688属性名"), this), 1, 0);
+    mapping->addWidget(m_sourceName, 1, 1);
+    mapping->addWidget(new QLabel(QStringLiteral("淘宝属性名"), this), 2, 0);
+    mapping->addWidget(m_taobaoName, 2, 1);
+    mapping->addWidget(m_addMapping, 3, 0, 1, 2);
+    specialLayout->addLayout(mapping, 1, 1);
+    specialLayout->setColumnStretch(0, 1);
+    specialLayout->setColumnStretch(1, 1);
+
+    // 生成选项
+    auto* output = new QGroupBox(QStringLiteral("生成选项"), this);
+    auto* outputLayout = new QVBoxLayout(output);
+    m_packageGroup->addButton(m_alibabaPackage, kPackageKindAlibaba);
+    m_packageGroup->addButton(m_taobaoPackage, kPackageKindTaobao);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(m_alibabaPackage);
+    kinds->addWidget(m_taobaoPackage);
+    kinds->addStretch(1);
+    outputLayout->addLayout(kinds);
+    outputLayout->addWidget(m_loginOnce);
+
+    auto* note = new QPlainTextEdit(this);
+    note->setObjectName(QStringLiteral("说明"));
+    note->setReadOnly(true);
+    note->setPlainText(
+        QString::fromUtf8(kNoteText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 5);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(note, 1);
+    bottom->addWidget(m_save, 0, Qt::AlignBottom);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pictures);
+    layout->addWidget(special, 1);
+    layout->addWidget(output);
+    layout->addLayout(bottom);
+
+    showOptions();
+
+    // Controls to model: at once, saved or not.
+    connect(m_downloadPictures, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setDownloadDescriptionPictures(on); });
+    connect(m_mobileDescription, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setMakeMobileDescription(on); });
+    connect(m_customToStandard, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setCustomToStandard(on); });
+    connect(m_hyperlinkGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) {
+            m_options.setHyperlinkMode(static_cast<HyperlinkMode>(id));
+        }
+    });
+    connect(m_replacementLink, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_options.setReplacementLink(text.toStdString()); });
+    connect(m_mappings, &QPlainTextEdit::textChanged, this, [this] {
+        m_options.setAttributeMappings(mappingsFromDisplay(m_mappings->toPlainText()));
+    });
+    connect(m_packageGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) {
+            m_options.setPackageKindSelection(id);
+        }
+    });
+    connect(m_loginOnce, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setLoginWindowOnce(on); });
+    connect(m_addMapping, &QPushButton::clicked, this, &OptionsPage::addMapping);
+    connect(m_save, &QPushButton::clicked, this, &OptionsPage::saveSettings);
+
+    // Model to controls, from whichever thread changed it.
+    m_listenerId = m_options.addListener([this] {
+        if (QThread::currentThread() == thread()) {
+            showOptions();
+        } else {
+            QMetaObject::invokeMethod(this, &OptionsPage::showOptions, Qt::QueuedConnection);
+        }
+    });
+}
+
+OptionsPage::~OptionsPage() {
+    m_options.removeListener(m_listenerId);
+}
+
+QRadioButton* OptionsPage::hyperlinkRadio(HyperlinkMode mode) const {
+    return qobject_cast<QRadioButton*>(m_hyperlinkGroup->button(static_cast<int>(mode)));
+}
+
+void OptionsPage::loadSettings() {
+    m_options.load(m_settings);
+}
+
+void OptionsPage::saveSettings() {
+    showMessage(m_dialogs, this, m_options.save(m_settings));
+}
+
+void OptionsPage::addMapping() {
+    const auto refusal = m_options.addMapping(m_sourceName->text().toStdString(),
+                                              m_taobaoName->text().toStdString());
+    if (refusal) {
+        showMessage(m_dialogs, this, *refusal);
+        return;
+    }
+    m_sourceName->clear();
+    m_taobaoName->clear();
+}
+
+void OptionsPage::showOptions() {
+    const OptionsSnapshot options = m_options.snapshot();
+    // Writing the controls must not echo back into the model as a change of its own.
+    const QSignalBlocker blockDownload(m_downloadPictures);
+    const QSignalBlocker blockMobile(m_mobileDescription);
+    const QSignalBlocker blockCustom(m_customToStandard);
+    const QSignalBlocker blockLinks(m_hyperlinkGroup);
+    const QSignalBlocker blockReplacement(m_replacementLink);
+    const QSignalBlocker blockMappings(m_mappings);
+    const QSignalBlocker blockKinds(m_packageGroup);
+    const QSignalBlocker blockLogin(m_loginOnce);
+
+    m_downloadPictures->setChecked(options.downloadDescriptionPictures);
+    m_mobileDescription->setChecked(options.makeMobileDescription);
+    m_customToStandard->setChecked(options.customToStandard);
+    if (QAbstractButton* radio =
+            m_hyperlinkGroup->button(static_cast<int>(options.hyperlinkMode))) {
+        radio->setChecked(true);
+    }
+    const QString link = QString::fromStdString(options.replacementLink);
+    if (m_replacementLink->text() != link) {
+        m_replacementLink->setText(link);
+    }
+    // Only a text that really differs is put back, so typing keeps its cursor.
+    if (mappingsFromDisplay(m_mappings->toPlainText()) != options.attributeMappings) {
+        m_mappings->setPlainText(mappingsForDisplay(options.attributeMappings));
+        m_mappings->moveCursor(QTextCursor::End);
+    }
+    (options.packageKindSelection == kPackageKindAlibaba ? m_alibabaPackage : m_taobaoPackage)
+        ->setChecked(true);
+    m_loginOnce->setChecked(options.loginWindowOnce);
+}
+
+}  // namespace quobix

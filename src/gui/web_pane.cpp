@@ -1,0 +1,95 @@
+#include "gui/web_pane.h"
+
+#include <QTextBrowser>
+#include <QWebEngineView>
+
+#include "shell/hosts.h"
+
+namespace quobix {
+namespace {
+
+constexpr const char* kNewsPath = "/qbx_ali/news.html";
+constexpr const char* kHelpPath = "/space.php?uid=1&do=blog&id=241";
+
+const char* kNewsHtml = R"(<html><body style="font-family:sans-serif;margin:12px">
+<h3>Quobix V2.20</h3>
+<p>暂无在线消息。</p>
+<p style="color:#666">在 options.ini 的 [hosts] 一节设置 maker_web 后，这里显示在线消息。</p>
+</body></html>)";
+
+const char* kHelpHtml = R"(<html><body style="font-family:sans-serif;margin:12px">
+<h3>Quobix 使用帮助</h3>
+<ol>
+<li>选择采集方式：点上方的“单个采集”、“列表采集”或“店铺采集”。</li>
+<li>在地址栏粘贴宝贝、分类或店铺的地址，点“添加到列表”。双击地址栏可以一次粘贴多个宝贝地址，每行一个。</li>
+<li>在“配置”页设置描述图片、描述中超链接的处理、属性匹配和数据包类型，点“保存配置”保存。</li>
+<li>点“生成数据包”。生成淘宝助理数据包前会打开“生成向导”，可以调整价格、去除标题中的品牌词等。</li>
+<li>数据包默认保存在桌面的“Tavrel生成数据包”文件夹里，点“更改”可以另选位置。</li>
+</ol>
+<p>每次采集数量不超过1000个。宝贝列表可以用“导出列表”保存到文件，用“导入列表”取回。</p>
+<p>运行过程记录在“采集”页的“操作记录”里。</p>
+</body></html>)";
+
+// A browser pane that replaces any failed load with the local page.
+class MakerWebView : public QWebEngineView {
+public:
+    MakerWebView(MakerPage page, const QUrl& url, QWidget* parent)
+        : QWebEngineView(parent), m_page(page) {
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            if (!ok && !m_showingLocal) {
+                showLocal();
+            }
+        });
+        connect(this, &QWebEngineView::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus, int) { showLocal(); });
+        if (url.isEmpty()) {
+            showLocal();
+        } else {
+            load(url);
+        }
+    }
+
+protected:
+    // Pages that open a new window keep to this pane instead of being dropped silently.
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
+
+private:
+    void showLocal() {
+        m_showingLocal = true;
+        setHtml(localPageHtml(m_page));
+    }
+
+    MakerPage m_page;
+    bool m_showingLocal = false;
+};
+
+}  // namespace
+
+QUrl makerPageUrl(const Hosts& hosts, MakerPage page) {
+    const std::string origin = hosts.origin(HostKey::MakerWeb, "http");
+    if (origin.empty()) {
+        return {};
+    }
+    const char* path = page == MakerPage::News ? kNewsPath : kHelpPath;
+    return QUrl(QString::fromStdString(origin) + QString::fromLatin1(path));
+}
+
+QString localPageHtml(MakerPage page) {
+    return QString::fromUtf8(page == MakerPage::News ? kNewsHtml : kHelpHtml);
+}
+
+QWidget* createWebEnginePane(MakerPage page, const QUrl& url, QWidget* parent) {
+    auto* view = new MakerWebView(page, url, parent);
+    view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
+    return view;
+}
+
+QWidget* createPlainPane(MakerPage page, const QUrl&, QWidget* parent) {
+    auto* view = new QTextBrowser(parent);
+    view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
+    view->setOpenLinks(false);
+    view->setHtml(localPageHtml(page));
+    return view;
+}
+
+}  // namespace quobix

@@ -1,0 +1,280 @@
+// The Item list on the collection tab, driven through its buttons, its context menu and the
+// dialog provider.
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <thread>
+
+#include "collect/item_list.h"
+#include "gui/item_list_model.h"
+#include "gui/item_list_panel.h"
+#include "scripted_dialogs.h"
+#include "text/encoding.h"
+
+using namespace quobix;
+using quobix::test::ScriptedDialogs;
+using quobix::test::ShownMessage;
+
+namespace {
+
+ItemRow row(const char* name, const char* id, const char* price, const char* address) {
+    return ItemRow{name, price, address, id};
+}
+
+QAction* menuEntry(const ItemListPanel& panel, const QString& text) {
+    for (QAction* action : panel.contextMenu()->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class ItemListPanelTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    ItemList m_list;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<ItemListPanel> m_panel;
+    QList<QUrl> m_opened;
+
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    void selectRows(const QList<int>& rows, int current) {
+        QItemSelectionModel* selection = m_panel->view()->selectionModel();
+        selection->clearSelection();
+        for (const int r : rows) {
+            selection->select(m_panel->model()->index(r, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        selection->setCurrentIndex(m_panel->model()->index(current, 0),
+                                   QItemSelectionModel::NoUpdate);
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_list.setLocked(false);
+        m_list.clear();
+        m_dialogs = ScriptedDialogs();
+        m_opened.clear();
+        m_panel = std::make_unique<ItemListPanel>(
+            m_list, m_dialogs, std::filesystem::path(m_dir.path().toStdString()));
+        m_panel->setUrlOpener([this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        });
+        m_panel->show();
+    }
+
+    void cleanup() { m_panel.reset(); }
+
+    void listShowsColumnsWidthsAndCount() {
+        QTreeView* view = m_panel->view();
+        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+        const QStringList headers{"名称", "价格", "宝贝地址", "ID"};
+        const int widths[] = {500, 100, 50, 100};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(m_panel->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     headers[c]);
+            QCOMPARE(view->header()->sectionSize(c), widths[c]);
+        }
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("0"));
+        m_list.append({row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"),
+                       row("T恤", "1002", "", "http://detail.1688.com/offer/1002.html")});
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(m_panel->model()->index(0, 2).data().toString(),
+                 QStringLiteral("http://detail.1688.com/offer/1001.html"));
+        QCOMPARE(m_panel->model()->index(1, 3).data().toString(), QStringLiteral("1002"));
+    }
+
+    void contextMenuEntriesInOrder() {
+        QCOMPARE(m_panel->contextMenu()->title(), QStringLiteral("列表菜单"));
+        QStringList entries;
+        for (const QAction* action : m_panel->contextMenu()->actions()) {
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        QCOMPARE(entries, QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表",
+                                       "-", "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "-"}));
+    }
+
+    void deleteWithTwoRowsOfTheSameName() {
+        m_list.append({row("同名宝贝", "1", "", "http://a.example/1"),
+                       row("别的宝贝", "2", "", "http://a.example/2"),
+                       row("同名宝贝", "3", "", "http://a.example/3")});
+        selectRows({2}, 2);
+        QTest::mouseClick(m_panel->deleteButton(), Qt::LeftButton);
+
+        QCOMPARE(m_list.rowCount(), std::size_t(2));
+        QCOMPARE(m_list.cell(0, ItemColumn::Id), std::string("2"));
+        QCOMPARE(m_list.cell(1, ItemColumn::Id), std::string("3"));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(m_panel->model()->rowCount(), 2);
+    }
+
+    void clearEmptiesTheList() {
+        m_list.append(row("宝贝", "1", "", "http://a.example/1"));
+        QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);
+        QCOMPARE(m_list.rowCount(), std::size_t(0));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("0"));
+    }
+
+    void exportThenImportReproducesTheRows() {
+        m_list.append({row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"),
+                       row("无地址", "1002", "12.50", ""),
+                       row("T恤", "1003", "", "http://detail.1688.com/offer/1003.html")});
+        const QString file = filePath("list.txt");
+        m_dialogs.saveAnswers.enqueue(file);
+        QTest::mouseClick(m_panel->exportButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.lastFilter, QStringLiteral("宝贝列表文件(*.txt)"));
+        QCOMPARE(m_dialogs.lastSuffix, QStringLiteral("txt"));
+        QCOMPARE(m_dialogs.messages,
+                 QList<ShownMessage>(
+                     {{QStringLiteral("信息："), QStringLiteral("宝贝列表已经成功导出！")}}));
+
+        QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);
+        m_dialogs.openAnswers.enqueue(file);
+        QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
+
+        QCOMPARE(
+            m_dialogs.messages.last(),
+            ShownMessage({QStringLiteral("温馨提示："), QStringLiteral("已经成功导入宝贝列表！")}));
+        // The row without an address ends with the separator, so it comes back with three
+        // fields and is not imported.
+        QCOMPARE(m_list.rows(),
+                 std::vector<ItemRow>(
+                     {row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"),
+                      row("T恤", "1003", "", "http://detail.1688.com/offer/1003.html")}));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("2"));
+    }
+
+    void importSkipsALineWithFiveFields() {
+        QFile file(filePath("five.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The list file is GBK; the middle name contains "||" and so gives five fields.
+        file.write(
+            QByteArray::fromStdString(utf8ToGbk("第一||11||1.00||http://a.example/11\r\n"
+                                                "甲||乙||12||2.00||http://a.example/12\r\n"
+                                                "第三||13||3.00||http://a.example/13\r\n")));
+        file.close();
+        m_list.append(row("old", "9", "", "http://a.example/9"));
+        m_dialogs.openAnswers.enqueue(file.fileName());
+        QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
+
+        QCOMPARE(m_list.rowCount(), std::size_t(2));
+        QCOMPARE(m_list.cell(0, ItemColumn::Name), std::string("第一"));
+        QCOMPARE(m_list.cell(1, ItemColumn::Name), std::string("第三"));
+        QCOMPARE(m_list.cell(1, ItemColumn::Address), std::string("http://a.example/13"));
+    }
+
+    void cancelledDialogsChangeNothing() {
+        m_list.append(row("宝贝", "1", "", "http://a.example/1"));
+        QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
+        QTest::mouseClick(m_panel->exportButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.unscriptedFileDialogs, 2);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
+
+        // An empty list exports nothing and asks for no file.
+        m_list.clear();
+        menuEntry(*m_panel, QStringLiteral("导出宝贝列表"))->trigger();
+        QCOMPARE(m_dialogs.unscriptedFileDialogs, 2);
+    }
+
+    void copyEntriesUseTheCurrentRow() {
+        m_list.append({row("连衣裙", "1001", "", "http://detail.1688.com/offer/1001.html"),
+                       row("T恤", "1002", "", "http://detail.1688.com/offer/1002.html")});
+        selectRows({1}, 1);
+        menuEntry(*m_panel, QStringLiteral("复制宝贝地址"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("http://detail.1688.com/offer/1002.html"));
+        menuEntry(*m_panel, QStringLiteral("复制宝贝名称"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("T恤"));
+
+        // Without a current selected row the text used is empty.
+        m_panel->view()->selectionModel()->clear();
+        menuEntry(*m_panel, QStringLiteral("复制宝贝名称"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void browserGetsOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << "http://detail.1688.com/offer/1001.html" << true;
+        QTest::newRow("https") << "https://detail.1688.com/offer/1001.html" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://detail.1688.com/offer/1.html" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("other handler") << "ms-settings:privacy" << false;
+        QTest::newRow("no scheme") << "detail.1688.com/offer/1.html" << false;
+    }
+
+    void browserGetsOnlyWebAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        m_list.append(row("宝贝", "1", "", address.toUtf8().constData()));
+        selectRows({0}, 0);
+        menuEntry(*m_panel, QStringLiteral("用IE打开宝贝链接"))->trigger();
+        if (opened) {
+            QCOMPARE(m_opened, QList<QUrl>({QUrl(address)}));
+            QVERIFY(m_dialogs.messages.isEmpty());
+        } else {
+            QVERIFY(m_opened.isEmpty());
+            QCOMPARE(m_dialogs.messages.size(), 1);
+        }
+    }
+
+    void spreadsheetViewWritesTheWorkbookAndOpensIt() {
+        m_list.append(row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"));
+        menuEntry(*m_panel, QStringLiteral("用EXCEL打开宝贝列表"))->trigger();
+        const QString workbook = filePath("temp.xlsx");
+        QVERIFY(QFile::exists(workbook));
+        QCOMPARE(m_opened, QList<QUrl>({QUrl::fromLocalFile(workbook)}));
+
+        // No program for the file: the user learns where it is.
+        m_panel->setUrlOpener([](const QUrl&) { return false; });
+        menuEntry(*m_panel, QStringLiteral("用EXCEL打开宝贝列表"))->trigger();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().text.contains(workbook));
+    }
+
+    void lockedListDisablesTheRowCommands() {
+        m_list.setLocked(true);
+        QVERIFY(!m_panel->view()->isEnabled());
+        QVERIFY(!m_panel->deleteButton()->isEnabled());
+        QVERIFY(!m_panel->clearButton()->isEnabled());
+        QVERIFY(!m_panel->importButton()->isEnabled());
+        QVERIFY(!menuEntry(*m_panel, QStringLiteral("删除选中宝贝"))->isEnabled());
+        QVERIFY(m_panel->exportButton()->isEnabled());
+        m_list.setLocked(false);
+        QVERIFY(m_panel->deleteButton()->isEnabled());
+        QVERIFY(m_panel->view()->isEnabled());
+    }
+
+    void rowsMarkedByAWorkerShowAsSelected() {
+        m_list.append({row("a", "1", "", "http://a.example/1"),
+                       row("b", "2", "", "http://a.example/2"),
+                       row("c", "3", "", "http://a.example/3")});
+        selectRows({0}, 0);
+        std::thread worker([this] { m_list.setSelected(2, true); });
+        worker.join();
+        QTRY_VERIFY(m_panel->view()->selectionModel()->isRowSelected(2, {}));
+        QVERIFY(m_panel->view()->selectionModel()->isRowSelected(0, {}));
+        QCOMPARE(m_list.selectedRows(), std::vector<std::size_t>({0, 2}));
+    }
+};
+
+QTEST_MAIN(ItemListPanelTest)
+#include "item_list_panel_test.moc"

@@ -1,0 +1,273 @@
+// The main window frame: toolbar, banner, tabs, run log, tray and the way out of the
+// program. The news and help panes are plain text views here; web_views_test shows the
+// window with its browser panes.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <thread>
+
+#include "collect/item_list.h"
+#include "gui/collect_page.h"
+#include "gui/exit_confirm_dialog.h"
+#include "gui/main_window.h"
+#include "gui/mode_banner.h"
+#include "gui/options_page.h"
+#include "gui/run_log_view.h"
+#include "scripted_dialogs.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+
+using namespace quobix;
+using quobix::test::ScriptedDialogs;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Options m_options;
+    ItemList m_list;
+    WizardState m_wizard;
+    std::unique_ptr<SettingsFile> m_settings;
+    ScriptedDialogs m_dialogs;
+    bool m_trayAvailable = true;
+    int m_exits = 0;
+    std::unique_ptr<MainWindow> m_window;
+
+    void makeWindow() {
+        m_window = std::make_unique<MainWindow>(
+            MainWindowContext{.options = m_options,
+                              .itemList = m_list,
+                              .wizard = m_wizard,
+                              .settings = *m_settings,
+                              .dialogs = m_dialogs,
+                              .hosts = Hosts(),
+                              .optionsDir = m_dir.path().toStdString(),
+                              .webPanes = createPlainPane,
+                              .trayAvailable = [this] { return m_trayAvailable; }});
+        m_window->setExitHandler([this] { ++m_exits; });
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_settings = std::make_unique<SettingsFile>(
+            std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+        m_dialogs = ScriptedDialogs();
+        m_trayAvailable = true;
+        m_exits = 0;
+        makeWindow();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() { m_window.reset(); }
+
+    void frameHasItsCaptions() {
+        MainWindow& w = *m_window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quobix V2.20"));
+        QStringList buttons;
+        for (const QAction* action : w.toolbar()->actions()) {
+            buttons << action->text();
+            QVERIFY(!action->icon().isNull());
+        }
+        QCOMPARE(buttons, QStringList({"开始页面", "单个采集", "列表采集", "店铺采集", "下载配置",
+                                       "使用帮助", "退出系统"}));
+        QStringList tabs;
+        for (int i = 0; i < w.tabs()->count(); ++i) {
+            tabs << w.tabs()->tabText(i);
+        }
+        QCOMPARE(tabs, QStringList({"开始", "采集", "配置", "帮助"}));
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QCOMPARE(w.banner()->picture(), Glyph::StartPage);
+        QVERIFY(w.startText()->toPlainText().startsWith(QStringLiteral("1、Quobix能批量复制")));
+        QCOMPARE(w.loginButton()->text(), QStringLiteral("3"));
+        QCOMPARE(w.tabs()->cornerWidget(Qt::TopRightCorner), w.loginButton());
+        QCOMPARE(w.versionLabel()->text(), QStringLiteral("版本号：V2.20"));
+        QCOMPARE(w.systemMenu()->title(), QStringLiteral("系统菜单"));
+        QCOMPARE(w.systemMenu()->actions().size(), 1);
+        QCOMPARE(w.systemMenu()->actions().first()->text(), QStringLiteral("退出程序"));
+        QCOMPARE(w.trayIcon()->toolTip(), QStringLiteral("Quobix V2.20"));
+
+        CollectPage* collect = w.collectPage();
+        QCOMPARE(collect->savePathBox()->text(),
+                 QStringLiteral("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！"));
+        QCOMPARE(collect->changePathButton()->text(), QStringLiteral("更改"));
+        QCOMPARE(collect->addressBox()->text(),
+                 QStringLiteral("请粘贴宝贝地址，双击可粘贴多个宝贝地址！"));
+        QCOMPARE(collect->startButton()->text(), QStringLiteral("生成数据包"));
+        QCOMPARE(collect->pauseButton()->text(), QStringLiteral("暂停"));
+        QCOMPARE(collect->stopButton()->text(), QStringLiteral("停止"));
+        QCOMPARE(collect->logTabs()->tabText(0), QStringLiteral("操作记录"));
+        QCOMPARE(collect->runLog()->objectName(), QStringLiteral("编辑框2"));
+        QVERIFY(collect->runLog()->isReadOnly());
+    }
+
+    void toolbarButtonsShowTheirPages_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("bannerText");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("单个采集")
+            << int(Glyph::Single) << 1
+            << "【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个"
+            << "单品";
+        QTest::newRow("列表采集")
+            << int(Glyph::Listing) << 1
+            << "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集"
+            << "列表";
+        QTest::newRow("店铺采集")
+            << int(Glyph::Shop) << 1
+            << "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"
+            << "店铺";
+        QTest::newRow("下载配置") << int(Glyph::Options) << 2 << "可以对采集的一些信息进行设置"
+                                  << QString();
+        QTest::newRow("使用帮助") << int(Glyph::Help) << 3 << QString() << QString();
+        QTest::newRow("开始页面") << int(Glyph::StartPage) << 0 << QString() << QString();
+    }
+
+    void toolbarButtonsShowTheirPages() {
+        QFETCH(int, button);
+        QFETCH(int, tab);
+        QFETCH(QString, bannerText);
+        QFETCH(QString, mode);
+        // Start somewhere else so that the button has something to change.
+        m_window->tabs()->setCurrentIndex(tab == 3 ? 2 : 3);
+        m_window->banner()->setContent(Glyph::Exit, QStringLiteral("x"));
+        QSignalSpy modes(m_window.get(), &MainWindow::collectionModeRequested);
+
+        m_window->toolbarAction(static_cast<Glyph>(button))->trigger();
+
+        QCOMPARE(m_window->tabs()->currentIndex(), tab);
+        QCOMPARE(m_window->banner()->picture(), static_cast<Glyph>(button));
+        QCOMPARE(m_window->banner()->text(), bannerText);
+        if (mode.isEmpty()) {
+            QCOMPARE(modes.count(), 0);
+        } else {
+            QCOMPARE(modes.count(), 1);
+            QCOMPARE(modes.first().first().toString(), mode);
+        }
+    }
+
+    void exitConfirmationCancelLeavesEverything() {
+        m_dialogs.exitAnswers.enqueue(false);
+        m_window->toolbarAction(Glyph::Exit)->trigger();
+        QCOMPARE(m_dialogs.exitQuestions, 1);
+        QCOMPARE(m_exits, 0);
+        QVERIFY(m_window->isVisible());
+
+        m_dialogs.exitAnswers.enqueue(true);
+        m_window->toolbarAction(Glyph::Exit)->trigger();
+        QCOMPARE(m_exits, 1);
+    }
+
+    void trayMenuEntryAsksToo() {
+        m_dialogs.exitAnswers.enqueue(true);
+        m_window->systemMenu()->actions().first()->trigger();
+        QCOMPARE(m_dialogs.exitQuestions, 1);
+        QCOMPARE(m_exits, 1);
+    }
+
+    void closeBoxHidesAndTheTrayBringsTheWindowBack() {
+        m_list.append(ItemRow{"宝贝", "", "http://a.example/1", "1"});
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isHidden());
+        QCOMPARE(m_dialogs.exitQuestions, 0);
+        QCOMPARE(m_exits, 0);
+
+        // A single click is only an activation on the platforms with a double click.
+        emit m_window->trayIcon()->activated(QSystemTrayIcon::MiddleClick);
+        QVERIFY(m_window->isHidden());
+        emit m_window->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isMinimized());
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
+    }
+
+    void closeBoxWithoutTrayAsksToExit() {
+        m_trayAvailable = false;
+        m_dialogs.exitAnswers.enqueue(false);
+        QVERIFY(!m_window->close());
+        QCOMPARE(m_dialogs.exitQuestions, 1);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_exits, 0);
+    }
+
+    void exitConfirmationWindowCaptions() {
+        ExitConfirmDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("退出程序？"));
+        QCOMPARE(dialog.confirmButton()->text(), QStringLiteral("确 定"));
+        QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("取 消"));
+        QVERIFY(dialog.findChild<QLabel*>() != nullptr);
+        bool textFound = false;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            textFound = textFound || label->text() == QStringLiteral("你是否确定退出程序！");
+        }
+        QVERIFY(textFound);
+        dialog.show();
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void settingsLoadIntoTheOptionsTab() {
+        m_settings->write(
+            {{kSectionPictures, kKeyDownload, "真"}, {kSectionSave, kKeyPackageKind, "4"}});
+        m_window->loadSettings();
+        QVERIFY(m_window->optionsPage()->downloadPictures()->isChecked());
+        QVERIFY(m_window->optionsPage()->alibabaPackage()->isChecked());
+        QCOMPARE(m_options.packageKind(), kPackageKindAlibaba);
+    }
+
+    void runLogAppendsWholeLinesFromAnyThread() {
+        RunLog& log = m_window->runLog();
+        std::vector<std::thread> workers;
+        for (int worker = 1; worker <= 5; ++worker) {
+            workers.emplace_back([&log, worker] {
+                for (int item = 0; item < 20; ++item) {
+                    log.append("线程：" + std::to_string(worker) + "  第：" + std::to_string(item) +
+                               " 个宝贝\r\n");
+                }
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        log.log("  文件写成功！");
+
+        QPlainTextEdit* box = m_window->collectPage()->runLog();
+        QTRY_VERIFY(box->toPlainText().contains(QStringLiteral("文件写成功！")));
+        QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeLast(), QString());  // every line ended with its line break
+        QCOMPARE(lines.size(), 101);
+        QVERIFY(lines.last().endsWith(QStringLiteral("  文件写成功！")));
+        QVERIFY(lines.last().contains(QStringLiteral("年")));
+        // Each worker's lines arrive whole and in its own order.
+        for (int worker = 1; worker <= 5; ++worker) {
+            const QString prefix = QStringLiteral("线程：%1  第：").arg(worker);
+            int expected = 0;
+            for (const QString& line : lines) {
+                if (line.startsWith(prefix)) {
+                    QCOMPARE(line, prefix + QString::number(expected) + QStringLiteral(" 个宝贝"));
+                    ++expected;
+                }
+            }
+            QCOMPARE(expected, 20);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

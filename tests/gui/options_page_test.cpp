@@ -1,0 +1,196 @@
+// The options tab driven through its widgets: what the user ticks and types reaches the
+// settings file and comes back at the next start.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <thread>
+
+#include "gui/options_page.h"
+#include "scripted_dialogs.h"
+#include "shell/settings_file.h"
+#include "typing.h"
+
+using namespace quobix;
+using quobix::test::ScriptedDialogs;
+using quobix::test::ShownMessage;
+
+namespace {
+
+// One program run: its own Options model and tab over a settings file.
+struct Session {
+    explicit Session(const std::filesystem::path& file) : settings(file) {
+        page = std::make_unique<OptionsPage>(options, settings, dialogs);
+    }
+    Options options;
+    SettingsFile settings;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<OptionsPage> page;
+};
+
+void typeInto(QPlainTextEdit* box, const QString& text) {
+    box->moveCursor(QTextCursor::End);
+    quobix::test::typeText(box, text);
+}
+
+}  // namespace
+
+class OptionsPageTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::filesystem::path settingsPath() const {
+        return std::filesystem::path(m_dir.path().toStdString()) / "options.ini";
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        std::filesystem::remove(settingsPath());
+    }
+
+    void widgetsChangeTheModelAtOnce() {
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        QTest::mouseClick(page.mobileDescription(), Qt::LeftButton);
+        page.hyperlinkRadio(HyperlinkMode::Replace)->click();
+        quobix::test::typeText(page.replacementLink(), "http://shop.example/");
+        page.alibabaPackage()->click();
+        page.loginWindowOnce()->click();
+
+        const OptionsSnapshot options = run.options.snapshot();
+        QVERIFY(options.makeMobileDescription);
+        QCOMPARE(options.hyperlinkMode, HyperlinkMode::Replace);
+        QCOMPARE(options.replacementLink, std::string("http://shop.example/"));
+        QCOMPARE(options.packageKindSelection, kPackageKindAlibaba);
+        QVERIFY(options.loginWindowOnce);
+        // The kind the run uses changes only when the settings are saved.
+        QCOMPARE(options.packageKind, kPackageKindTaobao);
+        QVERIFY(!std::filesystem::exists(settingsPath()));
+    }
+
+    void settingsRoundTripThroughTheTab() {
+        {
+            Session first(settingsPath());
+            OptionsPage& page = *first.page;
+            page.downloadPictures()->click();
+            page.customToStandard()->click();
+            page.hyperlinkRadio(HyperlinkMode::Replace)->click();
+            quobix::test::typeText(page.replacementLink(), "http://shop.example/");
+            // A user who types the stored line-break marker gets a line break back.
+            typeInto(page.attributeMappings(), "颜色==颜色分类\n尺码###货号==款号");
+            page.alibabaPackage()->click();
+            page.loginWindowOnce()->click();
+            QTest::mouseClick(page.saveButton(), Qt::LeftButton);
+
+            QCOMPARE(first.dialogs.messages,
+                     QList<ShownMessage>({{QStringLiteral("提示"), QStringLiteral("已经保存！")}}));
+            QCOMPARE(first.options.packageKind(), kPackageKindAlibaba);
+        }
+
+        Session second(settingsPath());
+        OptionsPage& page = *second.page;
+        page.loadSettings();
+        QVERIFY(page.downloadPictures()->isChecked());
+        QVERIFY(!page.mobileDescription()->isChecked());
+        QVERIFY(page.customToStandard()->isChecked());
+        QVERIFY(page.hyperlinkRadio(HyperlinkMode::Replace)->isChecked());
+        QCOMPARE(page.replacementLink()->text(), QStringLiteral("http://shop.example/"));
+        QCOMPARE(page.attributeMappings()->toPlainText(),
+                 QStringLiteral("颜色==颜色分类\n尺码\n货号==款号"));
+        QCOMPARE(second.options.snapshot().attributeMappings,
+                 std::string("颜色==颜色分类\r\n尺码\r\n货号==款号"));
+        QVERIFY(page.alibabaPackage()->isChecked());
+        QCOMPARE(second.options.packageKind(), kPackageKindAlibaba);
+        // The login-once box is not stored: every program run starts with it off.
+        QVERIFY(!page.loginWindowOnce()->isChecked());
+    }
+
+    void unrecognisedHyperlinkModeChangesNoRadioButton() {
+        SettingsFile(settingsPath()).write(kSectionPictures, kKeyHyperlinkMode, "7");
+
+        Session fresh(settingsPath());
+        fresh.page->loadSettings();
+        QVERIFY(fresh.page->hyperlinkRadio(HyperlinkMode::Remove)->isChecked());
+
+        Session chosen(settingsPath());
+        chosen.page->hyperlinkRadio(HyperlinkMode::Keep)->click();
+        chosen.page->loadSettings();
+        QVERIFY(chosen.page->hyperlinkRadio(HyperlinkMode::Keep)->isChecked());
+        QVERIFY(!chosen.page->hyperlinkRadio(HyperlinkMode::Remove)->isChecked());
+        QVERIFY(!chosen.page->hyperlinkRadio(HyperlinkMode::Replace)->isChecked());
+    }
+
+    void replaceModeWithoutLinkStopsAfterTheModeKey() {
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        page.downloadPictures()->click();
+        page.hyperlinkRadio(HyperlinkMode::Replace)->click();
+        typeInto(page.attributeMappings(), "材质==材质成分");
+        page.alibabaPackage()->click();
+        QTest::mouseClick(page.saveButton(), Qt::LeftButton);
+
+        QCOMPARE(run.dialogs.messages,
+                 QList<ShownMessage>(
+                     {{QStringLiteral("信息："), QStringLiteral("请填写待替换链接！")}}));
+        const SettingsFile file(settingsPath());
+        QCOMPARE(file.read(kSectionPictures, kKeyDownload), std::string("真"));
+        QCOMPARE(file.read(kSectionPictures, kKeyHyperlinkMode), std::string("3"));
+        QVERIFY(!file.find(kSectionPictures, kKeyAttributeMappings));
+        QVERIFY(!file.find(kSectionSave, kKeyPackageKind));
+        QCOMPARE(run.options.packageKind(), kPackageKindTaobao);
+    }
+
+    void addMappingContinuesALastLineWithoutLineBreak() {
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        typeInto(page.attributeMappings(), "产地==产地");
+        quobix::test::typeText(page.sourceName(), "颜色");
+        quobix::test::typeText(page.taobaoName(), "颜色分类");
+        QTest::mouseClick(page.addMappingButton(), Qt::LeftButton);
+
+        QCOMPARE(page.attributeMappings()->toPlainText(),
+                 QStringLiteral("产地==产地颜色==颜色分类\n"));
+        QCOMPARE(run.options.snapshot().attributeMappings,
+                 std::string("产地==产地颜色==颜色分类\r\n"));
+        QVERIFY(page.sourceName()->text().isEmpty());
+        QVERIFY(page.taobaoName()->text().isEmpty());
+        QVERIFY(run.dialogs.messages.isEmpty());
+
+        // A second mapping now starts on a line of its own.
+        quobix::test::typeText(page.sourceName(), "尺码");
+        quobix::test::typeText(page.taobaoName(), "尺寸");
+        QTest::mouseClick(page.addMappingButton(), Qt::LeftButton);
+        QCOMPARE(page.attributeMappings()->toPlainText(),
+                 QStringLiteral("产地==产地颜色==颜色分类\n尺码==尺寸\n"));
+    }
+
+    void addMappingRefusesAnEmptyName() {
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        quobix::test::typeText(page.sourceName(), "颜色");
+        QTest::mouseClick(page.addMappingButton(), Qt::LeftButton);
+
+        QCOMPARE(
+            run.dialogs.messages,
+            QList<ShownMessage>({{QStringLiteral("提示"), QStringLiteral("上下属性名不能为空")}}));
+        QCOMPARE(page.sourceName()->text(), QStringLiteral("颜色"));
+        QVERIFY(page.attributeMappings()->toPlainText().isEmpty());
+    }
+
+    void modelChangesFromAnotherThreadReachTheWidgets() {
+        Session run(settingsPath());
+        std::thread worker([&] { run.options.setDownloadDescriptionPictures(true); });
+        worker.join();
+        QTRY_VERIFY(run.page->downloadPictures()->isChecked());
+    }
+};
+
+QTEST_MAIN(OptionsPageTest)
+#include "options_page_test.moc"

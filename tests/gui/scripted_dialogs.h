@@ -1,0 +1,89 @@
+#pragma once
+// A DialogProvider that tests script: it records every message box and answers file
+// dialogs, questions, the exit confirmation and modal windows from queues the test fills.
+// An unscripted file dialog answers "cancelled" and is counted, so a test can tell.
+
+#include <QDialog>
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+#include "gui/dialog_provider.h"
+
+namespace quobix::test {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+inline char* toString(const ShownMessage& message) {
+    return qstrdup(
+        QString(message.title + QStringLiteral(" | ") + message.text).toUtf8().constData());
+}
+
+class ScriptedDialogs : public DialogProvider {
+public:
+    void information(QWidget*, const QString& title, const QString& text) override {
+        messages.append({title, text});
+    }
+
+    QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons) override {
+        questions.append({title, text});
+        return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
+    }
+
+    QString openFileName(QWidget*, const QString& filter, const QString& suffix) override {
+        lastFilter = filter;
+        lastSuffix = suffix;
+        return answer(openAnswers);
+    }
+
+    QString saveFileName(QWidget*, const QString& filter, const QString& suffix) override {
+        lastFilter = filter;
+        lastSuffix = suffix;
+        return answer(saveAnswers);
+    }
+
+    bool confirmExit(QWidget*) override {
+        ++exitQuestions;
+        return exitAnswers.isEmpty() ? false : exitAnswers.dequeue();
+    }
+
+    int execDialog(QDialog& dialog) override {
+        ++dialogsRun;
+        if (dialogHandlers.isEmpty()) {
+            return QDialog::Rejected;
+        }
+        dialog.show();
+        dialogHandlers.dequeue()(dialog);
+        return dialog.result();
+    }
+
+    QList<ShownMessage> messages;
+    QList<ShownMessage> questions;
+    QQueue<QMessageBox::StandardButton> questionAnswers;
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+    QQueue<bool> exitAnswers;
+    QQueue<std::function<void(QDialog&)>> dialogHandlers;
+    QString lastFilter;
+    QString lastSuffix;
+    int unscriptedFileDialogs = 0;
+    int exitQuestions = 0;
+    int dialogsRun = 0;
+
+private:
+    QString answer(QQueue<QString>& answers) {
+        if (answers.isEmpty()) {
+            ++unscriptedFileDialogs;
+            return {};
+        }
+        return answers.dequeue();
+    }
+};
+
+}  // namespace quobix::test
