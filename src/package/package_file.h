@@ -21,7 +21,8 @@ std::string alibabaHeaderBytes();
 std::string renderPackage(std::string_view body, PackageKind kind);
 
 // Writes the bytes to a temporary file beside `path` and renames it over `path`, so that
-// an interrupted write leaves either the old file or the new one, never half a file.
+// an interrupted write leaves either the old file or the new one, never half a file; a
+// missing folder is created.
 // On failure returns false with `error` saying what went wrong in plain words.
 bool writePackageFile(const std::string& path, std::string_view bytes, std::string& error);
 

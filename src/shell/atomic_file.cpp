@@ -5,18 +5,86 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
 
 namespace quobix {
+namespace {
+
+// A fresh name beside the target, so that the final rename stays on one file system.
+fs::path temporarySibling(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device device;
+    const unsigned salt = device() ^ (counter.fetch_add(1) * 2654435761U);
+    fs::path temporary = target;
+    temporary += ".part-" + std::to_string(salt);
+    return temporary;
+}
+
+#ifdef _WIN32
+
+bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& reason) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        reason = "cannot create " + file.string();
+        return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        reason = "cannot write " + file.string() + " (disk full?)";
+        fs::remove(file);
+        return false;
+    }
+    return true;
+}
+
+#else
+
+bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& reason) {
+    // O_EXCL: never write through a file or link that is already there.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = "cannot create " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            reason = "cannot write " + file.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(file.c_str());
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    // The data must be on disk before the rename makes it the file.
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        reason = "cannot write " + file.string() + ": " + std::strerror(errno);
+        ::unlink(file.c_str());
+        return false;
+    }
+    return true;
+}
+
+#endif
+
+}  // namespace
 
 bool replaceFileContents(const fs::path& target, std::string_view bytes, std::string* error) {
-    static std::atomic<unsigned> counter{0};
     const auto fail = [&](std::string reason) {
         if (error) {
             *error = std::move(reason);
@@ -25,6 +93,12 @@ bool replaceFileContents(const fs::path& target, std::string_view bytes, std::st
     };
 
     std::error_code ec;
+    if (target.empty()) {
+        return fail("no file name was given");
+    }
+    if (fs::is_directory(target, ec)) {
+        return fail("cannot write " + target.string() + ": it is a folder");
+    }
     const fs::path folder = target.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
@@ -33,30 +107,19 @@ bool replaceFileContents(const fs::path& target, std::string_view bytes, std::st
         }
     }
 
-#ifdef _WIN32
-    const long pid = 0;
-#else
-    const long pid = static_cast<long>(::getpid());
-#endif
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(pid) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return fail("cannot write " + target.string() + ": " + std::strerror(errno));
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return fail("cannot write " + target.string());
-        }
+    const fs::path temporary = temporarySibling(target);
+    std::string reason;
+    if (!writeNewFile(temporary, bytes, reason)) {
+        return fail(reason);
     }
-    fs::rename(temp, target, ec);
+    fs::rename(temporary, target, ec);
     if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(temp, ec);
-        return fail("cannot replace " + target.string() + ": " + reason);
+        reason = "cannot replace " + target.string() + ": " + ec.message();
+        fs::remove(temporary, ec);
+        return fail(reason);
+    }
+    if (error) {
+        error->clear();
     }
     return true;
 }

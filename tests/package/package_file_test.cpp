@@ -130,12 +130,12 @@ TEST_F(PackageFileOnDisk, ReplacesAnExistingFileAndLeavesNothingElse) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(PackageFileOnDisk, FailsCleanlyIntoAMissingFolder) {
-    const fs::path target = m_dir / "missing" / "a.csv";
+TEST_F(PackageFileOnDisk, FailsCleanlyWhereNoFileCanBe) {
+    std::ofstream(m_dir / "plain") << "a file, not a folder";
+    const fs::path target = m_dir / "plain" / "a.csv";
     std::string error;
     EXPECT_FALSE(writePackageFile(target.string(), "bytes", error));
-    EXPECT_NE(error.find(target.string()), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    EXPECT_NE(error.find("plain"), std::string::npos) << error;
 
     EXPECT_FALSE(writePackageFile(m_dir.string(), "bytes", error));
     EXPECT_TRUE(fs::is_directory(m_dir));
