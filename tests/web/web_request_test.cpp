@@ -364,7 +364,8 @@ TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
     server.serve("/stall", stalled);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
-        while (server.requestsTo("/stall").empty()) {
+        // Stops once the request is in; gives up waiting after a while so a fault cannot hang.
+        for (int i = 0; i < 1000 && server.requestsTo("/stall").empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         stop = true;
