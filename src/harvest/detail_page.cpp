@@ -40,7 +40,7 @@ bool isDigits(std::string_view text) {
 
 }  // namespace
 
-std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
+std::string detailPageAddress(std::string_view offerId, const Hosts& hosts) {
     if (!isDigits(offerId)) {
         return {};
     }
@@ -53,7 +53,12 @@ std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
     url += offerId;
     url += ".html?";
     url += kDetailQuery;
-    return web::fetchPageText(url);
+    return url;
+}
+
+std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
+    const std::string url = detailPageAddress(offerId, hosts);
+    return url.empty() ? std::string() : web::fetchPageText(url);
 }
 
 bool isSecurityCheck(std::string_view page, const Hosts& hosts) {

@@ -18,6 +18,9 @@ namespace quobix {
 // pasted text, and anything else would change the address that is requested.
 std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts);
 
+// The address fetchDetailPage requests for the offer; "" when it would request nothing.
+std::string detailPageAddress(std::string_view offerId, const Hosts& hosts);
+
 // True when the page mentions the security-check host (case-sensitive). An empty host
 // never matches.
 bool isSecurityCheck(std::string_view page, const Hosts& hosts);

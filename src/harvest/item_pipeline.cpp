@@ -1,0 +1,67 @@
+#include "harvest/item_pipeline.h"
+
+#include "harvest/detail_page.h"
+#include "harvest/title_cleaner.h"
+
+namespace quobix {
+namespace {
+
+std::string itemPosition(std::size_t item, std::size_t total) {
+    return std::to_string(item) + "/" + std::to_string(total);
+}
+
+}  // namespace
+
+ItemPipeline standardPipeline() {
+    return {
+        {"basic values", basicValuesStage},
+        {"basic values done", basicValuesDoneStage},
+        {"title cleaning", titleCleaningStage},
+    };
+}
+
+void basicValuesStage(ItemWork& work, const RunInputs& inputs) {
+    extractBasicValues(work.page, inputs.kind, work.item);
+}
+
+void basicValuesDoneStage(ItemWork& work, const RunInputs&) {
+    if (work.log) {
+        work.log(basicValuesDoneMessage(work.workerNumber, work.itemNumber, work.total));
+    }
+}
+
+void titleCleaningStage(ItemWork& work, const RunInputs& inputs) {
+    if (!inputs.wizard.removeBrandWords) {
+        return;
+    }
+    work.item.title =
+        cleanTitle(work.item.title, titleCleaningWords(inputs.brandWords, work.propertyList));
+}
+
+std::string itemTakenMessage(int worker, std::size_t item, std::size_t total,
+                             std::string_view name) {
+    return "线程：" + std::to_string(worker) + "  开始下载 第：" + itemPosition(item, total) +
+           " 个宝贝:" + std::string(name);
+}
+
+std::string securityCheckMessage(int worker) {
+    return "线程：" + std::to_string(worker) +
+           "  请点IE图标打开登陆窗口输入验证码！输入后，关闭窗口，并点继续！";
+}
+
+std::string basicValuesMessage(int worker, std::size_t item, std::size_t total) {
+    return "线程：" + std::to_string(worker) + "  开始获取 第：" + itemPosition(item, total) +
+           " 个宝贝   基本信息！";
+}
+
+std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t total) {
+    return "线程：" + std::to_string(worker) + "  获取成功 第：" + itemPosition(item, total) +
+           " 个宝贝   基本信息！";
+}
+
+std::string itemDoneMessage(int worker, std::size_t item, std::size_t total) {
+    return " 线程：" + std::to_string(worker) + " 第：" + itemPosition(item, total) +
+           " 个宝贝 下载完成！";
+}
+
+}  // namespace quobix

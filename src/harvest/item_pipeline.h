@@ -1,0 +1,72 @@
+#pragma once
+// The road of one item through a worker: an ordered list of stages over the item's working
+// state. The run calls the stages in order and checks for pause and stop between any two,
+// so a new stage (SKUs, category mapping, attributes, description, pictures) is one more
+// entry in standardPipeline() and the run itself does not change.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harvest/item_record.h"
+#include "shell/hosts.h"
+#include "shell/options.h"
+#include "shell/wizard_options.h"
+
+namespace quobix {
+
+// What every item of a run reads. Fixed when the run starts, except the options tab, whose
+// changes reach the next item at once (each item takes a snapshot).
+struct RunInputs {
+    // Fixed for the run: one package never mixes the rows of both kinds.
+    PackageKind kind = PackageKind::Taobao;
+    Hosts hosts;
+    WizardOptions wizard;
+    // The maker's Brand-word list; empty until it has been fetched.
+    std::vector<std::string> brandWords;
+    const Options* options = nullptr;  // null: the default options
+};
+
+// One item's working state, owned by the worker that handles it.
+struct ItemWork {
+    int workerNumber = 0;        // 1 to 5
+    std::size_t itemNumber = 0;  // K, from 1
+    std::size_t total = 0;       // T
+    std::string page;            // the Detail page; stages read it and never change it
+    ItemRecord item;
+    OptionsSnapshot options;
+    // The Property list of the item's Taobao category, once a stage has fetched it; title
+    // cleaning takes its brand names.
+    std::string propertyList;
+    // Appends one Run log line (the time stamp and CR LF are added).
+    std::function<void(std::string_view message)> log;
+};
+
+struct PipelineStage {
+    std::string_view name;
+    std::function<void(ItemWork&, const RunInputs&)> run;
+};
+using ItemPipeline = std::vector<PipelineStage>;
+
+// The stages in the order every item passes them: basic values and title decoding, the
+// kind's mapping stages, the basic-values-done line, description, description pictures,
+// hidden source link, main pictures, title cleaning.
+ItemPipeline standardPipeline();
+
+// The stages themselves, for pipelines that tests assemble.
+void basicValuesStage(ItemWork& work, const RunInputs& inputs);
+void basicValuesDoneStage(ItemWork& work, const RunInputs& inputs);
+void titleCleaningStage(ItemWork& work, const RunInputs& inputs);
+
+// The worker's Run log messages (without time stamp and line end). N is the worker number,
+// K the item number, T the total, NAME the item row's name.
+std::string itemTakenMessage(int worker, std::size_t item, std::size_t total,
+                             std::string_view name);
+std::string securityCheckMessage(int worker);
+std::string basicValuesMessage(int worker, std::size_t item, std::size_t total);
+std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t total);
+std::string itemDoneMessage(int worker, std::size_t item, std::size_t total);
+
+}  // namespace quobix

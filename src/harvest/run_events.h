@@ -1,0 +1,100 @@
+#pragma once
+// What a Harvest run tells its front end, and the control states the front end applies. The
+// Run log lines go to the RunLog sink (shell/run_log.h); everything else comes through
+// RunEvents.
+//
+// Calls arrive on worker threads as well as on the thread that started or stopped the run.
+// An implementation hands each call to its own thread and returns (the GUI queues it onto
+// the UI thread; the command line prints under a lock); it must not wait for a thread that
+// may itself be waiting for the run to end.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quobix {
+
+// The captions of the pause button "暂停按钮"; the caption is the pause state.
+inline constexpr std::string_view kPauseCaption = "暂停";
+inline constexpr std::string_view kResumeCaption = "继续";
+
+enum class RunPhase {
+    Idle,
+    Running,  // also while paused: pausing changes only the pause button's caption
+};
+
+// The Main window's controls that the run enables and disables, by their form names.
+enum class RunControlId {
+    Start,       // "开始" (生成数据包)
+    Pause,       // "暂停按钮" (暂停 / 继续)
+    Stop,        // "停止按钮" (停止)
+    AddToList,   // "添加到列表" (添加到列表)
+    ImportList,  // "添加到列表1" (导入列表)
+    Change,      // "添加到列表2" (更改)
+    ItemList,    // "超级列表框1" (the Item list)
+    Delete,      // "按钮6" (删除)
+    Clear,       // "按钮7" (清空)
+};
+inline constexpr std::size_t kRunControlCount = 9;
+
+struct RunControlState {
+    RunControlId control;
+    bool enabledWhenIdle;
+    bool enabledWhenRunning;
+
+    bool enabled(RunPhase phase) const {
+        return phase == RunPhase::Idle ? enabledWhenIdle : enabledWhenRunning;
+    }
+};
+
+// Only the pause and stop buttons work while a run goes; everything that would change the
+// list or the package path waits for Idle.
+inline constexpr std::array<RunControlState, kRunControlCount> kRunControlStates{{
+    {RunControlId::Start, true, false},
+    {RunControlId::Pause, false, true},
+    {RunControlId::Stop, false, true},
+    {RunControlId::AddToList, true, false},
+    {RunControlId::ImportList, true, false},
+    {RunControlId::Change, true, false},
+    {RunControlId::ItemList, true, false},
+    {RunControlId::Delete, true, false},
+    {RunControlId::Clear, true, false},
+}};
+
+// The Summary window's figures ("复制完成！").
+struct RunSummary {
+    std::size_t total = 0;
+    std::size_t successes = 0;
+    std::size_t failures = 0;
+
+    friend bool operator==(const RunSummary&, const RunSummary&) = default;
+};
+
+class RunEvents {
+public:
+    virtual ~RunEvents() = default;
+
+    // Apply kRunControlStates for the phase.
+    virtual void runPhaseChanged(RunPhase) {}
+
+    // The pause button's new caption (kPauseCaption or kResumeCaption).
+    virtual void pauseCaptionChanged(std::string_view) {}
+
+    // A worker met the marketplace's security check and every worker is pausing. The login
+    // window, when the user opens it with the login button, now shows `loginAddress` (the
+    // item's detail page) so that the captcha can be solved there.
+    virtual void securityCheck(const std::string& /*loginAddress*/) {}
+
+    // Items finished (successes and failures) out of the run's total.
+    virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
+
+    // The Save-path box's text changed (a path generated at run start, the default text
+    // put back after the package was written).
+    virtual void savePathChanged(const std::string&) {}
+
+    // Open the Summary window, without blocking.
+    virtual void summary(const RunSummary&) {}
+};
+
+}  // namespace quobix

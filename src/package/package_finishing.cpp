@@ -1,0 +1,97 @@
+#include "package/package_finishing.h"
+
+#include <utility>
+
+#include "collect/item_list.h"
+#include "package/package_file.h"
+#include "shell/run_log.h"
+
+namespace quobix {
+
+std::string SessionState::savePath() const {
+    std::lock_guard lock(m_mutex);
+    return m_savePath;
+}
+
+void SessionState::setSavePath(std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_savePath = std::move(text);
+}
+
+bool SessionState::savePathIsDefault() const {
+    std::lock_guard lock(m_mutex);
+    return m_savePath.empty() || m_savePath == kSavePathDefaultText;
+}
+
+PackageTexts SessionState::packageTexts() const {
+    std::lock_guard lock(m_mutex);
+    return m_packageTexts;
+}
+
+void SessionState::setPackageTexts(PackageTexts texts) {
+    std::lock_guard lock(m_mutex);
+    m_packageTexts = std::move(texts);
+}
+
+std::string SessionState::addressBuffer() const {
+    std::lock_guard lock(m_mutex);
+    return m_addressBuffer;
+}
+
+void SessionState::setAddressBuffer(std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_addressBuffer = std::move(text);
+}
+
+std::string writingFileMessage(int worker, std::size_t lastItem, std::size_t total,
+                               std::size_t successes, std::size_t failures) {
+    return " 线程：" + std::to_string(worker) + " 第：" + std::to_string(lastItem) + "/" +
+           std::to_string(total) + " 个宝贝 下载完成！成功： " + std::to_string(successes) +
+           " 失败：" + std::to_string(failures) + " 正在写文件...";
+}
+
+FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context) {
+    FinishingResult result;
+    result.summary.total = request.total;
+    result.summary.successes = request.successes;
+    result.summary.failures =
+        request.total > request.successes ? request.total - request.successes : 0;
+
+    context.session.setAddressBuffer({});
+
+    std::string body = std::move(request.body);
+    if (context.linkHandling) {
+        body = context.linkHandling(std::move(body));
+    }
+    if (request.normalEnd) {
+        context.log.log(writingFileMessage(request.workerNumber, request.lastItem, request.total,
+                                           request.successes, result.summary.failures));
+    }
+
+    result.packagePath = context.session.savePath();
+    result.written =
+        writePackageFile(result.packagePath, renderPackage(body, context.kind), result.error);
+    if (result.written) {
+        context.log.log(" 文件写成功！");
+        context.log.log(" 数据包存放位置" + result.packagePath);
+    } else {
+        context.log.log(" 文件写失败！" + result.error +
+                        "，已完成的宝贝留在列表中，可以再生成一次。");
+    }
+
+    // The next run gets a new default file unless the user chooses one.
+    context.session.setSavePath(std::string(kSavePathDefaultText));
+    context.events.savePathChanged(std::string(kSavePathDefaultText));
+
+    context.list.setLocked(false);
+    if (result.written) {
+        // The harvested rows are the selected ones; what stays is what failed or was never
+        // reached.
+        context.list.deleteSelected();
+    }
+
+    context.events.summary(result.summary);
+    return result;
+}
+
+}  // namespace quobix

@@ -1,0 +1,349 @@
+// Whole runs against the fake marketplace: five workers, one finishing, pause on the
+// security check, the three stop answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "package/package_file.h"
+#include "run_fixture.h"
+#include "text/encoding.h"
+#include "web/web_settings.h"
+
+namespace quobix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> rowTitles(const std::vector<std::string>& rows) {
+    std::set<std::string> titles;
+    for (const std::string& row : rows) {
+        const std::size_t end = row.find("\",", 1);
+        titles.insert(row.substr(1, end == std::string::npos ? 0 : end - 1));
+    }
+    return titles;
+}
+
+std::set<std::string> listIds(const ItemList& list) {
+    std::set<std::string> ids;
+    for (const ItemRow& row : list.rows()) {
+        ids.insert(row.id);
+    }
+    return ids;
+}
+
+using HarvestRunTest = RunTest;
+
+TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
+    const auto ids = numberedIds(3);
+    serveOffers(ids);
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    EXPECT_EQ(rowTitles(packageRows(m_package)),
+              (std::set<std::string>{"宝贝100001", "宝贝100002", "宝贝100003"}));
+    EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
+    EXPECT_EQ(countMessages(m_log, " 数据包存放位置" + m_package.string()), 1U);
+    ASSERT_EQ(m_events.summaries().size(), 1U);
+    EXPECT_EQ(m_events.summaries()[0], (RunSummary{3, 3, 0}));
+    EXPECT_EQ(m_events.phases(), (std::vector<RunPhase>{RunPhase::Running, RunPhase::Idle}));
+    EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{3, 3}));
+
+    // Every item passes its lines in order; the writing line names the fifth finisher.
+    const auto messages = logMessages(m_log);
+    std::size_t writing = 0;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        const std::string suffix = " 第：" + std::to_string(k) + "/3 个宝贝 下载完成！";
+        const auto taken = std::find_if(messages.begin(), messages.end(), [&](const auto& m) {
+            return m.find("  开始下载 第：" + std::to_string(k) + "/3 个宝贝:宝贝10000" +
+                          std::to_string(k)) != std::string::npos;
+        });
+        ASSERT_NE(taken, messages.end()) << k;
+        const std::string worker = taken->substr(0, taken->find("  开始下载"));  // "线程：N"
+        const auto basic =
+            std::find(taken, messages.end(),
+                      worker + "  开始获取 第：" + std::to_string(k) + "/3 个宝贝   基本信息！");
+        const auto basicDone =
+            std::find(basic, messages.end(),
+                      worker + "  获取成功 第：" + std::to_string(k) + "/3 个宝贝   基本信息！");
+        const auto done = std::find(basicDone, messages.end(), " " + worker + suffix);
+        EXPECT_NE(done, messages.end()) << "lines of item " << k << " out of order";
+    }
+    for (const std::string& message : messages) {
+        if (message.find(" 正在写文件...") != std::string::npos) {
+            ++writing;
+            EXPECT_NE(message.find("个宝贝 下载完成！成功： 3 失败：0 正在写文件..."),
+                      std::string::npos)
+                << message;
+        }
+    }
+    EXPECT_EQ(writing, 1U);
+
+    EXPECT_TRUE(m_list.empty()) << "harvested rows leave the list";
+    EXPECT_FALSE(m_list.isLocked());
+    EXPECT_EQ(session().state().savePath(), kSavePathDefaultText);
+    EXPECT_EQ(m_events.savePaths().back(), kSavePathDefaultText);
+}
+
+TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
+    const auto ids = numberedIds(500);
+    std::mt19937 random(7);
+    for (const std::string& id : ids) {
+        FakeResponse response;
+        response.body = offerPage("宝贝" + id);
+        response.delay = std::chrono::milliseconds(random() % 4);
+        m_market.serve("/offer/" + id + ".html", response);
+    }
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    std::map<std::string, int> requests;
+    for (const RecordedRequest& request : m_market.requests()) {
+        ++requests[request.path];
+    }
+    ASSERT_EQ(requests.size(), 500U);
+    for (const auto& [path, count] : requests) {
+        EXPECT_EQ(count, 1) << path;
+    }
+    const auto rows = packageRows(m_package);
+    EXPECT_EQ(rows.size(), 500U);
+    EXPECT_EQ(rowTitles(rows).size(), 500U);
+    std::set<std::string> taken;
+    for (const std::string& message : logMessages(m_log)) {
+        const std::size_t at = message.find("  开始下载 第：");
+        if (at != std::string::npos) {
+            EXPECT_TRUE(taken.insert(message.substr(at, message.find(' ', at + 20) - at)).second)
+                << message;
+        }
+    }
+    EXPECT_EQ(taken.size(), 500U);
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{500, 500, 0}));
+    EXPECT_TRUE(m_list.empty());
+}
+
+TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
+    const auto ids = numberedIds(4);  // nothing served: every page is a 404
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    EXPECT_EQ(fileBytes(m_package), renderPackage("", PackageKind::Taobao));
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 0, 4}));
+    EXPECT_EQ(listIds(m_list), std::set<std::string>(ids.begin(), ids.end()));
+    std::size_t itemDone = 0;
+    for (const std::string& message : logMessages(m_log)) {
+        itemDone += message.ends_with("个宝贝 下载完成！") ? 1 : 0;
+    }
+    EXPECT_EQ(itemDone, 4U) << "a failed item still logs its end";
+}
+
+TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAll) {
+    const auto ids = numberedIds(10);
+    auto gate = newGate();
+    for (const std::string& id : ids) {
+        if (id == "100002") {
+            FakeResponse check;
+            check.body = readFixture("detail/security_check.html");
+            m_market.serve("/offer/" + id + ".html", check);
+        } else {
+            serveGated(id, gate, offerPage("宝贝" + id));
+        }
+    }
+    m_list.append(itemRows(ids));
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+
+    // The other four are held inside their transfers, which have not answered yet.
+    ASSERT_TRUE(eventually([&] { return session().run().control().waitingWorkers() == 5; }));
+    EXPECT_EQ(session().pauseCaption(), kResumeCaption);
+    const std::string address =
+        m_market.origin() + "/offer/100002.html?spm=0.0.0.0.G2RPwY&sk=consign";
+    EXPECT_EQ(m_events.securityChecks(), std::vector<std::string>{address});
+    EXPECT_EQ(session().state().loginAddress().current(m_hosts), address);
+    std::size_t securityLines = 0;
+    for (const std::string& message : logMessages(m_log)) {
+        if (message.ends_with("  请点IE图标打开登陆窗口输入验证码！输入后，关闭窗口，并点继续！")) {
+            ++securityLines;
+        }
+    }
+    EXPECT_EQ(securityLines, 1U);
+
+    gate->open();
+    session().togglePause();  // one press of "继续"
+    EXPECT_EQ(session().pauseCaption(), kPauseCaption);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{10, 9, 1}));
+    EXPECT_EQ(listIds(m_list), std::set<std::string>{"100002"}) << "the checked item stays";
+    EXPECT_EQ(m_market.requestsTo("/offer/100002.html").size(), 1U) << "not fetched again";
+}
+
+TEST_F(HarvestRunTest, PauseButtonHoldsWorkersInTheirTransfersUntilResumed) {
+    const auto ids = numberedIds(6);
+    auto gate = newGate();
+    for (const std::string& id : ids) {
+        serveGated(id, gate, offerPage("宝贝" + id));
+    }
+    m_list.append(itemRows(ids));
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return m_market.requests().size() == 5; }));
+
+    session().togglePause();
+    EXPECT_EQ(session().pauseCaption(), kResumeCaption);
+    ASSERT_TRUE(eventually([&] { return session().run().control().waitingWorkers() == 5; }));
+    gate->open();
+    session().togglePause();
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{6, 6, 0}));
+    EXPECT_EQ(m_events.captions().back(), kPauseCaption);
+}
+
+// Items 1-6 succeed, 7 has no title, 8-10 hang in transfers that never end.
+class StopTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        m_ids = numberedIds(10);
+        serveOffers({m_ids.begin(), m_ids.begin() + 6});
+        FakeResponse noTitle;
+        noTitle.body = toGbk("<html>offer removed</html>");
+        m_market.serve("/offer/" + m_ids[6] + ".html", noTitle);
+        for (std::size_t i = 7; i < 10; ++i) {
+            serveStalled(m_ids[i]);
+        }
+        m_list.append(itemRows(m_ids));
+    }
+
+    void startAndWaitForTheStall() {
+        ASSERT_EQ(session().startRun(), StartResult::Started);
+        ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+        ASSERT_TRUE(eventually([&] { return m_market.requests().size() == 10; }));
+    }
+
+    // Only the stop can end the stalled transfers within the test's life.
+    web::ScopedWebSettings m_patientTransfers{[] {
+        web::WebSettings settings;
+        settings.lowSpeedTime = std::chrono::seconds(600);
+        return settings;
+    }()};
+    std::vector<std::string> m_ids;
+};
+
+TEST_F(StopTest, YesPackagesTheFinishedRowsAndKeepsTheRest) {
+    startAndWaitForTheStall();
+    m_dialogs.stopAnswer = [] { return StopAnswer::Yes; };
+
+    EXPECT_EQ(session().stopClicked(), StopAnswer::Yes);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    ASSERT_EQ(m_dialogs.stopQuestions.size(), 1U);
+    EXPECT_EQ(m_dialogs.stopQuestions[0].title, "是否将已完成的宝贝生成数据包！");
+    EXPECT_EQ(m_dialogs.stopQuestions[0].text,
+              "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
+              "点<取消>---不中止返回继续处理！");
+    EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 6U);
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{10, 6, 4}));
+    EXPECT_EQ(listIds(m_list), (std::set<std::string>{m_ids[6], m_ids[7], m_ids[8], m_ids[9]}));
+    EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
+    for (const std::string& message : logMessages(m_log)) {
+        EXPECT_EQ(message.find("正在写文件"), std::string::npos) << message;
+    }
+    EXPECT_EQ(m_events.phases().back(), RunPhase::Idle);
+    EXPECT_FALSE(session().stop(StopMode::Package)) << "nothing left to stop";
+}
+
+TEST_F(StopTest, NoAfterPauseEndsEveryWorkerAndWritesNothing) {
+    startAndWaitForTheStall();
+    session().togglePause();
+    m_dialogs.stopAnswer = [] { return StopAnswer::No; };
+
+    EXPECT_EQ(session().stopClicked(), StopAnswer::No);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_FALSE(fs::exists(m_package));
+    EXPECT_TRUE(m_events.summaries().empty());
+    EXPECT_EQ(m_list.rowCount(), 10U);
+    EXPECT_FALSE(m_list.isLocked());
+    EXPECT_EQ(m_events.phases().back(), RunPhase::Idle);
+}
+
+TEST_F(HarvestRunTest, CancelLeavesTheRunGoing) {
+    const auto ids = numberedIds(3);
+    auto gate = newGate();
+    for (const std::string& id : ids) {
+        serveGated(id, gate, offerPage("宝贝" + id));
+    }
+    m_list.append(itemRows(ids));
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+
+    EXPECT_EQ(session().stopClicked(), StopAnswer::Cancel);
+    EXPECT_TRUE(session().running());
+    gate->open();
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{3, 3, 0}));
+    EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
+}
+
+TEST_F(HarvestRunTest, YesAnsweredAfterTheRunEndedDoesNotFinishTwice) {
+    const auto ids = numberedIds(2);
+    auto gate = newGate();
+    for (const std::string& id : ids) {
+        serveGated(id, gate, offerPage("宝贝" + id));
+    }
+    m_list.append(itemRows(ids));
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    // The question stays open while the last worker finishes the package.
+    m_dialogs.stopAnswer = [&] {
+        gate->open();
+        EXPECT_TRUE(session().waitUntilIdle(kHangGuard));
+        return StopAnswer::Yes;
+    };
+
+    EXPECT_EQ(session().stopClicked(), StopAnswer::Yes);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_events.summaries().size(), 1U);
+    EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
+    EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 2U);
+}
+
+TEST_F(HarvestRunTest, FailedWriteKeepsTheHarvestedRowsAndSaysSo) {
+    const auto ids = numberedIds(2);
+    serveOffers(ids);
+    m_list.append(itemRows(ids));
+    fs::create_directories(m_package);  // a folder where the file should go
+
+    runToEnd();
+
+    EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 0U);
+    bool reported = false;
+    for (const std::string& message : logMessages(m_log)) {
+        reported = reported || message.starts_with(" 文件写失败！");
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(m_list.rowCount(), 2U);
+    ASSERT_TRUE(session().lastFinishing().has_value());
+    EXPECT_FALSE(session().lastFinishing()->written);
+}
+
+TEST_F(HarvestRunTest, TitleCleaningTakesTheBrandWordsWhenTheWizardAsks) {
+    FakeResponse response;
+    response.body = offerPage("NIKE耐克夏季T恤");
+    m_market.serve("/offer/100001.html", response);
+    m_list.append(itemRows({"100001"}));
+    m_dialogs.wizardPage.removeBrandWords = true;
+    session().setBrandWords({"nike", "耐克"});
+
+    runToEnd();
+
+    EXPECT_EQ(rowTitles(packageRows(m_package)), std::set<std::string>{"夏季T恤"});
+}
+
+}  // namespace
+}  // namespace quobix::test

@@ -1,0 +1,264 @@
+#include "run_fixture.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "text/encoding.h"
+
+namespace quobix::test {
+
+namespace fs = std::filesystem;
+
+void Gate::open() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}
+
+void Gate::wait() {
+    std::unique_lock lock(m_mutex);
+    m_opened.wait_for(lock, kHangGuard, [this] { return m_open; });
+}
+
+void RecordingEvents::runPhaseChanged(RunPhase phase) {
+    std::lock_guard lock(m_mutex);
+    m_phases.push_back(phase);
+}
+
+void RecordingEvents::pauseCaptionChanged(std::string_view caption) {
+    std::lock_guard lock(m_mutex);
+    m_captions.emplace_back(caption);
+}
+
+void RecordingEvents::securityCheck(const std::string& loginAddress) {
+    std::lock_guard lock(m_mutex);
+    m_securityChecks.push_back(loginAddress);
+}
+
+void RecordingEvents::progress(std::size_t done, std::size_t total) {
+    std::lock_guard lock(m_mutex);
+    // Workers report out of order; the run's final figure is the largest.
+    if (done >= m_progress.first) {
+        m_progress = {done, total};
+    }
+}
+
+void RecordingEvents::savePathChanged(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_savePaths.push_back(text);
+}
+
+void RecordingEvents::summary(const RunSummary& summary) {
+    std::lock_guard lock(m_mutex);
+    m_summaries.push_back(summary);
+}
+
+std::vector<RunPhase> RecordingEvents::phases() const {
+    std::lock_guard lock(m_mutex);
+    return m_phases;
+}
+
+std::vector<std::string> RecordingEvents::captions() const {
+    std::lock_guard lock(m_mutex);
+    return m_captions;
+}
+
+std::vector<std::string> RecordingEvents::securityChecks() const {
+    std::lock_guard lock(m_mutex);
+    return m_securityChecks;
+}
+
+std::vector<RunSummary> RecordingEvents::summaries() const {
+    std::lock_guard lock(m_mutex);
+    return m_summaries;
+}
+
+std::pair<std::size_t, std::size_t> RecordingEvents::lastProgress() const {
+    std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
+std::vector<std::string> RecordingEvents::savePaths() const {
+    std::lock_guard lock(m_mutex);
+    return m_savePaths;
+}
+
+void ScriptedDialogs::showMessage(const UserMessage& message) {
+    messages.push_back(message);
+}
+
+void ScriptedDialogs::openLoginWindow(const std::string& address) {
+    loginWindows.push_back(address);
+}
+
+void ScriptedDialogs::openWizard(WizardState& wizard) {
+    ++wizardOpenings;
+    if (cancelWizard) {
+        wizard.cancel();
+    } else {
+        EXPECT_FALSE(wizard.confirm(wizardPage).has_value());
+    }
+}
+
+StopAnswer ScriptedDialogs::askStop(const UserMessage& question) {
+    stopQuestions.push_back(question);
+    return stopAnswer();
+}
+
+std::string offerPage(const std::string& title) {
+    return toGbk("<html><head><meta name=\"description\" content=\"阿里巴巴。这是" + title +
+                 "的详细页面。颜色:红色，尺码:S，。我们还为您精选\" />\n"
+                 "<script>var iDetailConfig = {'catid':'1031910','unit':'件'};\n"
+                 "var iDetailData = {\"sku\":{\"max\":\"50\"}};</script></head>\n"
+                 "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
+}
+
+std::vector<std::string> logMessages(const MemoryRunLog& log) {
+    static const std::regex stamp("^[0-9]+年[0-9]+月[0-9]+日([0-9]+时([0-9]+分([0-9]+秒)?)?)?");
+    std::vector<std::string> messages;
+    for (std::string line : log.lines()) {
+        EXPECT_TRUE(line.ends_with("\r\n")) << line;
+        line.erase(line.size() - std::min<std::size_t>(2, line.size()));
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
+        messages.push_back(line.substr(match.length()));
+    }
+    return messages;
+}
+
+std::size_t countMessages(const MemoryRunLog& log, const std::string& message) {
+    std::size_t count = 0;
+    for (const std::string& line : logMessages(log)) {
+        count += line == message ? 1 : 0;
+    }
+    return count;
+}
+
+bool hasMessage(const MemoryRunLog& log, const std::string& message) {
+    return countMessages(log, message) > 0;
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> packageRows(const fs::path& file) {
+    const std::string text = gbkToUtf8(fileBytes(file));
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (++line > 3) {
+            rows.push_back(text.substr(start, end - start));
+        }
+        start = end + 2;
+    }
+    return rows;
+}
+
+std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {
+    std::vector<ItemRow> rows;
+    for (const std::string& id : ids) {
+        rows.push_back({"宝贝" + id, "", "https://detail.1688.com/offer/" + id + ".html", id});
+    }
+    return rows;
+}
+
+std::vector<std::string> numberedIds(std::size_t count, std::size_t first) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i) {
+        ids.push_back(std::to_string(first + i));
+    }
+    return ids;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void RunTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = fs::temp_directory_path() /
+            ("quobix-run-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_package = m_dir / "out" / "pkg.csv";
+    m_hosts.set(HostKey::Detail, m_market.origin());
+    m_hosts.set(HostKey::Security, "sec.1688.com");
+    m_hosts.set(HostKey::Login, m_market.origin());
+    // The login window is its own test; the other runs start as after the first run.
+    m_options.setLoginWindowOnce(true);
+}
+
+void RunTest::TearDown() {
+    for (const auto& gate : m_gates) {
+        gate->open();
+    }
+    m_session.reset();
+    fs::remove_all(m_dir);
+}
+
+HarvestSession& RunTest::session() {
+    if (!m_session) {
+        m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
+            m_list, m_options, m_wizard, m_log, m_events, m_dialogs, m_hosts, m_dir / "desk"});
+        m_session->choosePackageFile(m_package.string());
+    }
+    return *m_session;
+}
+
+void RunTest::serveOffers(const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+        FakeResponse response;
+        response.body = offerPage("宝贝" + id);
+        m_market.serve("/offer/" + id + ".html", response);
+    }
+}
+
+void RunTest::serveGated(const std::string& id, std::shared_ptr<Gate> gate, std::string body) {
+    m_market.serve("/offer/" + id + ".html", [gate, body](const RecordedRequest&) {
+        gate->wait();
+        FakeResponse response;
+        response.body = body;
+        return response;
+    });
+}
+
+void RunTest::serveStalled(const std::string& id) {
+    FakeResponse response;
+    response.body = offerPage("宝贝" + id);  // the answer promises all of it, sends a little
+    response.stall = true;
+    m_market.serve("/offer/" + id + ".html", response);
+}
+
+std::shared_ptr<Gate> RunTest::newGate() {
+    m_gates.push_back(std::make_shared<Gate>());
+    return m_gates.back();
+}
+
+void RunTest::runToEnd() {
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+}
+
+}  // namespace quobix::test

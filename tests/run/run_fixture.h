@@ -1,0 +1,135 @@
+#pragma once
+// A whole Harvest run against the fake marketplace: the Item list, options, wizard, Run log,
+// a recording front end and scripted dialogs, and helpers to read the package back.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "collect/item_list.h"
+#include "harvest/run_events.h"
+#include "package/run_start.h"
+#include "shell/options.h"
+#include "shell/run_log.h"
+#include "shell/wizard_options.h"
+#include "support/fake_marketplace.h"
+
+namespace quobix::test {
+
+// Long enough for any sane run under the sanitizers; only there to end a hung test.
+inline constexpr std::chrono::seconds kHangGuard{60};
+
+// A door that marketplace handlers wait at until the test opens it (at most kHangGuard, so
+// a failing test cannot keep the server's threads forever).
+class Gate {
+public:
+    void open();
+    void wait();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+class RecordingEvents : public RunEvents {
+public:
+    void runPhaseChanged(RunPhase phase) override;
+    void pauseCaptionChanged(std::string_view caption) override;
+    void securityCheck(const std::string& loginAddress) override;
+    void progress(std::size_t done, std::size_t total) override;
+    void savePathChanged(const std::string& text) override;
+    void summary(const RunSummary& summary) override;
+
+    std::vector<RunPhase> phases() const;
+    std::vector<std::string> captions() const;
+    std::vector<std::string> securityChecks() const;
+    std::vector<RunSummary> summaries() const;
+    std::pair<std::size_t, std::size_t> lastProgress() const;
+    std::vector<std::string> savePaths() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<RunPhase> m_phases;
+    std::vector<std::string> m_captions;
+    std::vector<std::string> m_securityChecks;
+    std::vector<RunSummary> m_summaries;
+    std::pair<std::size_t, std::size_t> m_progress{0, 0};
+    std::vector<std::string> m_savePaths;
+};
+
+class ScriptedDialogs : public RunDialogs {
+public:
+    void showMessage(const UserMessage& message) override;
+    void openLoginWindow(const std::string& address) override;
+    void openWizard(WizardState& wizard) override;
+    StopAnswer askStop(const UserMessage& question) override;
+
+    std::vector<UserMessage> messages;
+    std::vector<std::string> loginWindows;
+    int wizardOpenings = 0;
+    WizardPage wizardPage;      // what "确认" confirms
+    bool cancelWizard = false;  // press "取消" instead
+    std::vector<UserMessage> stopQuestions;
+    std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
+};
+
+// A detail page (GBK) whose title is `title`.
+std::string offerPage(const std::string& title);
+
+// The log messages without their time stamps and line ends.
+std::vector<std::string> logMessages(const MemoryRunLog& log);
+std::size_t countMessages(const MemoryRunLog& log, const std::string& message);
+bool hasMessage(const MemoryRunLog& log, const std::string& message);
+
+// The data rows of a Taobao package file (UTF-8, header lines dropped).
+std::vector<std::string> packageRows(const std::filesystem::path& file);
+std::string fileBytes(const std::filesystem::path& file);
+
+// Rows named "宝贝<id>" with the given ids.
+std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);
+std::vector<std::string> numberedIds(std::size_t count, std::size_t first = 100001);
+
+// Polls `condition` until it holds or kHangGuard passes.
+bool eventually(const std::function<bool()>& condition);
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The session, created on first use with the fixture's objects.
+    HarvestSession& session();
+
+    // Serves a good page (title "宝贝<id>") for each id.
+    void serveOffers(const std::vector<std::string>& ids);
+    // Serves the offer through `gate`: the answer leaves only when the gate opens.
+    void serveGated(const std::string& id, std::shared_ptr<Gate> gate, std::string body);
+    void serveStalled(const std::string& id);
+    std::shared_ptr<Gate> newGate();
+
+    // Starts a run over `ids` into `m_package` and waits for it to end.
+    void runToEnd();
+
+    std::filesystem::path m_dir;
+    std::filesystem::path m_package;
+    FakeMarketplace m_market;
+    Hosts m_hosts;
+    ItemList m_list;
+    Options m_options;
+    WizardState m_wizard;
+    MemoryRunLog m_log;
+    RecordingEvents m_events;
+    ScriptedDialogs m_dialogs;
+    std::vector<std::shared_ptr<Gate>> m_gates;
+    std::unique_ptr<HarvestSession> m_session;
+};
+
+}  // namespace quobix::test
