@@ -69,7 +69,7 @@ private:
 };
 
 std::string fixturePath(std::string_view name);  // QUOBIX_FIXTURES_DIR + "/" + name
-std::string readFixture(std::string_view name);  // bytes of a fixture file; "" when missing
+std::string readFixture(std::string_view name);  // bytes of a fixture; "" and a failure if missing
 std::string toGbk(std::string_view utf8);        // for tests writing GBK pages inline
 std::string gzipBytes(std::string_view bytes);   // RFC 1952 member, for compressed answers
 
