@@ -70,9 +70,11 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
 
     // 图片选项
     auto* pictures = new QGroupBox(QStringLiteral("图片选项"), this);
-    auto* picturesLayout = new QVBoxLayout(pictures);
+    auto* picturesLayout = new QHBoxLayout(pictures);
     picturesLayout->addWidget(m_downloadPictures);
+    picturesLayout->addSpacing(16);
     picturesLayout->addWidget(m_mobileDescription);
+    picturesLayout->addStretch(1);
 
     // 特殊选项: custom sale properties, link handling, attribute mappings.
     auto* special = new QGroupBox(QStringLiteral("特殊选项"), this);
@@ -116,18 +118,22 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     outputLayout->addLayout(kinds);
     outputLayout->addWidget(m_loginOnce);
 
-    auto* note = new QPlainTextEdit(this);
+    auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("说明"));
-    note->setReadOnly(true);
-    note->setPlainText(
+    note->setTextFormat(Qt::PlainText);
+    note->setText(
         QString::fromUtf8(kNoteText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 5);
+    note->setWordWrap(true);
+    note->setFrameShape(QFrame::StyledPanel);
+    note->setMargin(4);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(note, 1);
     bottom->addWidget(m_save, 0, Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(pictures);
     layout->addWidget(special, 1);
     layout->addWidget(output);
