@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev libminizip-dev
   libsimpleini-dev libxlsxwriter-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   # desktop application
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libgl-dev xvfb xauth fonts-noto-cjk
