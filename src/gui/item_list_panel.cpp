@@ -29,7 +29,7 @@ std::filesystem::path toPath(const QString& file) {
 }  // namespace
 
 bool isBrowsableAddress(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QUrl url(address.trimmed());
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
@@ -181,7 +181,7 @@ void ItemListPanel::openCurrentInBrowser() {
                               QString::fromUtf8(kMessageNotWebAddress));
         return;
     }
-    m_openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+    m_openUrl(QUrl(address.trimmed()));
 }
 
 void ItemListPanel::openSpreadsheetView() {

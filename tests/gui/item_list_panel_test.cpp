@@ -215,6 +215,8 @@ private slots:
         QTest::newRow("http") << "http://detail.1688.com/offer/1001.html" << true;
         QTest::newRow("https") << "https://detail.1688.com/offer/1001.html" << true;
         QTest::newRow("upper-case scheme") << "HTTPS://detail.1688.com/offer/1.html" << true;
+        QTest::newRow("search with Chinese")
+            << "https://s.1688.com/selloffer/offer_search.htm?keywords=连衣裙" << true;
         QTest::newRow("local file") << "file:///etc/passwd" << false;
         QTest::newRow("script") << "javascript:alert(1)" << false;
         QTest::newRow("other handler") << "ms-settings:privacy" << false;

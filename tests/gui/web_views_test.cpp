@@ -18,10 +18,6 @@
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
 
@@ -105,11 +101,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-#ifdef Q_OS_UNIX
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    // These panes only ever render our own pages and 127.0.0.1; Chromium's sandbox needs
+    // privileges (root, or user namespaces) that a CI container may not grant.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-#endif
     // Keep the browser's profile out of the user's own data folders.
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
