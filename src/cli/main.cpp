@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/harvest_command.h"
 #include "cli/offer_command.h"
 
 namespace {
@@ -14,6 +15,12 @@ constexpr const char* kUsage =
     "commands:\n"
     "  offer ID [--kind 4|5] [--out FILE] [--options DIR]\n"
     "      read one 1688 offer and write a package file with its row\n"
+    "  harvest --list FILE --out PACKAGE [--kind 4|5] [--options DIR] [WIZARD OPTIONS]\n"
+    "      harvest every row of an item list file into a package file with five workers;\n"
+    "      the Run log goes to standard output, the rows that failed go back to FILE.\n"
+    "      Ctrl-C stops the run and packages the items done so far.\n"
+    "      WIZARD OPTIONS: --remove-brand --brand-other --hidden-link --swap-pictures\n"
+    "      --price \"OP NUMBER\" (OP one of 加 减 乘 除, e.g. \"乘 1.2\") --round yuan\n"
     "\n"
     "--kind 5 writes a Taobao Assistant 5.x package, --kind 4 a 商机助理 package; the default\n"
     "is the package kind of the settings file. --options DIR names the options folder.\n";
@@ -31,6 +38,9 @@ int main(int argc, char** argv) {
     words.erase(words.begin());
     if (command == "offer") {
         return quobix::cli::runOfferCommand(words, std::cout, std::cerr);
+    }
+    if (command == "harvest") {
+        return quobix::cli::runHarvestCommand(words, std::cout, std::cerr);
     }
     std::cerr << "unknown command \"" << command << "\"\n" << kUsage;
     return 2;

@@ -141,9 +141,9 @@ StartResult HarvestSession::startRun() {
     m_setup.log.log("  去除空ID宝贝【实际宝贝数量为" + std::to_string(list.rowCount()) +
                     "  个宝贝】");
 
-    const PackageKind kind = m_setup.options.packageKind() == kPackageKindAlibaba
-                                 ? PackageKind::Alibaba
-                                 : PackageKind::Taobao;
+    const PackageKind kind = m_setup.packageKind.value_or(
+        m_setup.options.packageKind() == kPackageKindAlibaba ? PackageKind::Alibaba
+                                                             : PackageKind::Taobao);
     if (kind == PackageKind::Taobao) {
         m_setup.dialogs.openWizard(m_setup.wizard);
         if (m_setup.wizard.takeCancelled()) {

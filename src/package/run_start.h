@@ -87,6 +87,8 @@ struct HarvestSessionSetup {
     Hosts hosts;
     std::filesystem::path desktop;  // where default packages go (desktopFolder())
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
+    // The package kind of every run; std::nullopt: the kind last loaded or saved.
+    std::optional<PackageKind> packageKind;
 };
 
 enum class StartResult {
