@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "gui/artwork.h"
 #include "gui/web_pane.h"
