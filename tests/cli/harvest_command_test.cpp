@@ -1,0 +1,264 @@
+// quobix-cli harvest as a real process against the fake marketplace.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collect/item_list_file.h"
+#include "support/fake_marketplace.h"
+#include "text/encoding.h"
+
+extern char** environ;
+
+namespace quobix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::seconds kHangGuard{60};
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string offerPage(const std::string& title) {
+    return test::toGbk("<html><head><meta name=\"description\" content=\"。这是" + title +
+                       "的详细页面。颜色:红色，。我们还为\" /></head></html>");
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class HarvestCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("quobix-cli-harvest-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "options");
+        std::ofstream ini(m_dir / "options" / "options.ini", std::ios::binary);
+        ini << "[hosts]\r\ndetail=" << m_market.origin() << "\r\nsecurity=sec.1688.com\r\n";
+        m_list = m_dir / "list.txt";
+        m_package = m_dir / "out.csv";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void writeList(const std::vector<std::string>& ids) {
+        std::string text;
+        for (const std::string& id : ids) {
+            text += "宝贝" + id + "||" + id + "||9.5||https://detail.1688.com/offer/" + id +
+                    ".html\r\n";
+        }
+        std::ofstream(m_list, std::ios::binary) << test::toGbk(text);
+    }
+
+    void serveOffer(const std::string& id) {
+        test::FakeResponse response;
+        response.body = offerPage("宝贝" + id);
+        m_market.serve("/offer/" + id + ".html", response);
+    }
+
+    std::vector<std::string> harvestArguments(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> words{"harvest",
+                                       "--list",
+                                       m_list.string(),
+                                       "--out",
+                                       m_package.string(),
+                                       "--options",
+                                       (m_dir / "options").string()};
+        words.insert(words.end(), extra.begin(), extra.end());
+        return words;
+    }
+
+    // Starts the command line with its output in files; returns its process id.
+    pid_t spawn(const std::vector<std::string>& words) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (m_dir / "stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all{QUOBIX_CLI_PATH};
+        all.insert(all.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& word : all) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int error =
+            posix_spawn(&pid, QUOBIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0);
+        return pid;
+    }
+
+    ProcessResult finish(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "quobix-cli hung";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(m_dir / "stdout.txt"),
+                slurp(m_dir / "stderr.txt")};
+    }
+
+    ProcessResult run(const std::vector<std::string>& words) { return finish(spawn(words)); }
+
+    // The package's data rows as Python's csv module reads them, one line per row:
+    // field count, title and num_id, TAB-separated.
+    std::vector<std::string> pythonRows() const {
+        const std::string script =
+            "import csv, sys\n"
+            "rows = list(csv.reader(open(sys.argv[1], encoding=\"gbk\", newline=\"\")))\n"
+            "for row in rows[3:]:\n"
+            "    print(len(row), row[0], row[36], sep=\"\\t\")\n";
+        const std::string command = "python3 -c '" + script + "' '" + m_package.string() + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << output;
+        std::vector<std::string> rows;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            rows.push_back(line);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::vector<std::string> listIds() const {
+        std::vector<std::string> ids;
+        for (const ItemRow& row : parseItemListFile(slurp(m_list)).rows) {
+            ids.push_back(row.id);
+        }
+        return ids;
+    }
+
+    test::FakeMarketplace m_market;
+    fs::path m_dir;
+    fs::path m_list;
+    fs::path m_package;
+};
+
+TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) {
+    serveOffer("100001");
+    serveOffer("100002");  // 100003 is not served: it fails
+    writeList({"100001", "100002", "100003"});
+
+    const ProcessResult result = run(harvestArguments({"--kind", "5"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pythonRows(),
+              (std::vector<std::string>{"49\t宝贝100001\t100001", "49\t宝贝100002\t100002"}));
+    EXPECT_EQ(listIds(), std::vector<std::string>{"100003"});
+    EXPECT_EQ(countOf(result.out, "个宝贝 下载完成！\n"), 3U) << result.out;
+    EXPECT_NE(result.out.find("下载总数： 3\n成功下载： 2\n下载失败： 1\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+}
+
+TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
+    struct Case {
+        std::string name;
+        std::string listText;  // UTF-8; nothing written when empty
+        std::vector<std::string> extra;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"missing list", "", {}, 3, "Cannot read the list file"},
+        {"malformed list", "宝贝1||100001||1||a\r\nnot a row\r\n", {}, 3, "line 2"},
+        {"price without number",
+         "宝贝1||100001||1||a\r\n",
+         {"--price", "乘"},
+         2,
+         "选择调整价格后，加减乘除后的空格不能为空！"},
+        {"price without operator", "宝贝1||100001||1||a\r\n", {"--price", "1.2"}, 2, "--price"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(m_list);
+        if (!c.listText.empty()) {
+            std::ofstream(m_list, std::ios::binary) << test::toGbk(c.listText);
+        }
+        const ProcessResult result = run(harvestArguments(c.extra));
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
+        EXPECT_FALSE(fs::exists(m_package)) << c.name;
+        EXPECT_TRUE(m_market.requests().empty()) << c.name;
+    }
+}
+
+TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
+    std::vector<std::string> ids{"100001", "100002", "100003", "100004", "100005"};
+    serveOffer("100001");
+    serveOffer("100002");
+    for (std::size_t i = 2; i < ids.size(); ++i) {
+        test::FakeResponse stalled;
+        stalled.body = offerPage("宝贝" + ids[i]);
+        stalled.stall = true;
+        m_market.serve("/offer/" + ids[i] + ".html", stalled);
+    }
+    writeList(ids);
+
+    const pid_t pid = spawn(harvestArguments());
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while ((countOf(slurp(m_dir / "stdout.txt"), "个宝贝 下载完成！") < 2 ||
+            m_market.requests().size() < ids.size()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGINT);
+    const ProcessResult result = finish(pid);
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pythonRows(),
+              (std::vector<std::string>{"49\t宝贝100001\t100001", "49\t宝贝100002\t100002"}));
+    EXPECT_EQ(listIds(), (std::vector<std::string>{"100003", "100004", "100005"}));
+    EXPECT_EQ(result.out.find("正在写文件"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("文件写成功！"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace quobix
