@@ -1,0 +1,208 @@
+// Harvest throughput: whole runs of N generated offers against the fake marketplace, every
+// answer delayed by a set latency, as the marketplace's round trips delay a real run.
+//
+//   bench_harvest [--offers=N] [--latency-ms=L] [Google Benchmark flags]
+//
+// The marketplace runs in a child process, so the process CPU time measured here is the
+// run's own: five workers, requests, extraction, rows and the package file.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "collect/item_list.h"
+#include "package/run_start.h"
+#include "shell/options.h"
+#include "shell/run_log.h"
+#include "shell/wizard_options.h"
+#include "support/fake_marketplace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quobix;
+
+int g_offers = 200;
+int g_latencyMs = 50;
+std::string g_origin;
+
+std::string offerId(int index) {
+    return std::to_string(500000 + index);
+}
+
+// Serves every offer from a child process until the parent closes `release`; returns the
+// server's origin through `portPipe`.
+void serveMarketplace(int portPipe, int release) {
+    quobix::test::FakeMarketplace market;
+    market.setLatency(std::chrono::milliseconds(g_latencyMs));
+    quobix::test::FakeResponse page;
+    page.body = quobix::test::readFixture("detail/taobao.html");
+    for (int i = 0; i < g_offers; ++i) {
+        market.serve("/offer/" + offerId(i) + ".html", page);
+    }
+    const std::string origin = market.origin();
+    [[maybe_unused]] const ssize_t written = ::write(portPipe, origin.data(), origin.size());
+    ::close(portPipe);
+    char byte = 0;
+    while (::read(release, &byte, 1) > 0) {
+    }
+}
+
+class DiscardedRunLog : public RunLog {
+protected:
+    void appendLine(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
+};
+
+class NoDialogs : public RunDialogs {
+public:
+    void showMessage(const UserMessage&) override {}
+    void openLoginWindow(const std::string&) override {}
+    void openWizard(WizardState& wizard) override { wizard.confirm(wizardDesignState()); }
+    StopAnswer askStop(const UserMessage&) override { return StopAnswer::Cancel; }
+};
+
+double processCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void harvestRun(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("quobix-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Hosts hosts;
+    hosts.set(HostKey::Detail, g_origin);
+    hosts.set(HostKey::Security, "sec.1688.com");
+    std::vector<ItemRow> rows;
+    for (int i = 0; i < g_offers; ++i) {
+        rows.push_back({"宝贝" + offerId(i), "", "", offerId(i)});
+    }
+
+    double cpuSeconds = 0;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ItemList list;
+        list.append(rows);
+        Options options;
+        options.setLoginWindowOnce(true);
+        WizardState wizard;
+        DiscardedRunLog log;
+        RunEvents events;
+        NoDialogs dialogs;
+        HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
+                                                   hosts, dir, SecurityCheckPolicy::FailItem,
+                                                   PackageKind::Taobao});
+        session.choosePackageFile((dir / "bench.csv").string());
+        state.ResumeTiming();
+
+        const double cpuBefore = processCpuSeconds();
+        if (session.startRun() != StartResult::Started ||
+            !session.waitUntilIdle(std::chrono::minutes(10))) {
+            state.SkipWithError("the run did not start or did not end");
+            break;
+        }
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+
+        state.PauseTiming();
+        const auto finishing = session.lastFinishing();
+        if (!finishing || finishing->summary.successes != static_cast<std::size_t>(g_offers)) {
+            state.SkipWithError("not every offer gave a row");
+            break;
+        }
+        items += static_cast<std::size_t>(g_offers);
+        state.ResumeTiming();
+    }
+    fs::remove_all(dir);
+
+    state.SetItemsProcessed(static_cast<std::int64_t>(items));
+    state.counters["offers"] = g_offers;
+    state.counters["latency_ms"] = g_latencyMs;
+    state.counters["cpu_us_per_item"] =
+        items > 0 ? cpuSeconds * 1e6 / static_cast<double>(items) : 0;
+}
+
+// Takes --offers and --latency-ms off the command line, leaving the rest to the library.
+void readOwnFlags(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.rfind("--offers=", 0) == 0) {
+            g_offers = std::atoi(word.c_str() + 9);
+        } else if (word.rfind("--latency-ms=", 0) == 0) {
+            g_latencyMs = std::atoi(word.c_str() + 13);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    readOwnFlags(argc, argv);
+    if (g_offers < 1 || g_offers > 1000 || g_latencyMs < 0) {
+        std::fprintf(stderr, "--offers takes 1 to 1000, --latency-ms 0 or more\n");
+        return 2;
+    }
+
+    // Forked before any thread exists in this process.
+    int portPipe[2];
+    int release[2];
+    if (::pipe(portPipe) != 0 || ::pipe(release) != 0) {
+        std::perror("pipe");
+        return 1;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        ::close(portPipe[0]);
+        ::close(release[1]);
+        serveMarketplace(portPipe[1], release[0]);
+        std::_Exit(0);
+    }
+    ::close(portPipe[1]);
+    ::close(release[0]);
+    char buffer[128];
+    ssize_t got = 0;
+    while (true) {
+        const ssize_t n = ::read(portPipe[0], buffer + got, sizeof buffer - 1 - got);
+        if (n <= 0) {
+            break;
+        }
+        got += n;
+    }
+    ::close(portPipe[0]);
+    g_origin.assign(buffer, static_cast<std::size_t>(got));
+    if (g_origin.empty()) {
+        std::fprintf(stderr, "the fake marketplace did not start\n");
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("HarvestRun", harvestRun)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return 0;
+}
