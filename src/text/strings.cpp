@@ -146,7 +146,12 @@ std::size_t lineCount(std::string_view text) {
     return count;
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+namespace {
+
+// Every occurrence that `find(text, from, start)` reports, replaced left to right.
+template <typename Find>
+std::string replaceEvery(std::string_view text, std::string_view from, std::string_view to,
+                         Find find) {
     if (from.empty()) {
         return std::string(text);
     }
@@ -154,7 +159,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     out.reserve(text.size());
     std::size_t begin = 0;
     for (;;) {
-        const std::size_t found = text.find(from, begin);
+        const std::size_t found = find(text, from, begin);
         if (found == std::string_view::npos) {
             break;
         }
@@ -166,25 +171,17 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+}  // namespace
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    return replaceEvery(
+        text, from, to,
+        [](std::string_view t, std::string_view f, std::size_t start) { return t.find(f, start); });
+}
+
 std::string replaceAllIgnoreCase(std::string_view text, std::string_view from,
                                  std::string_view to) {
-    if (from.empty()) {
-        return std::string(text);
-    }
-    std::string out;
-    out.reserve(text.size());
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t found = findIgnoreCase(text, from, begin);
-        if (found == std::string_view::npos) {
-            break;
-        }
-        out.append(text.substr(begin, found - begin));
-        out.append(to);
-        begin = found + from.size();
-    }
-    out.append(text.substr(begin));
-    return out;
+    return replaceEvery(text, from, to, findIgnoreCase);
 }
 
 // Works on UTF-8 bytes: an ASCII byte never occurs inside a multi-byte character, and a
