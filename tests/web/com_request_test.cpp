@@ -1,0 +1,108 @@
+#include "web/com_request.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_marketplace.h"
+#include "web/cookie_store.h"
+
+namespace quobix::web {
+namespace {
+
+using test::FakeMarketplace;
+using test::FakeResponse;
+using test::RecordedRequest;
+
+FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+    FakeResponse response;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+}
+
+class ComRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { CookieStore::system().clear(); }
+    void TearDown() override { CookieStore::system().clear(); }
+
+    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
+
+    RecordedRequest onlyRequestTo(std::string_view path) const {
+        const auto requests = server.requestsTo(path);
+        EXPECT_EQ(requests.size(), 1u) << path;
+        return requests.empty() ? RecordedRequest{} : requests.front();
+    }
+
+    FakeMarketplace server;
+};
+
+TEST_F(ComRequestTest, NewCookiesAreAppendedWithoutAMerge) {
+    server.serve("/c", page("picture", {{"Set-Cookie", "b=2"},
+                                        {"Set-Cookie", "a=9; path=/"},
+                                        {"Set-Cookie", "empty=; path=/"}}));
+    ComRequest request;
+    request.url = url("/c");
+    request.newCookies = "a=1";
+    EXPECT_EQ(comRequest(request), "picture");
+    // Repeats stay and a cookie without a value is not news.
+    EXPECT_EQ(*request.newCookies, "a=1; b=2; a=9");
+
+    ComRequest fromNothing;
+    fromNothing.url = url("/c");
+    fromNothing.newCookies = "";
+    comRequest(fromNothing);
+    EXPECT_EQ(*fromNothing.newCookies, "b=2; a=9");
+}
+
+TEST_F(ComRequestTest, SendsTheFixedHeadersAndOnlyTheCallersCookies) {
+    server.serve("/p", page("ok"));
+    CookieStore::system().set(Cookie{.domain = "127.0.0.1", .name = "login", .value = "seller"});
+    ComRequest request;
+    request.url = url("/p");
+    request.cookieText = "x=1";
+    EXPECT_EQ(comRequest(request), "ok");
+    RecordedRequest seen = onlyRequestTo("/p");
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.header("Referer"), url("/p"));
+    EXPECT_EQ(seen.header("Accept"), kPictureAccept);
+    EXPECT_EQ(seen.header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen.header("Cookie"), "x=1");
+    EXPECT_EQ(seen.body, "");
+
+    server.clearRequests();
+    ComRequest post;
+    post.url = url("/p");
+    post.verb = "POST";
+    post.formText = "q=1";
+    post.referrer = "http://shop.example/";
+    comRequest(post);
+    seen = onlyRequestTo("/p");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "q=1");
+    EXPECT_EQ(seen.header("Referer"), "http://shop.example/");
+    EXPECT_EQ(seen.header("Cookie"), "");
+}
+
+TEST_F(ComRequestTest, FailuresGiveNothingAndLeaveNewCookiesAlone) {
+    ComRequest request;
+    request.url = url("/missing");  // an empty 404 answer that sets no cookie
+    request.newCookies = "a=1";
+    EXPECT_EQ(comRequest(request), "");
+    EXPECT_EQ(*request.newCookies, "a=1");
+
+    for (const std::string address : {"http://bad host/x", "http://127.0.0.1:70000/x"}) {
+        ComRequest odd;
+        odd.url = address;
+        odd.newCookies = "a=1";
+        EXPECT_EQ(comRequest(odd), "") << address;
+        EXPECT_EQ(*odd.newCookies, "a=1");
+    }
+    ComRequest badVerb;
+    badVerb.url = url("/x");
+    badVerb.verb = "GET /evil HTTP/1.1\r\nX:";
+    EXPECT_EQ(comRequest(badVerb), "");
+    EXPECT_TRUE(server.requestsTo("/evil").empty());
+}
+
+}  // namespace
+}  // namespace quobix::web

@@ -1,0 +1,311 @@
+#include "web/time_limited_request.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/fake_marketplace.h"
+#include "web/cookie_store.h"
+#include "web/transfer_abort.h"
+
+namespace quobix::web {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeMarketplace;
+using test::FakeResponse;
+using test::RecordedRequest;
+
+constexpr auto kHangGuard = 10s;
+constexpr std::string_view kAccept =
+    "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
+
+// A server that takes connections and reads what comes but never answers; it notes when the
+// client has closed its end, which is how a test sees that no transfer is left running.
+class SilentServer {
+public:
+    SilentServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0) {
+                return;
+            }
+            m_accepted = true;
+            char buffer[4096];
+            while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+            }
+            m_peerClosed = true;
+            ::close(connection);
+        });
+    }
+    ~SilentServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    bool accepted() const { return m_accepted; }
+    bool peerClosed() const { return m_peerClosed; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_accepted{false};
+    std::atomic<bool> m_peerClosed{false};
+    std::thread m_thread;
+};
+
+FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+    FakeResponse response;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+}
+
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + kHangGuard;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class TimeLimitedRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { CookieStore::system().clear(); }
+    void TearDown() override {
+        CookieStore::system().clear();
+        EXPECT_TRUE(waitForTimeLimitedRequests(kHangGuard));
+    }
+
+    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
+
+    RecordedRequest onlyRequestTo(std::string_view path) const {
+        const auto requests = server.requestsTo(path);
+        EXPECT_EQ(requests.size(), 1u) << path;
+        return requests.empty() ? RecordedRequest{} : requests.front();
+    }
+
+    FakeMarketplace server;
+};
+
+TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTransfer) {
+    SilentServer silent;
+    TimeLimitedRequest request;
+    request.url = silent.origin() + "/props";
+    request.timeLimit = 1;
+    request.newCookies = "untouched";
+    request.responseHeaders = "untouched";
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(timeLimitedRequest(request), "");
+    // Not a speed check: an engine that gave up at once would pass everything else here.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
+    EXPECT_TRUE(silent.accepted());
+    EXPECT_EQ(*request.newCookies, "untouched");
+    EXPECT_EQ(*request.responseHeaders, "untouched");
+
+    // The request thread ends by itself and closes its connection; nothing lingers.
+    EXPECT_TRUE(eventually([&] { return silent.peerClosed(); }));
+    EXPECT_TRUE(waitForTimeLimitedRequests(kHangGuard));
+    EXPECT_EQ(timeLimitedRequestsRunning(), 0u);
+}
+
+TEST_F(TimeLimitedRequestTest, OnlyGetAndPostOverPlainHttpAreSent) {
+    server.serve("/v", page("answer"));
+    for (const std::string verb : {"PUT", "DELETE", "HEAD", "GET "}) {
+        TimeLimitedRequest request;
+        request.url = url("/v");
+        request.verb = verb;
+        EXPECT_EQ(timeLimitedRequest(request), "") << verb;
+    }
+    for (const std::string& address :
+         std::vector<std::string>{"https://127.0.0.1:" + std::to_string(server.port()) + "/v",
+                                  "ftp://127.0.0.1/v", "http://bad host/v"}) {
+        TimeLimitedRequest request;
+        request.url = address;
+        EXPECT_EQ(timeLimitedRequest(request), "") << address;
+    }
+    EXPECT_TRUE(server.requests().empty());
+
+    for (const std::string verb : {"", "get", "Get", "POST", "post"}) {
+        TimeLimitedRequest request;
+        request.url = url("/v");
+        request.verb = verb;
+        EXPECT_EQ(timeLimitedRequest(request), "answer") << verb;
+    }
+    // Without a scheme the address is taken as plain HTTP.
+    TimeLimitedRequest bare;
+    bare.url = "127.0.0.1:" + std::to_string(server.port()) + "/v";
+    EXPECT_EQ(timeLimitedRequest(bare), "answer");
+    EXPECT_EQ(server.requests().size(), 6u);
+}
+
+TEST_F(TimeLimitedRequestTest, GetSendsTheFixedHeadersAndNoBody) {
+    server.serve("/g", page("ok"));
+    TimeLimitedRequest request;
+    request.url = url("/g?x=1");
+    request.formText = "ignored=1";
+    EXPECT_EQ(timeLimitedRequest(request), "ok");
+    const RecordedRequest seen = onlyRequestTo("/g");
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, "/g?x=1");
+    EXPECT_EQ(seen.body, "");
+    EXPECT_EQ(seen.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    EXPECT_EQ(seen.header("Accept"), kAccept);
+    EXPECT_EQ(seen.header("Referer"), url("/g?x=1"));
+    EXPECT_EQ(seen.header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(seen.header("Content-Type"), "");
+    EXPECT_EQ(seen.header("Cookie"), "");
+}
+
+TEST_F(TimeLimitedRequestTest, PostAddsContentLinesOnlyForAFormAndTheCallersHeadersWin) {
+    server.serve("/p", page("posted"));
+    TimeLimitedRequest request;
+    request.url = url("/p");
+    request.verb = "post";
+    request.formText = "q=鞋";  // two GBK bytes for the character
+    request.extraHeaders = "accept: text/plain\r\nREFERER: http://from.example/\r\nX-Mine: 1\r\n";
+    EXPECT_EQ(timeLimitedRequest(request), "posted");
+    RecordedRequest seen = onlyRequestTo("/p");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, test::toGbk("q=鞋"));
+    EXPECT_EQ(seen.header("Content-Length"), "4");
+    EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen.header("Accept"), "text/plain");
+    EXPECT_EQ(seen.header("Referer"), "http://from.example/");
+    EXPECT_EQ(seen.header("Accept-Language"), "zh-cn");
+    EXPECT_EQ(seen.header("X-Mine"), "1");
+    const auto lines = seen.headerLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Content-Length"); }),
+              1);
+
+    server.clearRequests();
+    TimeLimitedRequest empty;
+    empty.url = url("/p");
+    empty.verb = "POST";
+    timeLimitedRequest(empty);
+    seen = onlyRequestTo("/p");
+    EXPECT_EQ(seen.header("Content-Type"), "");
+    EXPECT_EQ(seen.header("Content-Length"), "0");
+}
+
+TEST_F(TimeLimitedRequestTest, CookiesFollowTheStoreUnlessExplicitOnesAreGiven) {
+    server.serve("/c", page("ok", {{"Set-Cookie", "fresh=1; path=/"},
+                                   {"Set-Cookie", "gone=; path=/"},
+                                   {"Set-Cookie", "plain=2"}}));
+    Cookie login{.domain = "127.0.0.1", .name = "login", .value = "seller"};
+    CookieStore::system().set(login);
+
+    // No Cookie text: the store's cookies go out and the answer's come back into it.
+    TimeLimitedRequest withStore;
+    withStore.url = url("/c");
+    withStore.newCookies = "";
+    EXPECT_EQ(timeLimitedRequest(withStore), "ok");
+    EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "login=seller");
+    EXPECT_EQ(*withStore.newCookies, "fresh=1; plain=2");
+    EXPECT_EQ(CookieStore::system().cookieTextFor(url("/")),
+              "login=seller; fresh=1; gone=; plain=2");
+
+    // Explicit cookies alone: the store neither gives nor takes.
+    CookieStore::system().clear();
+    CookieStore::system().set(login);
+    server.clearRequests();
+    TimeLimitedRequest explicitOnly;
+    explicitOnly.url = url("/c");
+    explicitOnly.cookieText = "mine=1";
+    timeLimitedRequest(explicitOnly);
+    EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "mine=1");
+    EXPECT_EQ(CookieStore::system().cookieTextFor(url("/")), "login=seller");
+
+    // Explicit cookies with Store cookies: both go out in one line, and the answer's are kept.
+    server.clearRequests();
+    TimeLimitedRequest storing;
+    storing.url = url("/c");
+    storing.cookieText = "mine=1";
+    storing.storeCookies = true;
+    timeLimitedRequest(storing);
+    const RecordedRequest seen = onlyRequestTo("/c");
+    const auto lines = seen.headerLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("Cookie:"); }),
+              1);
+    EXPECT_NE(seen.header("Cookie").find("login=seller"), std::string::npos);
+    EXPECT_NE(seen.header("Cookie").find("mine=1"), std::string::npos);
+    EXPECT_NE(CookieStore::system().cookieTextFor(url("/")).find("fresh=1"), std::string::npos);
+}
+
+TEST_F(TimeLimitedRequestTest, ResponseHeadersComeOutOnlyWhenAsked) {
+    server.serve("/h", page("ok", {{"X-Answer", "42"}}));
+    TimeLimitedRequest asked;
+    asked.url = url("/h");
+    asked.responseHeaders = "";
+    timeLimitedRequest(asked);
+    EXPECT_TRUE(asked.responseHeaders->starts_with("HTTP/1.1 200"));
+    EXPECT_NE(asked.responseHeaders->find("\r\nX-Answer: 42\r\n"), std::string::npos);
+
+    TimeLimitedRequest notAsked;
+    notAsked.url = url("/h");
+    timeLimitedRequest(notAsked);
+    EXPECT_FALSE(notAsked.responseHeaders.has_value());
+    EXPECT_FALSE(notAsked.newCookies.has_value());
+}
+
+TEST_F(TimeLimitedRequestTest, AStoppingRunEndsTheWaitLongBeforeTheLimit) {
+    SilentServer silent;
+    std::atomic<bool> stop{false};
+    ScopedAbortCheck check([&] { return stop.load(); });
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop = true;
+    });
+    TimeLimitedRequest request;
+    request.url = silent.origin() + "/slow";
+    request.timeLimit = 30;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(timeLimitedRequest(request), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    stopper.join();
+    EXPECT_TRUE(eventually([&] { return silent.peerClosed(); }));
+}
+
+TEST_F(TimeLimitedRequestTest, PumpingMessagesRunsWhileWaitingForTheAnswer) {
+    FakeResponse slow = page("late");
+    slow.delay = 300ms;
+    server.serve("/late", slow);
+    int pumped = 0;
+    TimeLimitedRequest request;
+    request.url = url("/late");
+    request.pumpMessages = [&] {
+        ++pumped;
+        return false;
+    };
+    EXPECT_EQ(timeLimitedRequest(request), "late");
+    EXPECT_GT(pumped, 0);
+}
+
+}  // namespace
+}  // namespace quobix::web
