@@ -5,6 +5,7 @@
 
 #include "shell/options.h"
 #include "text/time_stamps.h"
+#include "web/cookie_persistence.h"
 
 namespace quobix::cli {
 namespace {
@@ -22,7 +23,11 @@ CliContext::CliContext(const Arguments& arguments, std::ostream& out, std::ostre
       settings(settingsFilePath(optionsDir)),
       hosts(loadHosts(settings)),
       out(out),
-      err(err) {}
+      err(err) {
+    // The desktop program's login, so that the command line's requests carry it too. The
+    // command line only reads the file; the desktop program keeps it up to date.
+    web::loadCookieFile(web::CookieStore::system(), web::cookieFilePath(optionsDir));
+}
 
 std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context) {
     if (const auto kind = arguments.value("kind")) {

@@ -174,7 +174,7 @@ void CookieStore::clear() {
     changed();
 }
 
-std::string CookieStore::cookieTextFor(std::string_view url) const {
+std::string CookieStore::cookieTextFor(std::string_view url, bool withHttpOnly) const {
     const std::string host = hostOf(url);
     std::string path = pathOf(url);
     if (const auto query = path.find_first_of("?#"); query != std::string::npos) {
@@ -185,7 +185,7 @@ std::string CookieStore::cookieTextFor(std::string_view url) const {
     std::vector<Cookie> matching;
     for (Cookie& cookie : cookies()) {
         if (domainMatches(cookie, host) && pathMatches(cookie.path, path) &&
-            (!cookie.secure || secure)) {
+            (!cookie.secure || secure) && (withHttpOnly || !cookie.httpOnly)) {
             matching.push_back(std::move(cookie));
         }
     }

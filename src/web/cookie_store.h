@@ -56,8 +56,9 @@ public:
     void clear();
 
     // The Cookie text ("a=1; b=2") that a request to `url` carries: domain, path, secure and
-    // expiry rules applied, longer paths first.
-    std::string cookieTextFor(std::string_view url) const;
+    // expiry rules applied, longer paths first. Without `withHttpOnly`, HttpOnly cookies are
+    // left out, as a page's script would see the jar.
+    std::string cookieTextFor(std::string_view url, bool withHttpOnly = true) const;
 
     // Grows by one with every change, whoever made it: a cheap way to ask "anything new?".
     std::uint64_t changeCount() const;

@@ -1,0 +1,255 @@
+#include "web/cookie_persistence.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace quobix::web {
+
+namespace {
+
+// Far beyond any real jar; a file this big is not ours.
+constexpr off_t kMaxCookieFileBytes = 16 << 20;
+
+constexpr std::string_view kFileHeader =
+    "# Netscape HTTP Cookie File\n"
+    "# The marketplace login of Quobix. It lets anyone who has it act as you: do not share.\n";
+
+std::string reasonOf(const char* what, const fs::path& file) {
+    return std::string(what) + " " + file.string() + ": " + std::strerror(errno);
+}
+
+// A cookie whose fields would break the line format is not written: it could not be read
+// back as itself.
+bool writable(const Cookie& cookie) {
+    const auto clean = [](std::string_view field, bool tabAllowed) {
+        for (const char c : field) {
+            if (c == '\n' || c == '\r' || (c == '\t' && !tabAllowed)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return !cookie.domain.empty() && !cookie.name.empty() && clean(cookie.domain, false) &&
+           clean(cookie.path, false) && clean(cookie.name, false) && clean(cookie.value, true);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path cookieFilePath(const fs::path& optionsDir) {
+    return optionsDir / kCookieFileName;
+}
+
+std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxCookieFileBytes) {
+        ::close(fd);
+        return 0;
+    }
+    // A file left readable by others by an older copy or by hand is narrowed now, before the
+    // program adds anything to it.
+    if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > static_cast<std::size_t>(kMaxCookieFileBytes)) {
+            ::close(fd);
+            return 0;
+        }
+    }
+    ::close(fd);
+
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    std::size_t taken = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        const std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        std::optional<Cookie> cookie = fromNetscapeLine(line);
+        if (!cookie || cookie->expiredAt(now) || !writable(*cookie)) {
+            continue;
+        }
+        store.set(std::move(*cookie));
+        ++taken;
+    }
+    return taken;
+}
+
+bool saveCookieFile(const CookieStore& store, const fs::path& file, std::string* error) {
+    const auto fail = [&](std::string reason) {
+        if (error != nullptr) {
+            *error = std::move(reason);
+        }
+        return false;
+    };
+    std::string text(kFileHeader);
+    for (const Cookie& cookie : store.cookies()) {
+        if (writable(cookie)) {
+            text += toNetscapeLine(cookie);
+            text += '\n';
+        }
+    }
+
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            return fail("cannot create the folder " + folder.string() + ": " + ec.message());
+        }
+    }
+    // mkostemp creates the file for its owner only, so the login is never readable by others,
+    // not even for a moment.
+    std::string temporary = file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fail(reasonOf("cannot create a file beside", file));
+    }
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
+        const std::string reason = reasonOf("cannot write", file);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(reason);
+    }
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const std::string reason = reasonOf("cannot replace", file);
+        ::unlink(temporary.c_str());
+        return fail(reason);
+    }
+    if (error != nullptr) {
+        error->clear();
+    }
+    return true;
+}
+
+struct CookiePersistence::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool dirty = false;
+    bool stopping = false;
+    std::size_t writes = 0;
+    std::string lastError;
+    std::mutex writeMutex;  // one write at a time, from the thread or from flush()
+    std::thread thread;
+};
+
+CookiePersistence::CookiePersistence(CookieStore& store, fs::path file,
+                                     std::chrono::milliseconds delay)
+    : m_store(store), m_file(std::move(file)), m_delay(delay), m_state(std::make_shared<State>()) {
+    // The listener holds the state, not this object: the store may still call a listener it
+    // copied just before removeListener.
+    m_listenerId = m_store.addListener([state = m_state] {
+        std::lock_guard lock(state->mutex);
+        state->dirty = true;
+        state->wake.notify_all();
+    });
+    m_state->thread = std::thread([this] { run(); });
+}
+
+CookiePersistence::~CookiePersistence() {
+    m_store.removeListener(m_listenerId);
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->wake.notify_all();
+    }
+    m_state->thread.join();
+    flush();
+}
+
+void CookiePersistence::run() {
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    for (;;) {
+        state.wake.wait(lock, [&] { return state.dirty || state.stopping; });
+        if (state.stopping) {
+            return;  // the destructor writes what is left
+        }
+        // Let a burst of changes (a login page sets a dozen cookies) settle into one write.
+        state.wake.wait_for(lock, m_delay, [&] { return state.stopping; });
+        if (state.stopping) {
+            return;
+        }
+        lock.unlock();
+        writeNow();
+        lock.lock();
+    }
+}
+
+bool CookiePersistence::flush() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->dirty) {
+            return m_state->lastError.empty();
+        }
+    }
+    return writeNow();
+}
+
+bool CookiePersistence::writeNow() {
+    std::lock_guard writing(m_state->writeMutex);
+    {
+        // Cleared before the snapshot is taken: a change after this point marks it again.
+        std::lock_guard lock(m_state->mutex);
+        m_state->dirty = false;
+    }
+    std::string error;
+    const bool written = saveCookieFile(m_store, m_file, &error);
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->writes;
+    m_state->lastError = std::move(error);
+    return written;
+}
+
+std::size_t CookiePersistence::writes() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->writes;
+}
+
+std::string CookiePersistence::lastError() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->lastError;
+}
+
+}  // namespace quobix::web
