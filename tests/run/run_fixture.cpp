@@ -1,8 +1,9 @@
 #include "run_fixture.h"
 
+#include <array>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include <unistd.h>
@@ -119,15 +120,40 @@ std::string offerPage(const std::string& title) {
                  "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
 }
 
+namespace {
+
+// The length of the Log time stamp at the start of `line` ("2017年8月3日4时6分41秒", the
+// time parts only as far as they are not zero), 0 when there is none.
+std::size_t timeStampLength(std::string_view line) {
+    static const std::array<std::string_view, 6> units{"年", "月", "日", "时", "分", "秒"};
+    std::size_t at = 0;
+    std::size_t stampEnd = 0;
+    for (std::size_t unit = 0; unit < units.size(); ++unit) {
+        std::size_t digits = at;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == at || line.substr(digits, units[unit].size()) != units[unit]) {
+            break;
+        }
+        at = digits + units[unit].size();
+        if (unit >= 2) {
+            stampEnd = at;
+        }
+    }
+    return stampEnd;
+}
+
+}  // namespace
+
 std::vector<std::string> logMessages(const MemoryRunLog& log) {
-    static const std::regex stamp("^[0-9]+年[0-9]+月[0-9]+日([0-9]+时([0-9]+分([0-9]+秒)?)?)?");
     std::vector<std::string> messages;
     for (std::string line : log.lines()) {
         EXPECT_TRUE(line.ends_with("\r\n")) << line;
         line.erase(line.size() - std::min<std::size_t>(2, line.size()));
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
-        messages.push_back(line.substr(match.length()));
+        const std::size_t stamp = timeStampLength(line);
+        EXPECT_GT(stamp, 0U) << line;
+        messages.push_back(line.substr(stamp));
     }
     return messages;
 }

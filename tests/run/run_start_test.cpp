@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "run_fixture.h"
 #include "shell/settings_file.h"
 #include "text/encoding.h"
@@ -182,9 +180,10 @@ TEST(RunStartPaths, DefaultPackagePathCarriesTheSecondTimeStamp) {
     const auto moment = std::chrono::system_clock::from_time_t(1501234567);
     const std::string taobao = defaultPackagePath("/home/u/Desktop", kPackageKindTaobao, moment);
     const std::string alibaba = defaultPackagePath("/home/u/Desktop", kPackageKindAlibaba, moment);
-    EXPECT_TRUE(std::regex_match(
-        taobao, std::regex("/home/u/Desktop/Tavrel生成数据包/aliT[0-9]{10}\\.csv")))
-        << taobao;
+    const std::string prefix = "/home/u/Desktop/Tavrel生成数据包/aliT";
+    ASSERT_EQ(taobao.size(), prefix.size() + 14) << taobao;
+    EXPECT_TRUE(taobao.starts_with(prefix) && taobao.ends_with(".csv")) << taobao;
+    EXPECT_EQ(taobao.find_first_not_of("0123456789", prefix.size()), prefix.size() + 10);
     EXPECT_EQ(alibaba.substr(alibaba.rfind('/') + 1, 4), "aliS");
 }
 
