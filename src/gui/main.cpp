@@ -13,6 +13,8 @@
 #include "shell/options.h"
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
+#include "web/cookie_persistence.h"
+#include "web/time_limited_request.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -60,6 +62,12 @@ int main(int argc, char** argv) {
         toPath(QCoreApplication::applicationDirPath()), toPath(parser.value(optionsOption)));
     quobix::SettingsFile settings(quobix::settingsFilePath(optionsDir));
 
+    // The seller's login from the last run; from here on every change to the cookies is
+    // written back shortly after it happens, and what is left when the program ends.
+    const std::filesystem::path cookieFile = quobix::web::cookieFilePath(optionsDir);
+    quobix::web::loadCookieFile(quobix::web::CookieStore::system(), cookieFile);
+    quobix::web::CookiePersistence cookies(quobix::web::CookieStore::system(), cookieFile);
+
     quobix::Options options;
     quobix::ItemList itemList;
     quobix::WizardState wizard;
@@ -75,5 +83,9 @@ int main(int argc, char** argv) {
     window.loadSettings();
     window.showTrayIcon();
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    // A time-limited request given up on ends within a moment; let it, before the cookie
+    // store it may still write to goes away.
+    quobix::web::waitForTimeLimitedRequests(std::chrono::seconds(2));
+    return result;
 }

@@ -16,6 +16,7 @@
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
+#include "gui/login_window.h"
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
@@ -95,9 +96,10 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     m_loginButton->setText(QStringLiteral("3"));
     m_loginButton->setToolTip(QStringLiteral("登陆窗口"));
     m_loginButton->setAutoRaise(true);
-    // The login browser connects here; until then the button stays off.
-    m_loginButton->setEnabled(false);
-    connect(m_loginButton, &QToolButton::clicked, this, &MainWindow::loginRequested);
+    connect(m_loginButton, &QToolButton::clicked, this, [this] {
+        emit loginRequested();
+        openLoginWindow(loginAddress().current(m_context.hosts));
+    });
     m_tabs->setCornerWidget(m_loginButton, Qt::TopRightCorner);
 
     auto* central = new QWidget;
@@ -261,6 +263,16 @@ void MainWindow::restoreFromTray() {
 void MainWindow::openGenerationWizard() {
     GenerationWizard wizard(m_context.wizard, m_context.dialogs, this);
     m_context.dialogs.execDialog(wizard);
+}
+
+void MainWindow::openLoginWindow(const std::string& address) {
+    LoginWindow window(web::CookieStore::system(), this);
+    window.navigate(address);
+    m_context.dialogs.execDialog(window);
+}
+
+LoginAddress& MainWindow::loginAddress() {
+    return m_context.loginAddress != nullptr ? *m_context.loginAddress : m_ownLoginAddress;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

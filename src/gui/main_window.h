@@ -12,6 +12,7 @@
 
 #include "gui/artwork.h"
 #include "gui/web_pane.h"
+#include "harvest/login_address.h"
 #include "shell/hosts.h"
 
 class QAction;
@@ -53,6 +54,9 @@ struct MainWindowContext {
     // Whether the desktop has a notification area; without one the close box asks to exit
     // instead of hiding the window where nobody could bring it back.
     std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    // The address the login window opens, shared with the harvest run (which points it at an
+    // item's page at a security check); the window keeps its own when none is given.
+    LoginAddress* loginAddress = nullptr;
 };
 
 class MainWindow : public QMainWindow {
@@ -75,6 +79,11 @@ public:
     // Creates the generation wizard afresh and runs it modally; the caller then reads the
     // wizard state (cancelled or the new options).
     void openGenerationWizard();
+    // The login browser at `address`, modal over this window; returns when the user has
+    // closed it. The login button opens it at the current Login address; a run start opens it
+    // at the address it chose.
+    void openLoginWindow(const std::string& address);
+    LoginAddress& loginAddress();
 
     // How the program ends after "确 定"; tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
@@ -98,7 +107,8 @@ signals:
     // A collection mode button was pressed: "单品", "列表" or "店铺". Address entry takes it
     // from here; the window has already shown the collection tab and the banner.
     void collectionModeRequested(const QString& mode);
-    // The small button "3" at the top right of the tabs: the login browser.
+    // The small button "3" at the top right of the tabs was pressed; the login window opens
+    // right after this.
     void loginRequested();
 
 protected:
@@ -113,6 +123,7 @@ private:
     void switchCollectionMode(Glyph picture);
 
     MainWindowContext m_context;
+    LoginAddress m_ownLoginAddress;
     std::function<void()> m_exitHandler;
     QToolBar* m_toolbar = nullptr;
     std::vector<std::pair<Glyph, QAction*>> m_toolbarActions;

@@ -163,6 +163,23 @@ bool CookieStore::remove(std::string_view domain, std::string_view path, std::st
     return true;
 }
 
+bool CookieStore::removeIfUnchanged(const Cookie& cookie) {
+    const std::string wanted = normalDomain(cookie.domain);
+    const std::string_view path = cookie.path.empty() ? std::string_view("/") : cookie.path;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto slot = std::find_if(m_cookies.begin(), m_cookies.end(), [&](const Cookie& c) {
+            return c.domain == wanted && c.path == path && c.name == cookie.name;
+        });
+        if (slot == m_cookies.end() || slot->value != cookie.value) {
+            return false;
+        }
+        m_cookies.erase(slot);
+    }
+    changed();
+    return true;
+}
+
 void CookieStore::clear() {
     {
         std::lock_guard lock(m_mutex);

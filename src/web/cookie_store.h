@@ -53,6 +53,9 @@ public:
     void set(Cookie cookie);
     // False when there was no such cookie.
     bool remove(std::string_view domain, std::string_view path, std::string_view name);
+    // Removes the cookie in the slot of `cookie` only while it still holds that value: a
+    // browser dropping its old copy must not take away a newer one a request has stored.
+    bool removeIfUnchanged(const Cookie& cookie);
     void clear();
 
     // The Cookie text ("a=1; b=2") that a request to `url` carries: domain, path, secure and

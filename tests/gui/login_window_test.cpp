@@ -1,0 +1,241 @@
+// The login browser under the offscreen platform with a real browser engine: the cookies a
+// page sets (by header and by script) reach the shared store at once, plain requests carry
+// them, and they outlive a restart through the owner-only cookie file. The login button
+// opens the window at the Login address as the run has left it.
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkCookie>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <memory>
+
+#include "collect/item_list.h"
+#include "gui/login_window.h"
+#include "gui/main_window.h"
+#include "scripted_dialogs.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+#include "support/fake_marketplace.h"
+#include "web/cookie_persistence.h"
+#include "web/cookie_store.h"
+#include "web/web_request.h"
+
+using namespace quobix;
+using quobix::test::FakeMarketplace;
+using quobix::test::FakeResponse;
+using quobix::test::ScriptedDialogs;
+
+namespace {
+
+constexpr int kLoadLimitMs = 30000;
+
+FakeResponse htmlPage(std::string body,
+                      std::vector<std::pair<std::string, std::string>> headers = {}) {
+    FakeResponse response;
+    response.body = std::move(body);
+    response.contentType = "text/html; charset=utf-8";
+    response.headers = std::move(headers);
+    return response;
+}
+
+// What a plain Web request to the marketplace sends as its Cookie line.
+std::string cookieLineOfAPlainRequest(FakeMarketplace& market) {
+    market.clearRequests();
+    web::WebRequest request;
+    request.url = market.origin() + "/check";
+    web::webRequest(request);
+    const auto seen = market.requestsTo("/check");
+    return seen.empty() ? std::string("<no request>") : seen.front().header("Cookie");
+}
+
+bool holds(const std::string& cookieLine, const std::string& pair) {
+    for (std::size_t start = 0; start <= cookieLine.size();) {
+        std::size_t end = cookieLine.find("; ", start);
+        if (end == std::string::npos) {
+            end = cookieLine.size();
+        }
+        if (cookieLine.compare(start, end - start, pair) == 0) {
+            return true;
+        }
+        start = end + 2;
+    }
+    return false;
+}
+
+}  // namespace
+
+class LoginWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { web::CookieStore::system().clear(); }
+    void cleanup() { web::CookieStore::system().clear(); }
+
+    void onlyWebAddressesAreOpened() {
+        QCOMPARE(loginWindowUrl("https://login.1688.com/"), QUrl("https://login.1688.com/"));
+        QCOMPARE(loginWindowUrl(" detail.1688.com/offer/1.html "),
+                 QUrl("http://detail.1688.com/offer/1.html"));
+        for (const char* refused : {"", "file:///etc/passwd", "javascript:alert(1)",
+                                    "ftp://example.com/", "http://", "data:text/html,x"}) {
+            QVERIFY2(loginWindowUrl(refused).isEmpty(), refused);
+        }
+        LoginWindow window(web::CookieStore::system());
+        QVERIFY(!window.navigate("file:///etc/passwd"));
+        QCOMPARE(window.view()->url(), QUrl("about:blank"));
+    }
+
+    void cookiesCrossBetweenStoreAndBrowserUnchanged() {
+        web::Cookie hostOnly{.domain = "127.0.0.1", .path = "/m", .name = "a", .value = "1"};
+        web::Cookie wide{.domain = "1688.com",
+                         .includeSubdomains = true,
+                         .secure = true,
+                         .httpOnly = true,
+                         .expires = 2000000000,
+                         .name = "cna",
+                         .value = "x=y"};
+        for (const web::Cookie& cookie : {hostOnly, wide}) {
+            QNetworkCookie browser = toBrowserCookie(cookie);
+            // The browser reports a host-only cookie with its host as the domain.
+            if (!cookie.includeSubdomains) {
+                QVERIFY(browser.domain().isEmpty());
+                browser.setDomain(browserCookieOrigin(cookie).host());
+            }
+            QCOMPARE(fromBrowserCookie(browser), std::optional<web::Cookie>(cookie));
+        }
+        QCOMPARE(browserCookieOrigin(wide), QUrl("https://1688.com/"));
+        QVERIFY(!fromBrowserCookie(QNetworkCookie("n", "v")).has_value());
+    }
+
+    void pageCookiesReachRequestsAndOutliveARestart() {
+        FakeMarketplace market;
+        market.serve("/login", htmlPage("<html><body><script>"
+                                        "document.cookie = 'script=j1; path=/; max-age=3600';"
+                                        "document.cookie = 'seed=; path=/; max-age=0';"
+                                        "document.title = 'loaded';"
+                                        "</script></body></html>",
+                                        {{"Set-Cookie", "server=s1; Path=/; HttpOnly"}}));
+        market.serve("/check", htmlPage("ok"));
+        QTemporaryDir options;
+        QVERIFY(options.isValid());
+        const std::filesystem::path cookieFile = web::cookieFilePath(options.path().toStdString());
+
+        web::CookieStore& store = web::CookieStore::system();
+        store.set(web::Cookie{.domain = "127.0.0.1", .name = "seed", .value = "from-store"});
+        {
+            web::CookiePersistence persistence(store, cookieFile, std::chrono::milliseconds(50));
+            LoginWindow window(store);
+            window.show();
+            QVERIFY(window.navigate(market.origin() + "/login"));
+            QTRY_COMPARE_WITH_TIMEOUT(window.view()->title(), QStringLiteral("loaded"),
+                                      kLoadLimitMs);
+
+            // The store's cookie went into the browser before the page was asked for.
+            QCOMPARE(market.requestsTo("/login").at(0).header("Cookie"), "seed=from-store");
+            // What the page set (HttpOnly included) and dropped is in the store at once.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                holds(store.cookieTextFor(market.origin() + "/"), "script=j1") &&
+                    !holds(store.cookieTextFor(market.origin() + "/"), "seed=from-store"),
+                kLoadLimitMs);
+            const std::string line = cookieLineOfAPlainRequest(market);
+            QVERIFY2(holds(line, "server=s1") && holds(line, "script=j1"), line.c_str());
+            QVERIFY2(!holds(line, "seed=from-store"), line.c_str());
+        }
+
+        struct stat info {};
+        QCOMPARE(::stat(cookieFile.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+
+        // A new program run: an empty store, filled from the file.
+        store.clear();
+        QCOMPARE(web::loadCookieFile(store, cookieFile), std::size_t(2));
+        const std::string line = cookieLineOfAPlainRequest(market);
+        QVERIFY2(holds(line, "server=s1") && holds(line, "script=j1"), line.c_str());
+    }
+
+    void loginButtonOpensTheLoginAddressAsTheRunLeftIt() {
+        FakeMarketplace market;
+        market.serve("/", htmlPage("<title>login page</title>"));
+        market.serve("/offer/100002.html", htmlPage("<title>security check</title>"));
+        QTemporaryDir dir;
+        SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
+        Options options;
+        ItemList list;
+        WizardState wizard;
+        ScriptedDialogs dialogs;
+        LoginAddress loginAddress;
+        Hosts hosts;
+        hosts.set(HostKey::Login, market.origin());
+        MainWindow window(MainWindowContext{.options = options,
+                                            .itemList = list,
+                                            .wizard = wizard,
+                                            .settings = settings,
+                                            .dialogs = dialogs,
+                                            .hosts = hosts,
+                                            .optionsDir = dir.path().toStdString(),
+                                            .webPanes = createPlainPane,
+                                            .trayAvailable = [] { return true; },
+                                            .loginAddress = &loginAddress});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList titles;
+        const auto pressLoginButton = [&] {
+            dialogs.dialogHandlers.enqueue([&](QDialog& dialog) {
+                auto* login = qobject_cast<LoginWindow*>(&dialog);
+                QVERIFY(login != nullptr);
+                QCOMPARE(login->windowTitle(), QString::fromUtf8(kLoginWindowTitle));
+                QVERIFY(login->isModal());
+                QCOMPARE(login->parentWidget(), &window);
+                QCOMPARE(login->size(), QSize(596, 471));
+                QCOMPARE(login->view()->geometry(), QRect(0, 0, 596, 384));
+                QCOMPARE(login->note()->geometry(), QRect(8, 390, 576, 56));
+                QCOMPARE(login->note()->text(),
+                         QString::fromUtf8(kLoginWindowNote).remove(QLatin1Char('\r')));
+                QTRY_VERIFY_WITH_TIMEOUT(!login->view()->title().isEmpty() &&
+                                             !login->view()->title().startsWith("127.0.0.1"),
+                                         kLoadLimitMs);
+                titles.append(login->view()->title());
+                dialog.reject();
+            });
+            QVERIFY(window.loginButton()->isEnabled());
+            window.loginButton()->click();
+        };
+
+        // First use: the login page, which the Login address now holds.
+        pressLoginButton();
+        QCOMPARE(loginAddress.stored(), market.origin() + "/");
+        // A worker met the security check: the button shows that item's page...
+        loginAddress.set(market.origin() + "/offer/100002.html");
+        pressLoginButton();
+        pressLoginButton();
+        // ...until a run start that opens the window points it back at the login page.
+        loginAddress.resetToLoginPage(hosts);
+        pressLoginButton();
+
+        QCOMPARE(dialogs.dialogsRun, 4);
+        QCOMPARE(titles,
+                 QStringList({"login page", "security check", "security check", "login page"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    // These windows only ever load pages from 127.0.0.1; Chromium's sandbox needs privileges
+    // (root, or user namespaces) that a CI container may not grant.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LoginWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "login_window_test.moc"
