@@ -31,9 +31,9 @@ TEST_F(RunStartTest, DefaultPackageGoesToTheDesktopFolderNamedAfterTheKindButton
     // the saved kind.
     m_options.setPackageKindSelection(kPackageKindAlibaba);
 
-    ASSERT_EQ(session().startRun(), StartResult::Started);
-    const std::string path = session().state().savePath();
-    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+    runToEnd();
+    ASSERT_TRUE(session().lastFinishing().has_value());
+    const std::string path = session().lastFinishing()->packagePath;
 
     const fs::path folder = m_dir / "desk" / "Tavrel生成数据包";
     const std::string prefix = (folder / "aliS").string();
