@@ -189,15 +189,21 @@ bool ItemList::replaceAll(std::vector<ItemRow> rows) {
 }
 
 std::size_t ItemList::removeRowsWithEmptyId() {
+    return removeWhere([](const Entry& entry) { return entry.row.id.empty(); });
+}
+
+std::size_t ItemList::removeSelectedRows() {
+    return removeWhere([](const Entry& entry) { return entry.selected; });
+}
+
+std::size_t ItemList::removeWhere(const std::function<bool(const Entry&)>& doomed) {
     std::size_t removed = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_locked) {
             return 0;
         }
-        const auto before = m_entries.size();
-        std::erase_if(m_entries, [](const Entry& entry) { return entry.row.id.empty(); });
-        removed = before - m_entries.size();
+        removed = std::erase_if(m_entries, doomed);
     }
     if (removed > 0) {
         notify({ItemListChange::Kind::Reset, 0, 0});

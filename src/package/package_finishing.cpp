@@ -86,8 +86,9 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     context.list.setLocked(false);
     if (result.written) {
         // The harvested rows are the selected ones; what stays is what failed or was never
-        // reached.
-        context.list.deleteSelected();
+        // reached. They go by row, not by name as "删除" does: a failed row that shares its
+        // name with a harvested one must not be the one removed.
+        context.list.removeSelectedRows();
     }
 
     context.events.summary(result.summary);

@@ -142,6 +142,16 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
     EXPECT_EQ(itemDone, 4U) << "a failed item still logs its end";
 }
 
+TEST_F(HarvestRunTest, AFailedRowSharingItsNameWithAHarvestedOneStays) {
+    // The upper row fails (nothing served), the lower one with the same name is harvested.
+    serveOffers({"100002"});
+    m_list.append({ItemRow{"同名宝贝", "", "", "100001"}, ItemRow{"同名宝贝", "", "", "100002"}});
+
+    runToEnd();
+
+    EXPECT_EQ(listIds(m_list), std::set<std::string>{"100001"});
+}
+
 TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAll) {
     const auto ids = numberedIds(10);
     auto gate = newGate();
