@@ -1,8 +1,10 @@
 #include "web/com_request.h"
 
-#include "text/encoding.h"
-#include "web/engine_transfer.h"
+#include "web/cookie_merge.h"
+#include "web/request_address.h"
 #include "web/request_timeouts.h"
+#include "web/transfer.h"
+#include "web/wire_text.h"
 
 namespace quobix::web {
 
@@ -17,7 +19,7 @@ constexpr std::string_view kObjectAgent =
 std::string comRequest(ComRequest& request) {
     using detail::safeHeaderLine;
     detail::TransferSpec spec;
-    spec.address = detail::engineAddress(request.url);
+    spec.address = detail::requestAddress(request.url);
     if (spec.address.empty()) {
         return {};
     }
@@ -36,15 +38,14 @@ std::string comRequest(ComRequest& request) {
         spec.body = detail::wireBytes(request.formText);
     }
     spec.proxy = request.proxy;
-    detail::applyPhaseTimeouts(spec, comTimeouts(request.timeLimit));
+    spec.phaseTimeouts = comTimeouts(request.timeLimit);
 
     detail::TransferOutcome outcome = detail::runTransfer(spec);
     if (!outcome.ok()) {
         return {};
     }
     if (request.newCookies) {
-        detail::appendSetCookies(*request.newCookies,
-                                 gbkToUtf8(detail::headerLinesOf(outcome.headerBlock)));
+        appendSetCookies(*request.newCookies, outcome.headerLines());
     }
     return std::move(outcome.body);
 }

@@ -92,4 +92,25 @@ std::string newCookiesFrom(std::string_view responseHeaders) {
     return joined;
 }
 
+void appendSetCookies(std::string& newCookies, std::string_view headerLines) {
+    static constexpr std::string_view kField = "Set-Cookie:";
+    for (const std::string& line : split(headerLines, "\r\n")) {
+        const auto field = line.find(kField);
+        if (field == std::string::npos) {
+            continue;
+        }
+        const std::string_view setting = std::string_view(line).substr(field + kField.size());
+        const std::string_view pair = setting.substr(0, setting.find(';'));
+        const auto equals = pair.find('=');
+        // A cookie without a value (a server deleting it) is not news.
+        if (equals == std::string_view::npos || equals + 1 == pair.size()) {
+            continue;
+        }
+        if (!newCookies.empty()) {
+            newCookies += "; ";
+        }
+        newCookies += trim(pair);
+    }
+}
+
 }  // namespace quobix::web

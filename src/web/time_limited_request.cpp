@@ -7,12 +7,14 @@
 #include <system_error>
 #include <thread>
 
-#include "text/encoding.h"
 #include "text/strings.h"
 #include "web/com_request.h"
-#include "web/engine_transfer.h"
+#include "web/cookie_merge.h"
+#include "web/request_address.h"
 #include "web/request_timeouts.h"
+#include "web/transfer.h"
 #include "web/transfer_abort.h"
+#include "web/wire_text.h"
 
 namespace quobix::web {
 
@@ -96,16 +98,6 @@ Address plainHttpAddress(std::string_view url) {
     return address;
 }
 
-std::string withoutSpaces(std::string_view text) {
-    std::string result;
-    for (const char c : text) {
-        if (c != ' ') {
-            result += c;
-        }
-    }
-    return result;
-}
-
 std::vector<std::string> headerLines(const TimeLimitedRequest& request, bool isPost,
                                      bool cookieLine) {
     std::string text = request.extraHeaders;
@@ -156,12 +148,11 @@ void runRequest(std::shared_ptr<Exchange> exchange) {
         shared.done = !outcome.cutShort();
         if (shared.done) {
             shared.body = std::move(outcome.body);
-            const std::string headers = gbkToUtf8(outcome.headerBlock);
             if (shared.cookiesWanted) {
-                detail::appendSetCookies(shared.newCookies, detail::headerLinesOf(headers));
+                appendSetCookies(shared.newCookies, outcome.headerLines());
             }
             if (shared.headersWanted) {
-                shared.headers = headers;
+                shared.headers = std::move(outcome.headers);
             }
         }
         shared.finished = true;
@@ -199,7 +190,7 @@ std::string timeLimitedRequest(TimeLimitedRequest& request) {
         spec.storeExtraCookies = detail::safeHeaderLine(request.cookieText);
     }
     spec.headers = headerLines(request, isPost, explicitCookies && !spec.useCookieStore);
-    spec.proxy = withoutSpaces(request.proxy);
+    spec.proxy = replaceAll(request.proxy, " ", "");
     spec.userName = request.userName;
     spec.password = request.password;
     // Only plain HTTP, also after a redirect.
@@ -207,7 +198,6 @@ std::string timeLimitedRequest(TimeLimitedRequest& request) {
     // One limit for the whole request, the same that the waiting side keeps: the transfer
     // ends by itself even when nobody is waiting for it any more.
     spec.totalTimeout = limit;
-    spec.noIdleTimeout = true;
     exchange->cookiesWanted = request.newCookies.has_value();
     exchange->headersWanted = request.responseHeaders.has_value();
 
