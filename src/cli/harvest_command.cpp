@@ -10,6 +10,7 @@
 #include "cli/cli_context.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
+#include "harvest/brand_word_list.h"
 #include "package/run_start.h"
 #include "shell/atomic_file.h"
 #include "shell/options.h"
@@ -263,6 +264,10 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     if (session.state().savePathIsDefault()) {
         return kExitUsage;  // the refusal has been shown
     }
+
+    // Before Ctrl-C means "package what is done": while the maker's list is still coming,
+    // there is nothing done to package.
+    session.setBrandWords(fetchBrandWordList(context.hosts));
 
     StopSignals signals;
     const StartResult started = session.startRun();
