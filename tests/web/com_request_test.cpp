@@ -3,37 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 
 namespace quobix::web {
 namespace {
 
-using test::FakeMarketplace;
-using test::FakeResponse;
+using test::page;
 using test::RecordedRequest;
 
-FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
-    FakeResponse response;
-    response.body = std::move(body);
-    response.headers = std::move(headers);
-    return response;
-}
-
-class ComRequestTest : public ::testing::Test {
-protected:
-    void SetUp() override { CookieStore::system().clear(); }
-    void TearDown() override { CookieStore::system().clear(); }
-
-    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
-
-    RecordedRequest onlyRequestTo(std::string_view path) const {
-        const auto requests = server.requestsTo(path);
-        EXPECT_EQ(requests.size(), 1u) << path;
-        return requests.empty() ? RecordedRequest{} : requests.front();
-    }
-
-    FakeMarketplace server;
-};
+class ComRequestTest : public test::WebServerTest {};
 
 TEST_F(ComRequestTest, NewCookiesAreAppendedWithoutAMerge) {
     server.serve("/c", page("picture", {{"Set-Cookie", "b=2"},

@@ -9,9 +9,9 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "web/read_cookies.h"
 #include "web/web_request.h"
 
@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-constexpr auto kHangGuard = 10s;
 
 class ScratchFolder {
 public:
@@ -80,18 +78,6 @@ public:
 private:
     mode_t m_previous;
 };
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + kHangGuard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 TEST(CookieFile, KeepsSessionAndLastingCookiesButNotExpiredOnes) {
     ScratchFolder folder;
@@ -192,7 +178,7 @@ TEST(CookiePersistence, WritesSoonAfterAChangeAndWhateverIsLeftAtTheEnd) {
     {
         CookiePersistence persistence(store, file, 20ms);
         store.set(cookie("127.0.0.1", "a", "1"));
-        ASSERT_TRUE(eventually([&] { return persistence.writes() > 0; }));
+        ASSERT_TRUE(test::becomesTrue([&] { return persistence.writes() > 0; }));
         EXPECT_EQ(persistence.lastError(), "");
         CookieStore reloaded;
         loadCookieFile(reloaded, file);

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 #include "web/transfer_abort.h"
 
@@ -19,96 +15,21 @@ namespace quobix::web {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeMarketplace;
 using test::FakeResponse;
+using test::page;
 using test::RecordedRequest;
+using test::SilentServer;
 
-constexpr auto kHangGuard = 10s;
 constexpr std::string_view kAccept =
     "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
 
-// A server that takes connections and reads what comes but never answers; it notes when the
-// client has closed its end, which is how a test sees that no transfer is left running.
-class SilentServer {
-public:
-    SilentServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            const int connection = ::accept(m_listener, nullptr, nullptr);
-            if (connection < 0) {
-                return;
-            }
-            m_accepted = true;
-            char buffer[4096];
-            while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
-            }
-            m_peerClosed = true;
-            ::close(connection);
-        });
-    }
-    ~SilentServer() {
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_thread.join();
-    }
-
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-    bool accepted() const { return m_accepted; }
-    bool peerClosed() const { return m_peerClosed; }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_accepted{false};
-    std::atomic<bool> m_peerClosed{false};
-    std::thread m_thread;
-};
-
-FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
-    FakeResponse response;
-    response.body = std::move(body);
-    response.headers = std::move(headers);
-    return response;
-}
-
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + kHangGuard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-class TimeLimitedRequestTest : public ::testing::Test {
+class TimeLimitedRequestTest : public test::WebServerTest {
 protected:
-    void SetUp() override { CookieStore::system().clear(); }
     void TearDown() override {
-        CookieStore::system().clear();
-        EXPECT_TRUE(waitForTimeLimitedRequests(kHangGuard));
+        WebServerTest::TearDown();
+        EXPECT_TRUE(waitForTimeLimitedRequests(test::kRequestHangGuard));
     }
-
-    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
-
-    RecordedRequest onlyRequestTo(std::string_view path) const {
-        const auto requests = server.requestsTo(path);
-        EXPECT_EQ(requests.size(), 1u) << path;
-        return requests.empty() ? RecordedRequest{} : requests.front();
-    }
-
-    FakeMarketplace server;
 };
 
 TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTransfer) {
@@ -128,8 +49,8 @@ TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTr
     EXPECT_EQ(*request.responseHeaders, "untouched");
 
     // The request thread ends by itself and closes its connection; nothing lingers.
-    EXPECT_TRUE(eventually([&] { return silent.peerClosed(); }));
-    EXPECT_TRUE(waitForTimeLimitedRequests(kHangGuard));
+    EXPECT_TRUE(test::becomesTrue([&] { return silent.peerClosed(); }));
+    EXPECT_TRUE(waitForTimeLimitedRequests(test::kRequestHangGuard));
     EXPECT_EQ(timeLimitedRequestsRunning(), 0u);
 }
 
@@ -289,7 +210,7 @@ TEST_F(TimeLimitedRequestTest, AStoppingRunEndsTheWaitLongBeforeTheLimit) {
     EXPECT_EQ(timeLimitedRequest(request), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     stopper.join();
-    EXPECT_TRUE(eventually([&] { return silent.peerClosed(); }));
+    EXPECT_TRUE(test::becomesTrue([&] { return silent.peerClosed(); }));
 }
 
 TEST_F(TimeLimitedRequestTest, PumpingMessagesRunsWhileWaitingForTheAnswer) {

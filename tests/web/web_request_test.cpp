@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 #include "web/transfer_abort.h"
 #include "web/web_settings.h"
@@ -16,39 +17,13 @@ namespace {
 
 using test::FakeMarketplace;
 using test::FakeResponse;
+using test::headerNames;
+using test::page;
 using test::RecordedRequest;
 
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
-FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {}) {
-    FakeResponse response;
-    response.body = std::move(body);
-    response.headers = std::move(headers);
-    return response;
-}
-
-std::vector<std::string> headerNames(const RecordedRequest& request) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : request.headers)
-        names.push_back(name);
-    return names;
-}
-
-class WebRequestTest : public ::testing::Test {
-protected:
-    void SetUp() override { CookieStore::system().clear(); }
-    void TearDown() override { CookieStore::system().clear(); }
-
-    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
-
-    RecordedRequest onlyRequestTo(std::string_view path) const {
-        const auto requests = server.requestsTo(path);
-        EXPECT_EQ(requests.size(), 1u) << path;
-        return requests.empty() ? RecordedRequest{} : requests.front();
-    }
-
-    FakeMarketplace server;
-};
+class WebRequestTest : public test::WebServerTest {};
 
 TEST_F(WebRequestTest, AddressWithoutSchemeGoesOutOverHttpWithItsPath) {
     server.serve("/offer/1.html", page("offer one"));

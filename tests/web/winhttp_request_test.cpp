@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 #include "web/request_timeouts.h"
 #include "web/web_settings.h"
@@ -11,42 +12,12 @@ namespace quobix::web {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeMarketplace;
 using test::FakeResponse;
+using test::headerNames;
+using test::page;
 using test::RecordedRequest;
 
-FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {},
-                  int status = 200) {
-    FakeResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    response.headers = std::move(headers);
-    return response;
-}
-
-std::vector<std::string> headerNames(const RecordedRequest& request) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : request.headers) {
-        names.push_back(name);
-    }
-    return names;
-}
-
-class WinHttpRequestTest : public ::testing::Test {
-protected:
-    void SetUp() override { CookieStore::system().clear(); }
-    void TearDown() override { CookieStore::system().clear(); }
-
-    std::string url(std::string_view target) const { return server.origin() + std::string(target); }
-
-    RecordedRequest onlyRequestTo(std::string_view path) const {
-        const auto requests = server.requestsTo(path);
-        EXPECT_EQ(requests.size(), 1u) << path;
-        return requests.empty() ? RecordedRequest{} : requests.front();
-    }
-
-    FakeMarketplace server;
-};
+class WinHttpRequestTest : public test::WebServerTest {};
 
 TEST(WinHttpTimeouts, ZeroMeansFifteenSecondsAndMinusOneSetsNone) {
     const PhaseTimeouts fifteen{15s, 15s, 15s, 15s};

@@ -1,0 +1,68 @@
+#pragma once
+// What the request-engine suites share: answers made in one line, a fixture that runs a fake
+// marketplace over an empty system cookie store, a bounded wait, and a server that takes a
+// connection and never answers.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/fake_marketplace.h"
+
+namespace quobix::test {
+
+// Only there to end a hung test; no test waits this long when it passes.
+inline constexpr std::chrono::seconds kRequestHangGuard{10};
+
+// A 200 answer (or `status`) with this body and these extra header lines.
+FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {},
+                  int status = 200);
+
+// The header names of a request, in the order they arrived.
+std::vector<std::string> headerNames(const RecordedRequest& request);
+
+// Polls the condition until it holds; false when kRequestHangGuard passed first.
+bool becomesTrue(const std::function<bool()>& condition);
+
+// A fake marketplace, and the system cookie store empty before and after each test.
+class WebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string url(std::string_view target) const;  // the server's origin + target
+    // The one request that reached `path`; a failure when there were none or several.
+    RecordedRequest onlyRequestTo(std::string_view path) const;
+
+    FakeMarketplace server;
+};
+
+// Takes one connection on 127.0.0.1 and reads what comes but never answers; it notes when
+// the client has closed its end, which is how a test sees that no transfer is left running.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::string origin() const;  // "http://127.0.0.1:<port>"
+    bool accepted() const { return m_accepted; }
+    bool peerClosed() const { return m_peerClosed; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_accepted{false};
+    std::atomic<bool> m_peerClosed{false};
+    std::thread m_thread;
+};
+
+}  // namespace quobix::test
