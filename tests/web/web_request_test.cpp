@@ -108,6 +108,21 @@ TEST_F(WebRequestTest, HeaderNamesAreTestedWithCaseAndDuplicatesBothGoOut) {
     EXPECT_EQ(seen.body, "a=b");
 }
 
+TEST_F(WebRequestTest, ALineThatOnlyContainsADefaultsNameLetsNoLineOfLibcurlsIn) {
+    // "X-Accept:" holds "Accept:", so the product adds no Accept line of its own; libcurl must
+    // not add its own either.
+    server.serve("/h", page("ok"));
+    WebRequest request;
+    request.url = url("/h");
+    request.method = 1;
+    request.formText = "a=b";
+    request.extraHeaders = "X-Accept: 1\r\nX-Content-Type: 2";
+    webRequest(request);
+    EXPECT_EQ(headerNames(onlyRequestTo("/h")),
+              (std::vector<std::string>{"Host", "User-Agent", "X-Accept", "X-Content-Type",
+                                        "Referer", "Accept-Language", "Content-Length"}));
+}
+
 TEST_F(WebRequestTest, ACallersUserAgentLineNamesTheAgent) {
     server.serve("/h", page("ok"));
     WebRequest request;
