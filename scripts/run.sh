@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Quobix and starts the desktop application. Arguments go to the program.
+# Builds the desktop program and starts it. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
-exec "${QUOBIX_BUILD_DIR:-build}/src/gui/quobix" "$@"
+build_dir=${QUOBIX_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j2 --target quobix
+exec "$build_dir/src/gui/quobix" "$@"
