@@ -3,19 +3,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "gui/item_list_panel.h"
 #include "gui/run_log_view.h"
+#include "package/package_finishing.h"
 
 namespace quobix {
 
 CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesystem::path dataFolder,
                          QWidget* parent)
     : QWidget(parent),
-      m_savePath(new QLineEdit(QString::fromUtf8(kSavePathDefaultText), this)),
+      m_savePath(new QLineEdit(
+          QString::fromUtf8(kSavePathDefaultText.data(), qsizetype(kSavePathDefaultText.size())),
+          this)),
       m_changePath(new QPushButton(QStringLiteral("更改"), this)),
       m_addressCaption(new QLabel(QStringLiteral("宝贝地址："), this)),
       m_address(new QLineEdit(QString::fromUtf8(kAddressStartPrompt), this)),
@@ -25,7 +30,8 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
       m_pause(new QPushButton(QStringLiteral("暂停"), this)),
       m_stop(new QPushButton(QStringLiteral("停止"), this)),
       m_logTabs(new QTabWidget(this)),
-      m_runLog(new RunLogView(this)) {
+      m_runLog(new RunLogView(this)),
+      m_progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("采集"));
     // The names the run's control table uses.
     m_savePath->setObjectName(QStringLiteral("保存路径"));
@@ -36,12 +42,10 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
     m_pause->setObjectName(QStringLiteral("暂停按钮"));
     m_stop->setObjectName(QStringLiteral("停止按钮"));
 
-    // Controls that address entry and the harvest run take over.
-    for (QWidget* pending : {static_cast<QWidget*>(m_changePath), static_cast<QWidget*>(m_add),
-                             static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_pause),
-                             static_cast<QWidget*>(m_stop)}) {
-        pending->setEnabled(false);
-    }
+    m_progress->setObjectName(QStringLiteral("进度"));
+    m_progress->setFormat(QStringLiteral("%v/%m"));
+    m_progress->setRange(0, 0);
+    m_progress->hide();
 
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(new QLabel(QStringLiteral("保存路径："), this));
@@ -54,6 +58,7 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
     addressRow->addWidget(m_add);
 
     auto* runRow = new QHBoxLayout;
+    runRow->addWidget(m_progress, 3);
     runRow->addStretch(1);
     runRow->addWidget(m_start);
     runRow->addWidget(m_pause);
@@ -67,6 +72,48 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
     layout->addWidget(m_itemList, 3);
     layout->addLayout(runRow);
     layout->addWidget(m_logTabs, 2);
+
+    applyRunPhase(RunPhase::Idle);
+}
+
+QWidget* CollectPage::runControl(RunControlId control) const {
+    switch (control) {
+        case RunControlId::Start:
+            return m_start;
+        case RunControlId::Pause:
+            return m_pause;
+        case RunControlId::Stop:
+            return m_stop;
+        case RunControlId::AddToList:
+            return m_add;
+        case RunControlId::ImportList:
+            return m_itemList->importButton();
+        case RunControlId::Change:
+            return m_changePath;
+        case RunControlId::ItemList:
+            return m_itemList->view();
+        case RunControlId::Delete:
+            return m_itemList->deleteButton();
+        case RunControlId::Clear:
+            return m_itemList->clearButton();
+    }
+    return nullptr;
+}
+
+void CollectPage::applyRunPhase(RunPhase phase) {
+    m_phase = phase;
+    for (const RunControlState& state : kRunControlStates) {
+        bool enabled = state.enabled(phase);
+        if (state.control == RunControlId::AddToList && !m_addButtonTaken) {
+            enabled = false;
+        }
+        runControl(state.control)->setEnabled(enabled);
+    }
+}
+
+void CollectPage::takeOverAddButton() {
+    m_addButtonTaken = true;
+    applyRunPhase(m_phase);
 }
 
 }  // namespace quobix

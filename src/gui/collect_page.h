@@ -5,12 +5,18 @@
 // The address bar and the run buttons belong to address entry and to the harvest run; they
 // are built here so that those parts only connect to them. Until a part takes a control
 // over, the control is disabled rather than pretending to work.
+//
+// The run decides which controls work in which phase (kRunControlStates); the page only
+// applies that table.
 
 #include <QWidget>
 #include <filesystem>
 
+#include "harvest/run_events.h"
+
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -21,9 +27,6 @@ class ItemList;
 class ItemListPanel;
 class RunLogView;
 
-// The save-path box's text while no package file has been chosen.
-inline constexpr const char* kSavePathDefaultText =
-    "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！";
 // The address box at program start.
 inline constexpr const char* kAddressStartPrompt = "请粘贴宝贝地址，双击可粘贴多个宝贝地址！";
 
@@ -46,9 +49,21 @@ public:
     QPushButton* startButton() const { return m_start; }
     QPushButton* pauseButton() const { return m_pause; }
     QPushButton* stopButton() const { return m_stop; }
+    // Items done out of the run's total; shown only while a run goes.
+    QProgressBar* progressBar() const { return m_progress; }
     // The tab "操作记录" and its Run log.
     QTabWidget* logTabs() const { return m_logTabs; }
     RunLogView* runLog() const { return m_runLog; }
+
+    // The control the run's table names.
+    QWidget* runControl(RunControlId control) const;
+    // Enables and disables the controls as the table says for `phase`.
+    void applyRunPhase(RunPhase phase);
+    RunPhase runPhase() const { return m_phase; }
+
+    // Address entry calls this once it has connected "添加到列表"; until then the button stays
+    // disabled in every phase, because a click would do nothing.
+    void takeOverAddButton();
 
 private:
     QLineEdit* m_savePath;
@@ -62,6 +77,9 @@ private:
     QPushButton* m_stop;
     QTabWidget* m_logTabs;
     RunLogView* m_runLog;
+    QProgressBar* m_progress;
+    RunPhase m_phase = RunPhase::Idle;
+    bool m_addButtonTaken = false;
 };
 
 }  // namespace quobix

@@ -21,16 +21,21 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     return dialog.selectedFiles().constFirst();
 }
 
+// The program's texts break their lines with CR LF; a message box would show the CR.
+QString shownText(const QString& text) {
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 }  // namespace
 
 void QtDialogProvider::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    QMessageBox::information(parent, title, shownText(text));
 }
 
 QMessageBox::StandardButton QtDialogProvider::question(QWidget* parent, const QString& title,
                                                        const QString& text,
                                                        QMessageBox::StandardButtons buttons) {
-    return QMessageBox::question(parent, title, text, buttons);
+    return QMessageBox::question(parent, title, shownText(text), buttons);
 }
 
 QString QtDialogProvider::openFileName(QWidget* parent, const QString& filter,

@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
     window.loadSettings();
     window.showTrayIcon();
     window.show();
+    window.fetchBrandWords();
     const int result = app.exec();
+    window.cancelBrandWordFetch();
     // A time-limited request given up on ends within a moment; let it, before the cookie
     // store it may still write to goes away.
     quobix::web::waitForTimeLimitedRequests(std::chrono::seconds(2));

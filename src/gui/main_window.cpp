@@ -13,13 +13,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
+#include "gui/harvest_controller.h"
 #include "gui/login_window.h"
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
+#include "package/run_start.h"
 
 namespace quobix {
 namespace {
@@ -115,11 +118,26 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
 
     buildTray();
 
+    m_harvest = std::make_unique<HarvestController>(HarvestControllerContext{
+        .window = *this,
+        .page = *m_collectPage,
+        .list = m_context.itemList,
+        .options = m_context.options,
+        .wizard = m_context.wizard,
+        .dialogs = m_context.dialogs,
+        .hosts = m_context.hosts,
+        .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop});
+
     resize(703, 625);
     showPage(Tab::Start, Glyph::StartPage, {});
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The fetch delivers to the run, and the run's workers report to the widgets: both end
+    // while everything they reach is still there.
+    m_brandWordFetch.reset();
+    m_harvest.reset();
+}
 
 void MainWindow::buildToolbar() {
     m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -249,7 +267,7 @@ void MainWindow::switchCollectionMode(Glyph picture) {
 }
 
 void MainWindow::requestExit() {
-    if (m_context.dialogs.confirmExit(this)) {
+    if (m_context.dialogs.confirmExit(this) && m_harvest->endForExit()) {
         m_exitHandler();
     }
 }
@@ -272,7 +290,18 @@ void MainWindow::openLoginWindow(const std::string& address) {
 }
 
 LoginAddress& MainWindow::loginAddress() {
-    return m_context.loginAddress != nullptr ? *m_context.loginAddress : m_ownLoginAddress;
+    return m_harvest->session().state().loginAddress();
+}
+
+void MainWindow::cancelBrandWordFetch() {
+    m_brandWordFetch.reset();
+}
+
+void MainWindow::fetchBrandWords() {
+    m_brandWordFetch =
+        std::make_unique<BrandWordFetch>(m_context.hosts, [this](std::vector<std::string> words) {
+            m_harvest->session().setBrandWords(std::move(words));
+        });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,11 @@ class QToolButton;
 
 namespace quobix {
 
+class BrandWordFetch;
 class CollectPage;
 class DialogProvider;
 class GenerationWizard;
+class HarvestController;
 class ItemList;
 class ModeBanner;
 class Options;
@@ -54,9 +57,8 @@ struct MainWindowContext {
     // Whether the desktop has a notification area; without one the close box asks to exit
     // instead of hiding the window where nobody could bring it back.
     std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    // The address the login window opens, shared with the harvest run (which points it at an
-    // item's page at a security check); the window keeps its own when none is given.
-    LoginAddress* loginAddress = nullptr;
+    // Where default packages go; empty: the user's desktop folder.
+    std::filesystem::path desktop{};
 };
 
 class MainWindow : public QMainWindow {
@@ -72,7 +74,9 @@ public:
     // Puts the icon into the notification area (when there is one).
     void showTrayIcon();
 
-    // "退出系统" and "退出程序": the exit confirmation; "确 定" ends the program.
+    // "退出系统" and "退出程序": the exit confirmation; "确 定" ends the program. While a run
+    // goes, the stop question then decides about the items done so far, and "取消" there
+    // keeps the program running.
     void requestExit();
     // The tray icon's double click: the window back, at its normal size.
     void restoreFromTray();
@@ -83,7 +87,19 @@ public:
     // closed it. The login button opens it at the current Login address; a run start opens it
     // at the address it chose.
     void openLoginWindow(const std::string& address);
+    // The Login address, shared with the harvest run: a worker that meets the security check
+    // points it at the item's page, so the login button opens the captcha.
     LoginAddress& loginAddress();
+
+    // Start-up: fetches the Brand-word list off the user-interface thread and hands it to the
+    // harvest run when it arrives.
+    void fetchBrandWords();
+    BrandWordFetch* brandWordFetch() const { return m_brandWordFetch.get(); }
+    // The program is ending: a fetch still waiting for the maker's server gives up.
+    void cancelBrandWordFetch();
+
+    // The harvest run with the collection tab's run buttons.
+    HarvestController& harvest() const { return *m_harvest; }
 
     // How the program ends after "确 定"; tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
@@ -123,7 +139,6 @@ private:
     void switchCollectionMode(Glyph picture);
 
     MainWindowContext m_context;
-    LoginAddress m_ownLoginAddress;
     std::function<void()> m_exitHandler;
     QToolBar* m_toolbar = nullptr;
     std::vector<std::pair<Glyph, QAction*>> m_toolbarActions;
@@ -138,6 +153,8 @@ private:
     QLabel* m_versionLabel = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_systemMenu = nullptr;
+    std::unique_ptr<HarvestController> m_harvest;
+    std::unique_ptr<BrandWordFetch> m_brandWordFetch;
 };
 
 }  // namespace quobix

@@ -169,7 +169,6 @@ private slots:
         ItemList list;
         WizardState wizard;
         ScriptedDialogs dialogs;
-        LoginAddress loginAddress;
         Hosts hosts;
         hosts.set(HostKey::Login, market.origin());
         MainWindow window(MainWindowContext{.options = options,
@@ -181,7 +180,8 @@ private slots:
                                             .optionsDir = dir.path().toStdString(),
                                             .webPanes = createPlainPane,
                                             .trayAvailable = [] { return true; },
-                                            .loginAddress = &loginAddress});
+                                            .desktop = dir.path().toStdString()});
+        LoginAddress& loginAddress = window.loginAddress();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

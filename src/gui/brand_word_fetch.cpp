@@ -1,0 +1,39 @@
+#include "gui/brand_word_fetch.h"
+
+#include <utility>
+
+#include "harvest/brand_word_list.h"
+#include "web/transfer_abort.h"
+
+namespace quobix {
+
+BrandWordFetch::BrandWordFetch(Hosts hosts, Receiver receiver, QObject* parent)
+    : QObject(parent), m_receiver(std::move(receiver)) {
+    m_thread = std::thread([this, hosts = std::move(hosts)] {
+        const web::ScopedAbortCheck giveUp([this] { return m_giveUp.load(); });
+        std::vector<std::string> words = fetchBrandWordList(hosts);
+        if (m_giveUp.load()) {
+            return;
+        }
+        // Queued with this object as context: dropped if the object is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, words = std::move(words)]() mutable {
+                const auto count = static_cast<qulonglong>(words.size());
+                if (m_receiver) {
+                    m_receiver(std::move(words));
+                }
+                emit delivered(count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+BrandWordFetch::~BrandWordFetch() {
+    m_giveUp = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+}  // namespace quobix

@@ -1,0 +1,162 @@
+#include "gui/harvest_controller.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "collect/item_list.h"
+#include "gui/collect_page.h"
+#include "gui/dialog_provider.h"
+#include "gui/main_window.h"
+#include "gui/queued_run_events.h"
+#include "gui/run_log_view.h"
+#include "gui/summary_window.h"
+#include "shell/wizard_options.h"
+
+namespace quobix {
+namespace {
+
+// How long the program's end waits for a run to leave; the workers react within a fraction
+// of a second, and a package being written is worth the wait.
+constexpr std::chrono::seconds kExitWait{60};
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// The windows a run asks for, over the main window and the dialog provider. Called on the
+// user-interface thread only (run start and the stop button).
+class HarvestController::Dialogs : public RunDialogs {
+public:
+    Dialogs(MainWindow& window, DialogProvider& provider)
+        : m_window(window), m_provider(provider) {}
+
+    void showMessage(const UserMessage& message) override {
+        quobix::showMessage(m_provider, &m_window, message);
+    }
+
+    void openLoginWindow(const std::string& address) override { m_window.openLoginWindow(address); }
+
+    // The main window's wizard works on the same WizardState the session was given.
+    void openWizard(WizardState&) override { m_window.openGenerationWizard(); }
+
+    StopAnswer askStop(const UserMessage& question) override {
+        const QMessageBox::StandardButton answer =
+            m_provider.question(&m_window, fromUtf8(question.title), fromUtf8(question.text),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        switch (answer) {
+            case QMessageBox::Yes:
+                return StopAnswer::Yes;
+            case QMessageBox::No:
+                return StopAnswer::No;
+            default:
+                return StopAnswer::Cancel;
+        }
+    }
+
+private:
+    MainWindow& m_window;
+    DialogProvider& m_provider;
+};
+
+HarvestController::HarvestController(const HarvestControllerContext& context)
+    : m_context(context),
+      m_events(std::make_unique<QueuedRunEvents>()),
+      m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)) {
+    m_session = std::make_unique<HarvestSession>(
+        HarvestSessionSetup{m_context.list, m_context.options, m_context.wizard,
+                            *m_context.page.runLog(), *m_events, *m_dialogs, m_context.hosts,
+                            m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt});
+
+    CollectPage& page = m_context.page;
+    connect(page.changePathButton(), &QPushButton::clicked, this,
+            &HarvestController::choosePackageFile);
+    connect(page.startButton(), &QPushButton::clicked, this, &HarvestController::startRun);
+    connect(page.pauseButton(), &QPushButton::clicked, this, &HarvestController::togglePause);
+    connect(page.stopButton(), &QPushButton::clicked, this, &HarvestController::stopRun);
+    // A path typed by hand is the package file, as one chosen with "更改" is.
+    connect(page.savePathBox(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_session->state().setSavePath(text.toStdString()); });
+
+    connect(m_events.get(), &QueuedRunEvents::phaseChanged, this, &HarvestController::applyPhase);
+    connect(m_events.get(), &QueuedRunEvents::pauseCaptionSet, page.pauseButton(),
+            &QPushButton::setText);
+    connect(m_events.get(), &QueuedRunEvents::savePathSet, page.savePathBox(), &QLineEdit::setText);
+    connect(m_events.get(), &QueuedRunEvents::progressMade, this, &HarvestController::showProgress);
+    connect(m_events.get(), &QueuedRunEvents::summaryReady, this, &HarvestController::showSummary);
+}
+
+HarvestController::~HarvestController() {
+    // The workers end here, before the run log and the list view they report to.
+    m_session.reset();
+}
+
+void HarvestController::choosePackageFile() {
+    const QString file =
+        m_context.dialogs.saveFileName(&m_context.window, qtNameFilter(kPackageFileFilter),
+                                       qtDefaultSuffix(kPackageFileExtension));
+    if (file.isEmpty()) {
+        return;  // cancelled: nothing changes
+    }
+    m_session->choosePackageFile(file.toStdString());
+}
+
+void HarvestController::startRun() {
+    m_session->startRun();
+}
+
+void HarvestController::togglePause() {
+    m_session->togglePause();
+}
+
+void HarvestController::stopRun() {
+    m_session->stopClicked();
+}
+
+bool HarvestController::endForExit() {
+    if (!m_session->running()) {
+        return true;
+    }
+    if (m_session->stopClicked() == StopAnswer::Cancel) {
+        return false;
+    }
+    // "是" or "否" has asked the workers to leave (or the run was finishing anyway): let them,
+    // so the program never ends in the middle of writing a package.
+    m_session->waitUntilIdle(kExitWait);
+    return true;
+}
+
+void HarvestController::applyPhase(RunPhase phase) {
+    CollectPage& page = m_context.page;
+    page.applyRunPhase(phase);
+    QProgressBar* bar = page.progressBar();
+    if (phase == RunPhase::Running) {
+        m_progressDone = 0;
+        bar->setRange(0, 0);
+        bar->show();
+    } else {
+        bar->hide();
+    }
+}
+
+void HarvestController::showProgress(qulonglong done, qulonglong total) {
+    QProgressBar* bar = m_context.page.progressBar();
+    // Workers report in whatever order their calls were queued; the figure only grows.
+    m_progressDone = std::max(m_progressDone, done);
+    bar->setRange(0, static_cast<int>(total));
+    bar->setValue(static_cast<int>(std::min(m_progressDone, total)));
+}
+
+SummaryWindow* HarvestController::summaryWindow() const {
+    return m_summary;
+}
+
+void HarvestController::showSummary(const RunSummary& summary) {
+    m_summary = new SummaryWindow(summary, &m_context.window);
+    m_summary->showAtBottomRight();
+}
+
+}  // namespace quobix

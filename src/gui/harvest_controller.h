@@ -1,0 +1,78 @@
+#pragma once
+// The Harvest run in the desktop program: the buttons of the collection tab ("更改",
+// "生成数据包", "暂停"/"继续", "停止") turned into calls of the core's HarvestSession, and the
+// run's events turned into widget updates: the control table per phase, the pause button's
+// caption, the Save-path box, the progress bar and the Summary window. The windows a run
+// asks for (messages, the login window, the generation wizard, the stop question) open
+// through the dialog provider, so tests answer them.
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "package/run_start.h"
+#include "shell/hosts.h"
+
+namespace quobix {
+
+class CollectPage;
+class DialogProvider;
+class ItemList;
+class MainWindow;
+class Options;
+class QueuedRunEvents;
+class SummaryWindow;
+class WizardState;
+
+struct HarvestControllerContext {
+    MainWindow& window;
+    CollectPage& page;
+    ItemList& list;
+    Options& options;
+    WizardState& wizard;
+    DialogProvider& dialogs;
+    Hosts hosts;
+    std::filesystem::path desktop;  // where default packages go
+};
+
+class HarvestController : public QObject {
+    Q_OBJECT
+public:
+    explicit HarvestController(const HarvestControllerContext& context);
+    ~HarvestController() override;  // ends a run that still goes, writing nothing
+
+    HarvestSession& session() { return *m_session; }
+
+    // The buttons.
+    void choosePackageFile();  // "更改"
+    void startRun();           // "生成数据包"
+    void togglePause();        // "暂停" / "继续"
+    void stopRun();            // "停止"
+
+    // The program is about to end. While a run goes the stop question decides what happens
+    // to the items done so far ("是": package them, "否": drop them); the run then ends before
+    // this returns. False when the user answered "取消": the run, and the program, go on.
+    bool endForExit();
+
+    // The Summary window of the last finished run while it is open.
+    SummaryWindow* summaryWindow() const;
+
+private:
+    class Dialogs;
+
+    void applyPhase(RunPhase phase);
+    void showProgress(qulonglong done, qulonglong total);
+    void showSummary(const RunSummary& summary);
+
+    HarvestControllerContext m_context;
+    std::unique_ptr<QueuedRunEvents> m_events;
+    std::unique_ptr<Dialogs> m_dialogs;
+    QPointer<SummaryWindow> m_summary;
+    qulonglong m_progressDone = 0;
+    // Last: its workers end while everything they report to is still there.
+    std::unique_ptr<HarvestSession> m_session;
+};
+
+}  // namespace quobix

@@ -1,0 +1,437 @@
+// The Harvest run as the seller drives it: the run buttons of the collection tab over the
+// fake marketplace, with every window answered through the scripted dialogs. The run's rules
+// have their own suites; these check that the window applies them: the control table, the
+// pause button's caption, the progress bar, the Summary window, "更改", the stop question
+// and the program's end while a run goes.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "collect/item_list.h"
+#include "gui/brand_word_fetch.h"
+#include "gui/collect_page.h"
+#include "gui/generation_wizard.h"
+#include "gui/harvest_controller.h"
+#include "gui/main_window.h"
+#include "gui/summary_window.h"
+#include "harvest/detail_page.h"
+#include "package/run_start.h"
+#include "scripted_dialogs.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+#include "support/fake_marketplace.h"
+#include "text/encoding.h"
+#include "typing.h"
+
+using namespace quobix;
+using quobix::test::FakeMarketplace;
+using quobix::test::FakeResponse;
+using quobix::test::RecordedRequest;
+using quobix::test::ScriptedDialogs;
+
+namespace {
+
+// Only there to end a hung test; no pass or fail depends on it.
+constexpr int kHangGuardMs = 60000;
+
+// Answers that the marketplace holds back until the test opens the door, so a run stays
+// Running while the test looks at the window.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// A detail page (GBK) whose title is `title`.
+std::string offerPage(const std::string& title) {
+    return quobix::test::toGbk(
+        "<html><head><meta name=\"description\" content=\"阿里巴巴。这是" + title +
+        "的详细页面。颜色:红色，尺码:S，。我们还为您精选\" />\n"
+        "<script>var iDetailConfig = {'catid':'1031910','unit':'件'};\n"
+        "var iDetailData = {\"sku\":{\"max\":\"50\"}};</script></head>\n"
+        "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
+}
+
+std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {
+    std::vector<ItemRow> rows;
+    for (const std::string& id : ids) {
+        rows.push_back({"宝贝" + id, "", "https://detail.1688.com/offer/" + id + ".html", id});
+    }
+    return rows;
+}
+
+// The data rows of a Taobao package file (UTF-8, the three header lines dropped).
+QStringList packageRows(const QString& file) {
+    std::ifstream in(std::filesystem::path(file.toStdString()), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    QStringList lines =
+        QString::fromStdString(gbkToUtf8(bytes.str())).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines.mid(3);
+}
+
+// The form names of the controls of the run's table, in the table's order.
+const char* const kFormNames[] = {"开始",        "暂停按钮",    "停止按钮",
+                                  "添加到列表",  "添加到列表1", "添加到列表2",
+                                  "超级列表框1", "按钮6",       "按钮7"};
+
+}  // namespace
+
+class HarvestRunGuiTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeMarketplace> m_market;
+    Hosts m_hosts;
+    std::unique_ptr<Options> m_options;
+    std::unique_ptr<ItemList> m_list;
+    std::unique_ptr<WizardState> m_wizard;
+    std::unique_ptr<SettingsFile> m_settings;
+    ScriptedDialogs m_dialogs;
+    std::vector<std::shared_ptr<Gate>> m_gates;
+    int m_exits = 0;
+    std::unique_ptr<MainWindow> m_window;
+
+    CollectPage& page() { return *m_window->collectPage(); }
+    HarvestSession& session() { return m_window->harvest().session(); }
+    QString path(const QString& name) { return m_dir.filePath(name); }
+
+    void serveOffer(const std::string& id, const std::string& title) {
+        FakeResponse response;
+        response.body = offerPage(title);
+        m_market->serve("/offer/" + id + ".html", response);
+    }
+
+    std::shared_ptr<Gate> serveGated(const std::vector<std::string>& ids) {
+        auto gate = std::make_shared<Gate>();
+        m_gates.push_back(gate);
+        for (const std::string& id : ids) {
+            m_market->serve("/offer/" + id + ".html", [gate, id](const RecordedRequest&) {
+                gate->wait();
+                FakeResponse response;
+                response.body = offerPage("宝贝" + id);
+                return response;
+            });
+        }
+        return gate;
+    }
+
+    // The wizard of the next run start: `prepare` fills it in, then "确认".
+    void confirmNextWizard(std::function<void(GenerationWizard&)> prepare = {}) {
+        m_dialogs.dialogHandlers.enqueue([prepare](QDialog& dialog) {
+            auto* wizard = qobject_cast<GenerationWizard*>(&dialog);
+            QVERIFY(wizard != nullptr);
+            if (prepare) {
+                prepare(*wizard);
+            }
+            wizard->confirmButton()->click();
+        });
+    }
+
+    void choosePackage(const QString& file) {
+        m_dialogs.saveAnswers.enqueue(file);
+        page().changePathButton()->click();
+    }
+
+    // For runs that stay Running until the test releases them.
+    void startRun() {
+        page().startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page().runPhase(), RunPhase::Running, kHangGuardMs);
+    }
+
+    // For runs that may be over before the window has shown them Running.
+    void runToEnd() {
+        page().startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(session().lastFinishing().has_value() && !session().running(),
+                                 kHangGuardMs);
+        waitForIdle();
+    }
+
+    void waitForIdle() {
+        QTRY_COMPARE_WITH_TIMEOUT(page().runPhase(), RunPhase::Idle, kHangGuardMs);
+        QVERIFY(!session().running());
+    }
+
+    void controlsFollowTheTable(RunPhase phase) {
+        std::size_t at = 0;
+        for (const RunControlState& state : kRunControlStates) {
+            QWidget* control = page().runControl(state.control);
+            QCOMPARE(control->objectName(), QString::fromUtf8(kFormNames[at++]));
+            QVERIFY2(control->isEnabled() == state.enabled(phase),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_market = std::make_unique<FakeMarketplace>();
+        m_hosts = Hosts();
+        m_hosts.set(HostKey::Detail, m_market->origin());
+        m_hosts.set(HostKey::Security, "sec.1688.com");
+        m_hosts.set(HostKey::Login, m_market->origin());
+        m_hosts.set(HostKey::MakerData, m_market->origin());
+        m_options = std::make_unique<Options>();
+        // The login window at the first run has its own suite.
+        m_options->setLoginWindowOnce(true);
+        m_list = std::make_unique<ItemList>();
+        m_wizard = std::make_unique<WizardState>();
+        m_settings = std::make_unique<SettingsFile>(
+            std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+        m_dialogs = ScriptedDialogs();
+        m_exits = 0;
+        m_window = std::make_unique<MainWindow>(
+            MainWindowContext{.options = *m_options,
+                              .itemList = *m_list,
+                              .wizard = *m_wizard,
+                              .settings = *m_settings,
+                              .dialogs = m_dialogs,
+                              .hosts = m_hosts,
+                              .optionsDir = m_dir.path().toStdString(),
+                              .webPanes = createPlainPane,
+                              .trayAvailable = [] { return true; },
+                              .desktop = path(QStringLiteral("desk")).toStdString()});
+        m_window->setExitHandler([this] { ++m_exits; });
+        m_window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Collect));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        for (const auto& gate : m_gates) {
+            gate->open();
+        }
+        m_gates.clear();
+        m_window.reset();
+        m_market.reset();
+        m_list.reset();
+        m_wizard.reset();
+        m_options.reset();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void controlsFollowTheRunTableAndTheSummaryShowsTheCounts() {
+        // Until address entry connects it, "添加到列表" would do nothing and stays off.
+        QVERIFY(!page().addButton()->isEnabled());
+        page().takeOverAddButton();
+        controlsFollowTheTable(RunPhase::Idle);
+        QVERIFY(page().progressBar()->isHidden());
+
+        serveOffer("100001", "宝贝100001");
+        serveOffer("100002", "宝贝100002");
+        auto gate = serveGated({"100003"});
+        // 100004 is not served: no page, no title, a failure.
+        m_list->append(itemRows({"100001", "100002", "100003", "100004"}));
+        const QString package = path(QStringLiteral("out/pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+
+        startRun();
+        controlsFollowTheTable(RunPhase::Running);
+        QVERIFY(m_list->isLocked());
+        QCOMPARE(page().pauseButton()->text(), QStringLiteral("暂停"));
+        QVERIFY(page().progressBar()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 3, kHangGuardMs);
+        QCOMPARE(page().progressBar()->maximum(), 4);
+        QCOMPARE(page().progressBar()->text(), QStringLiteral("3/4"));
+
+        QDir().mkpath(QStringLiteral("/tmp/quobix-shots"));
+        QVERIFY(m_window->grab().save(QStringLiteral("/tmp/quobix-shots/run-in-progress.png")));
+
+        // The pause button's caption is its state, while the controls stay as they are.
+        page().pauseButton()->click();
+        QTRY_COMPARE(page().pauseButton()->text(), QStringLiteral("继续"));
+        controlsFollowTheTable(RunPhase::Running);
+        page().pauseButton()->click();
+        QTRY_COMPARE(page().pauseButton()->text(), QStringLiteral("暂停"));
+
+        gate->open();
+        waitForIdle();
+        controlsFollowTheTable(RunPhase::Idle);
+        QVERIFY(page().progressBar()->isHidden());
+        QCOMPARE(page().savePathBox()->text(),
+                 QStringLiteral("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！"));
+        QCOMPARE(packageRows(package).size(), 3);
+        QCOMPARE(m_list->rowCount(), std::size_t(1));
+        QCOMPARE(m_list->cell(0, ItemColumn::Id), std::string("100004"));
+
+        QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
+        SummaryWindow* summary = m_window->harvest().summaryWindow();
+        QVERIFY(summary->isVisible());
+        QVERIFY(!summary->isModal());
+        QCOMPARE(summary->windowTitle(), QStringLiteral("复制完成！"));
+        QCOMPARE(summary->text()->text(),
+                 QStringLiteral("复制已经完成：\n下载总数： 4\n成功下载： 3\n下载失败： 1"));
+        const QRect screen = summary->screen()->geometry();
+        const QRect frame = summary->frameGeometry();
+        QCOMPARE(frame.left(), screen.width() - frame.width() - 10);
+        QCOMPARE(frame.top(), screen.height() - frame.height() - 30);
+    }
+
+    void changeChoosesThePackageFile() {
+        QLineEdit* box = page().savePathBox();
+        page().changePathButton()->click();  // cancelled: nothing changes
+        QCOMPARE(m_dialogs.unscriptedFileDialogs, 1);
+        QCOMPARE(m_dialogs.lastFilter, QStringLiteral("逗号分隔符文件(*.csv)"));
+        QCOMPARE(m_dialogs.lastSuffix, QStringLiteral("csv"));
+        QCOMPARE(box->text(),
+                 QStringLiteral("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！"));
+
+        choosePackage(QStringLiteral("/x/name"));
+        QTRY_COMPARE(box->text(), QStringLiteral("/x/name.csv"));
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        choosePackage(QStringLiteral("/x/.csv"));
+        QCOMPARE(m_dialogs.messages,
+                 QList<quobix::test::ShownMessage>(
+                     {{QStringLiteral("提示"), QStringLiteral("请检查文件名是否正确！")}}));
+        QTRY_COMPARE(box->text(), QString());
+
+        // A path typed into the box by hand is where the package goes.
+        const QString typed = path(QStringLiteral("typed/by hand.csv"));
+        quobix::test::typeText(box, typed);
+        QCOMPARE(session().state().savePath(), typed.toStdString());
+        m_list->append(itemRows({"100009"}));  // not served: the run fails it at once
+        confirmNextWizard();
+        runToEnd();
+        QVERIFY(QFile::exists(typed));
+        QCOMPARE(packageRows(typed).size(), 0);
+    }
+
+    void stopWithYesPackagesWhatIsDone() {
+        page().takeOverAddButton();
+        serveOffer("100001", "宝贝100001");
+        serveOffer("100002", "宝贝100002");
+        serveGated({"100003", "100004", "100005"});
+        m_list->append(itemRows({"100001", "100002", "100003", "100004", "100005"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+        startRun();
+        QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 2, kHangGuardMs);
+
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Yes);
+        page().stopButton()->click();
+        QCOMPARE(m_dialogs.questions,
+                 QList<quobix::test::ShownMessage>(
+                     {{QStringLiteral("是否将已完成的宝贝生成数据包！"),
+                       QStringLiteral("点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n"
+                                      "点< 否 >---直接中止！\r\n\r\n"
+                                      "点<取消>---不中止返回继续处理！")}}));
+        waitForIdle();
+
+        QCOMPARE(packageRows(package).size(), 2);
+        QCOMPARE(m_list->rowCount(), std::size_t(3));
+        QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
+        QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
+                 QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3"));
+        controlsFollowTheTable(RunPhase::Idle);
+    }
+
+    void securityCheckShowsContinueAndPointsTheLoginButtonAtTheItem() {
+        FakeResponse check;
+        check.body = quobix::test::readFixture("detail/security_check.html");
+        m_market->serve("/offer/100001.html", check);
+        m_list->append(itemRows({"100001"}));
+        confirmNextWizard();
+        startRun();
+
+        QTRY_COMPARE_WITH_TIMEOUT(page().pauseButton()->text(), QStringLiteral("继续"),
+                                  kHangGuardMs);
+        QVERIFY(page().pauseButton()->isEnabled());
+        QCOMPARE(m_window->loginAddress().stored(), detailPageAddress("100001", m_hosts));
+        QCOMPARE(page().runPhase(), RunPhase::Running);
+
+        page().pauseButton()->click();
+        waitForIdle();
+        QCOMPARE(page().pauseButton()->text(), QStringLiteral("暂停"));
+        QCOMPARE(m_list->rowCount(), std::size_t(1));  // the checked item stays
+    }
+
+    void exitWhileARunGoesAsksTheStopQuestionFirst() {
+        serveGated({"100001"});
+        m_list->append(itemRows({"100001"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+        startRun();
+
+        // "取消": neither the run nor the program ends.
+        m_dialogs.exitAnswers.enqueue(true);
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Cancel);
+        m_window->requestExit();
+        QCOMPARE(m_dialogs.questions.size(), 1);
+        QCOMPARE(m_exits, 0);
+        QVERIFY(session().running());
+
+        // "否": the run ends without a package before the program does.
+        m_dialogs.exitAnswers.enqueue(true);
+        m_dialogs.questionAnswers.enqueue(QMessageBox::No);
+        m_window->requestExit();
+        QCOMPARE(m_exits, 1);
+        QVERIFY(!session().running());
+        QVERIFY(!QFile::exists(package));
+        QCOMPARE(m_list->rowCount(), std::size_t(1));
+    }
+
+    void brandWordsFetchedAtStartCleanTheTitles() {
+        FakeResponse words;
+        words.body = quobix::test::toGbk("x耐克,");
+        m_market->serve("/move/pinpaici.php", words);
+        m_window->fetchBrandWords();
+        QSignalSpy arrived(m_window->brandWordFetch(), &BrandWordFetch::delivered);
+        QVERIFY(arrived.wait(kHangGuardMs));
+        QCOMPARE(arrived.first().first().toULongLong(), qulonglong(1));
+
+        serveOffer("100001", "耐克跑步鞋");
+        m_list->append(itemRows({"100001"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard(
+            [](GenerationWizard& wizard) { wizard.removeBrandWords()->setChecked(true); });
+        runToEnd();
+
+        const QStringList rows = packageRows(package);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().contains(QStringLiteral("跑步鞋")), qPrintable(rows.first()));
+        QVERIFY2(!rows.first().contains(QStringLiteral("耐克")), qPrintable(rows.first()));
+    }
+};
+
+QTEST_MAIN(HarvestRunGuiTest)
+#include "harvest_run_test.moc"
