@@ -270,8 +270,11 @@ private slots:
         QCOMPARE(page().progressBar()->maximum(), 4);
         QCOMPARE(page().progressBar()->text(), QStringLiteral("3/4"));
 
-        QDir().mkpath(QStringLiteral("/tmp/quobix-shots"));
-        QVERIFY(m_window->grab().save(QStringLiteral("/tmp/quobix-shots/run-in-progress.png")));
+        // QUOBIX_SHOTS=DIR keeps a picture of the window in the middle of a run.
+        if (const QString shots = qEnvironmentVariable("QUOBIX_SHOTS"); !shots.isEmpty()) {
+            QVERIFY(QDir().mkpath(shots));
+            QVERIFY(m_window->grab().save(shots + QStringLiteral("/run-in-progress.png")));
+        }
 
         // The pause button's caption is its state, while the controls stay as they are.
         page().pauseButton()->click();
