@@ -14,6 +14,13 @@
 
 namespace quobix::cli {
 
+// The exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNoInput = 3;  // no item on the offer's page; a missing or bad list file
+inline constexpr int kExitWriteFailed = 4;
+inline constexpr int kExitNotStarted = 5;  // the run start refused the list
+
 struct CliContext {
     // The options folder (--options DIR, else beside the executable, else the user's config
     // folder) with its settings file and hosts.

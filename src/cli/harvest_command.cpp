@@ -21,12 +21,6 @@
 namespace quobix::cli {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitBadList = 3;
-constexpr int kExitWriteFailed = 4;
-constexpr int kExitNotStarted = 5;
-
 constexpr const char* kRoundYuan = "元以下四舍五入";
 
 // Set by the signal handler, read by the main thread: the handler does nothing else.
@@ -237,7 +231,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     const std::string listFile = *arguments.value("list");
     const auto rows = readListFile(listFile, err);
     if (!rows) {
-        return kExitBadList;
+        return kExitNoInput;
     }
 
     CliContext context(arguments, out, err);

@@ -8,14 +8,6 @@
 #include "package/package_row.h"
 
 namespace quobix::cli {
-namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitNoItem = 3;
-constexpr int kExitWriteFailed = 4;
-
-}  // namespace
 
 int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     const Arguments arguments(words, {"kind", "out", "options"}, {});
@@ -36,12 +28,12 @@ int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, st
     if (page.empty()) {
         err << "No detail page for offer " << offerId
             << " (not a numeric offer id, or the marketplace did not answer).\n";
-        return kExitNoItem;
+        return kExitNoInput;
     }
     if (isSecurityCheck(page, context.hosts)) {
         err << "The marketplace answered with its security check. Log in and solve it in the "
                "desktop program's login window, then try again.\n";
-        return kExitNoItem;
+        return kExitNoInput;
     }
 
     ItemRecord item;
@@ -50,7 +42,7 @@ int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, st
     if (item.title.empty()) {
         err << "The page of offer " << offerId
             << " has no title (offer removed, or not an offer page); no package written.\n";
-        return kExitNoItem;
+        return kExitNoInput;
     }
     out << "Title: " << item.title << "\n";
 
