@@ -15,11 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
 #include "collect/item_list.h"
@@ -36,51 +34,21 @@
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
+#include "support/offer_pages.h"
+#include "support/waiting.h"
 #include "text/encoding.h"
 #include "typing.h"
 
 using namespace quobix;
 using quobix::test::FakeMarketplace;
 using quobix::test::FakeResponse;
+using quobix::test::Gate;
+using quobix::test::kHangGuardMs;
+using quobix::test::offerPage;
 using quobix::test::RecordedRequest;
 using quobix::test::ScriptedDialogs;
 
 namespace {
-
-// Only there to end a hung test; no pass or fail depends on it.
-constexpr int kHangGuardMs = 60000;
-
-// Answers that the marketplace holds back until the test opens the door, so a run stays
-// Running while the test looks at the window.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_opened.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_opened.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
-
-// A detail page (GBK) whose title is `title`.
-std::string offerPage(const std::string& title) {
-    return quobix::test::toGbk(
-        "<html><head><meta name=\"description\" content=\"阿里巴巴。这是" + title +
-        "的详细页面。颜色:红色，尺码:S，。我们还为您精选\" />\n"
-        "<script>var iDetailConfig = {'catid':'1031910','unit':'件'};\n"
-        "var iDetailData = {\"sku\":{\"max\":\"50\"}};</script></head>\n"
-        "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
-}
 
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {
     std::vector<ItemRow> rows;

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
-#include <thread>
 
 #include <unistd.h>
 
@@ -13,19 +12,6 @@
 namespace quobix::test {
 
 namespace fs = std::filesystem;
-
-void Gate::open() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-    }
-    m_opened.notify_all();
-}
-
-void Gate::wait() {
-    std::unique_lock lock(m_mutex);
-    m_opened.wait_for(lock, kHangGuard, [this] { return m_open; });
-}
 
 void RecordingEvents::runPhaseChanged(RunPhase phase) {
     std::lock_guard lock(m_mutex);
@@ -110,14 +96,6 @@ void ScriptedDialogs::openWizard(WizardState& wizard) {
 StopAnswer ScriptedDialogs::askStop(const UserMessage& question) {
     stopQuestions.push_back(question);
     return stopAnswer();
-}
-
-std::string offerPage(const std::string& title) {
-    return toGbk("<html><head><meta name=\"description\" content=\"阿里巴巴。这是" + title +
-                 "的详细页面。颜色:红色，尺码:S，。我们还为您精选\" />\n"
-                 "<script>var iDetailConfig = {'catid':'1031910','unit':'件'};\n"
-                 "var iDetailData = {\"sku\":{\"max\":\"50\"}};</script></head>\n"
-                 "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
 }
 
 namespace {
@@ -209,17 +187,6 @@ std::vector<std::string> numberedIds(std::size_t count, std::size_t first) {
         ids.push_back(std::to_string(first + i));
     }
     return ids;
-}
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void RunTest::SetUp() {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,24 +18,10 @@
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
+#include "support/offer_pages.h"
+#include "support/waiting.h"
 
 namespace quobix::test {
-
-// Long enough for any sane run under the sanitizers; only there to end a hung test.
-inline constexpr std::chrono::seconds kHangGuard{60};
-
-// A door that marketplace handlers wait at until the test opens it (at most kHangGuard, so
-// a failing test cannot keep the server's threads forever).
-class Gate {
-public:
-    void open();
-    void wait();
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 class RecordingEvents : public RunEvents {
 public:
@@ -81,9 +65,6 @@ public:
     std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
 };
 
-// A detail page (GBK) whose title is `title`.
-std::string offerPage(const std::string& title);
-
 // The log messages without their time stamps and line ends.
 std::vector<std::string> logMessages(const MemoryRunLog& log);
 std::size_t countMessages(const MemoryRunLog& log, const std::string& message);
@@ -96,9 +77,6 @@ std::string fileBytes(const std::filesystem::path& file);
 // Rows named "宝贝<id>" with the given ids.
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);
 std::vector<std::string> numberedIds(std::size_t count, std::size_t first = 100001);
-
-// Polls `condition` until it holds or kHangGuard passes.
-bool eventually(const std::function<bool()>& condition);
 
 class RunTest : public ::testing::Test {
 protected:

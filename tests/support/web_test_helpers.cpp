@@ -26,17 +26,6 @@ std::vector<std::string> headerNames(const RecordedRequest& request) {
     return names;
 }
 
-bool becomesTrue(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + kRequestHangGuard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void WebServerTest::SetUp() {
     web::CookieStore::system().clear();
 }

@@ -1,13 +1,11 @@
 #pragma once
 // What the request-engine suites share: answers made in one line, a fixture that runs a fake
-// marketplace over an empty system cookie store, a bounded wait, and a server that takes a
-// connection and never answers.
+// marketplace over an empty system cookie store, and a server that takes a connection and
+// never answers.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,18 +16,12 @@
 
 namespace quobix::test {
 
-// Only there to end a hung test; no test waits this long when it passes.
-inline constexpr std::chrono::seconds kRequestHangGuard{10};
-
 // A 200 answer (or `status`) with this body and these extra header lines.
 FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {},
                   int status = 200);
 
 // The header names of a request, in the order they arrived.
 std::vector<std::string> headerNames(const RecordedRequest& request);
-
-// Polls the condition until it holds; false when kRequestHangGuard passed first.
-bool becomesTrue(const std::function<bool()>& condition);
 
 // A fake marketplace, and the system cookie store empty before and after each test.
 class WebServerTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "support/fake_marketplace.h"
+#include "support/waiting.h"
 #include "support/web_test_helpers.h"
 #include "web/read_cookies.h"
 #include "web/web_request.h"
@@ -178,7 +179,7 @@ TEST(CookiePersistence, WritesSoonAfterAChangeAndWhateverIsLeftAtTheEnd) {
     {
         CookiePersistence persistence(store, file, 20ms);
         store.set(cookie("127.0.0.1", "a", "1"));
-        ASSERT_TRUE(test::becomesTrue([&] { return persistence.writes() > 0; }));
+        ASSERT_TRUE(test::eventually([&] { return persistence.writes() > 0; }));
         EXPECT_EQ(persistence.lastError(), "");
         CookieStore reloaded;
         loadCookieFile(reloaded, file);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/fake_marketplace.h"
+#include "support/waiting.h"
 #include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 #include "web/transfer_abort.h"
@@ -28,7 +29,7 @@ class TimeLimitedRequestTest : public test::WebServerTest {
 protected:
     void TearDown() override {
         WebServerTest::TearDown();
-        EXPECT_TRUE(waitForTimeLimitedRequests(test::kRequestHangGuard));
+        EXPECT_TRUE(waitForTimeLimitedRequests(test::kHangGuard));
     }
 };
 
@@ -49,8 +50,8 @@ TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTr
     EXPECT_EQ(*request.responseHeaders, "untouched");
 
     // The request thread ends by itself and closes its connection; nothing lingers.
-    EXPECT_TRUE(test::becomesTrue([&] { return silent.peerClosed(); }));
-    EXPECT_TRUE(waitForTimeLimitedRequests(test::kRequestHangGuard));
+    EXPECT_TRUE(test::eventually([&] { return silent.peerClosed(); }));
+    EXPECT_TRUE(waitForTimeLimitedRequests(test::kHangGuard));
     EXPECT_EQ(timeLimitedRequestsRunning(), 0u);
 }
 
@@ -210,7 +211,7 @@ TEST_F(TimeLimitedRequestTest, AStoppingRunEndsTheWaitLongBeforeTheLimit) {
     EXPECT_EQ(timeLimitedRequest(request), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     stopper.join();
-    EXPECT_TRUE(test::becomesTrue([&] { return silent.peerClosed(); }));
+    EXPECT_TRUE(test::eventually([&] { return silent.peerClosed(); }));
 }
 
 TEST_F(TimeLimitedRequestTest, PumpingMessagesRunsWhileWaitingForTheAnswer) {

@@ -1,0 +1,15 @@
+#include "support/offer_pages.h"
+
+#include "support/fake_marketplace.h"
+
+namespace quobix::test {
+
+std::string offerPage(const std::string& title) {
+    return toGbk("<html><head><meta name=\"description\" content=\"阿里巴巴。这是" + title +
+                 "的详细页面。颜色:红色，尺码:S，。我们还为您精选\" />\n"
+                 "<script>var iDetailConfig = {'catid':'1031910','unit':'件'};\n"
+                 "var iDetailData = {\"sku\":{\"max\":\"50\"}};</script></head>\n"
+                 "<body><div data-location=\"province=浙江;city=金华\"></div></body></html>");
+}
+
+}  // namespace quobix::test
