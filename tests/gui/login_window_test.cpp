@@ -5,10 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QNetworkCookie>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +16,7 @@
 #include "collect/item_list.h"
 #include "gui/login_window.h"
 #include "gui/main_window.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -225,17 +224,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // These windows only ever load pages from 127.0.0.1; Chromium's sandbox needs privileges
-    // (root, or user namespaces) that a CI container may not grant.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    LoginWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUOBIX_WEBENGINE_TEST_MAIN(LoginWindowTest)
 
 #include "login_window_test.moc"

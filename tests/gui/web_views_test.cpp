@@ -2,8 +2,6 @@
 // web server, and with one that cannot be reached, the panes show the local page and never
 // a browser error page.
 
-#include <QApplication>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -13,6 +11,7 @@
 
 #include "collect/item_list.h"
 #include "gui/main_window.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -100,18 +99,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // These panes only ever render our own pages and 127.0.0.1; Chromium's sandbox needs
-    // privileges (root, or user namespaces) that a CI container may not grant.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    // Keep the browser's profile out of the user's own data folders.
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    WebViewsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUOBIX_WEBENGINE_TEST_MAIN(WebViewsTest)
 
 #include "web_views_test.moc"
