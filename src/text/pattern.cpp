@@ -265,6 +265,28 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// "$$", "$&", "$`" and "$'" read alike in both replacement formats; only group numbers differ.
+// True when `next`, the character after a "$", was one of them and its text is in `out`.
+bool appendMatchToken(std::string& out, char next, const Match& match, std::string_view subject,
+                      Span span) {
+    switch (next) {
+        case '$':
+            out += '$';
+            return true;
+        case '&':
+            out += match.value;
+            return true;
+        case '`':
+            out.append(subject.substr(0, span.begin));
+            return true;
+        case '\'':
+            out.append(subject.substr(span.end));
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Boost.Regex's Perl format: $n and ${n} (sub-match n, "" when the pattern has no such
 // group or it did not take part; $0 is the whole match), $& the match, $` and $' the text
 // before and after it, $$ a dollar sign. Any other "$" stands for itself.
@@ -282,17 +304,7 @@ void appendPerlReplacement(std::string& out, std::string_view replacement, const
             continue;
         }
         const char next = replacement[i + 1];
-        if (next == '$') {
-            out += '$';
-            i += 2;
-        } else if (next == '&') {
-            out += match.value;
-            i += 2;
-        } else if (next == '`') {
-            out.append(subject.substr(0, span.begin));
-            i += 2;
-        } else if (next == '\'') {
-            out.append(subject.substr(span.end));
+        if (appendMatchToken(out, next, match, subject, span)) {
             i += 2;
         } else if (isDigit(next)) {
             std::size_t j = i + 1;
@@ -342,17 +354,7 @@ void appendSearchReplacement(std::string& out, std::string_view replacement, con
             continue;
         }
         const char next = replacement[i + 1];
-        if (next == '$') {
-            out += '$';
-            i += 2;
-        } else if (next == '&') {
-            out += match.value;
-            i += 2;
-        } else if (next == '`') {
-            out.append(subject.substr(0, span.begin));
-            i += 2;
-        } else if (next == '\'') {
-            out.append(subject.substr(span.end));
+        if (appendMatchToken(out, next, match, subject, span)) {
             i += 2;
         } else if (isDigit(next)) {
             const std::size_t one = static_cast<std::size_t>(next - '0');
