@@ -287,14 +287,13 @@ bool appendMatchToken(std::string& out, char next, const Match& match, std::stri
     }
 }
 
-// Boost.Regex's Perl format: $n and ${n} (sub-match n, "" when the pattern has no such
-// group or it did not take part; $0 is the whole match), $& the match, $` and $' the text
-// before and after it, $$ a dollar sign. Any other "$" stands for itself.
-void appendPerlReplacement(std::string& out, std::string_view replacement, const Match& match,
-                           std::string_view subject, Span span) {
-    const auto groupText = [&](std::size_t n) -> std::string_view {
-        return n == 0 ? std::string_view(match.value) : std::string_view(match.group(n));
-    };
+// A format's group reference: `after` is the replacement past a "$" that is none of the tokens
+// above (never empty). Appends the group named at its start and returns how many characters
+// named it, or 0 when none do and the "$" stands for itself.
+using GroupReader = std::size_t (*)(std::string& out, std::string_view after, const Match& match);
+
+void appendReplacement(std::string& out, std::string_view replacement, const Match& match,
+                       std::string_view subject, Span span, GroupReader readGroup) {
     std::size_t i = 0;
     while (i < replacement.size()) {
         const char c = replacement[i];
@@ -303,35 +302,11 @@ void appendPerlReplacement(std::string& out, std::string_view replacement, const
             ++i;
             continue;
         }
-        const char next = replacement[i + 1];
-        if (appendMatchToken(out, next, match, subject, span)) {
+        if (appendMatchToken(out, replacement[i + 1], match, subject, span)) {
             i += 2;
-        } else if (isDigit(next)) {
-            std::size_t j = i + 1;
-            std::size_t n = 0;
-            while (j < replacement.size() && isDigit(replacement[j]) && n < 100000) {
-                n = n * 10 + static_cast<std::size_t>(replacement[j] - '0');
-                ++j;
-            }
-            while (j < replacement.size() && isDigit(replacement[j])) {
-                ++j;  // absurdly long numbers name no group
-            }
-            out.append(groupText(n));
-            i = j;
-        } else if (next == '{') {
-            std::size_t j = i + 2;
-            std::size_t n = 0;
-            while (j < replacement.size() && isDigit(replacement[j]) && n < 100000) {
-                n = n * 10 + static_cast<std::size_t>(replacement[j] - '0');
-                ++j;
-            }
-            if (j > i + 2 && j < replacement.size() && replacement[j] == '}') {
-                out.append(groupText(n));
-                i = j + 1;
-            } else {
-                out += '$';
-                ++i;
-            }
+        } else if (const std::size_t read = readGroup(out, replacement.substr(i + 1), match);
+                   read > 0) {
+            i += 1 + read;
         } else {
             out += '$';
             ++i;
@@ -339,45 +314,66 @@ void appendPerlReplacement(std::string& out, std::string_view replacement, const
     }
 }
 
-// VBScript.RegExp's Replace format: $1 to $99 name existing groups (a group that did not
-// take part reads ""), $& the match, $` and $' the text around it, $$ a dollar sign; a
-// reference to a group the pattern lacks stays as written.
-void appendSearchReplacement(std::string& out, std::string_view replacement, const Match& match,
-                             std::string_view subject, Span span) {
-    const std::size_t groupCount = match.groups.size();
-    std::size_t i = 0;
-    while (i < replacement.size()) {
-        const char c = replacement[i];
-        if (c != '$' || i + 1 == replacement.size()) {
-            out += c;
-            ++i;
-            continue;
+// Boost.Regex's Perl format: $n and ${n} (sub-match n, "" when the pattern has no such
+// group or it did not take part; $0 is the whole match), $& the match, $` and $' the text
+// before and after it, $$ a dollar sign. Any other "$" stands for itself. This reads its
+// group references.
+std::size_t appendPerlGroup(std::string& out, std::string_view after, const Match& match) {
+    const auto groupText = [&](std::size_t n) -> std::string_view {
+        return n == 0 ? std::string_view(match.value) : std::string_view(match.group(n));
+    };
+    // The number whose digits start at `j`, read no further than a group could go; returns
+    // where the reading stopped.
+    const auto readNumber = [&](std::size_t j, std::size_t& n) {
+        n = 0;
+        while (j < after.size() && isDigit(after[j]) && n < 100000) {
+            n = n * 10 + static_cast<std::size_t>(after[j] - '0');
+            ++j;
         }
-        const char next = replacement[i + 1];
-        if (appendMatchToken(out, next, match, subject, span)) {
-            i += 2;
-        } else if (isDigit(next)) {
-            const std::size_t one = static_cast<std::size_t>(next - '0');
-            std::size_t two = 0;
-            const bool hasSecond = i + 2 < replacement.size() && isDigit(replacement[i + 2]);
-            if (hasSecond) {
-                two = one * 10 + static_cast<std::size_t>(replacement[i + 2] - '0');
-            }
-            if (hasSecond && two >= 1 && two <= groupCount) {
-                out += match.group(two);
-                i += 3;
-            } else if (one >= 1 && one <= groupCount) {
-                out += match.group(one);
-                i += 2;
-            } else {
-                out += '$';
-                ++i;
-            }
-        } else {
-            out += '$';
-            ++i;
+        return j;
+    };
+    std::size_t n = 0;
+    if (isDigit(after[0])) {
+        std::size_t j = readNumber(0, n);
+        while (j < after.size() && isDigit(after[j])) {
+            ++j;  // absurdly long numbers name no group
+        }
+        out.append(groupText(n));
+        return j;
+    }
+    if (after[0] == '{') {
+        const std::size_t j = readNumber(1, n);
+        if (j > 1 && j < after.size() && after[j] == '}') {
+            out.append(groupText(n));
+            return j + 1;
         }
     }
+    return 0;
+}
+
+// VBScript.RegExp's Replace format: $1 to $99 name existing groups (a group that did not
+// take part reads ""), $& the match, $` and $' the text around it, $$ a dollar sign; a
+// reference to a group the pattern lacks stays as written. This reads its group references.
+std::size_t appendSearchGroup(std::string& out, std::string_view after, const Match& match) {
+    if (!isDigit(after[0])) {
+        return 0;
+    }
+    const std::size_t groupCount = match.groups.size();
+    const std::size_t one = static_cast<std::size_t>(after[0] - '0');
+    std::size_t two = 0;
+    const bool hasSecond = after.size() > 1 && isDigit(after[1]);
+    if (hasSecond) {
+        two = one * 10 + static_cast<std::size_t>(after[1] - '0');
+    }
+    if (hasSecond && two >= 1 && two <= groupCount) {
+        out += match.group(two);
+        return 2;
+    }
+    if (one >= 1 && one <= groupCount) {
+        out += match.group(one);
+        return 1;
+    }
+    return 0;
 }
 
 template <typename Append>
@@ -426,10 +422,10 @@ std::string patternReplace(std::string_view text, std::string_view pattern,
     if (!compiled) {
         return std::string(text);
     }
-    return replaceMatches(text, *compiled, Flavour::Search,
-                          [&](std::string& out, const Match& match, Span span) {
-                              appendSearchReplacement(out, replacement, match, text, span);
-                          });
+    return replaceMatches(
+        text, *compiled, Flavour::Search, [&](std::string& out, const Match& match, Span span) {
+            appendReplacement(out, replacement, match, text, span, appendSearchGroup);
+        });
 }
 
 std::vector<Match> perlSearch(std::string_view text, std::string_view pattern,
@@ -448,14 +444,14 @@ std::string perlReplace(std::string_view text, std::string_view pattern,
     if (!compiled) {
         return std::string(text);
     }
-    return replaceMatches(text, *compiled, Flavour::Perl,
-                          [&](std::string& out, const Match& match, Span span) {
-                              if (options.literalReplacement) {
-                                  out.append(replacement);
-                              } else {
-                                  appendPerlReplacement(out, replacement, match, text, span);
-                              }
-                          });
+    return replaceMatches(
+        text, *compiled, Flavour::Perl, [&](std::string& out, const Match& match, Span span) {
+            if (options.literalReplacement) {
+                out.append(replacement);
+            } else {
+                appendReplacement(out, replacement, match, text, span, appendPerlGroup);
+            }
+        });
 }
 
 }  // namespace quobix
