@@ -27,7 +27,9 @@ constexpr std::array<HostDefault, kHostKeyCount> kHostDefaults{{
     {"secondary", ""},
 }};
 
-std::size_t indexOf(HostKey key) { return static_cast<std::size_t>(key); }
+std::size_t indexOf(HostKey key) {
+    return static_cast<std::size_t>(key);
+}
 
 std::string_view withoutScheme(std::string_view value) {
     const auto marker = value.find("://");
@@ -36,7 +38,9 @@ std::string_view withoutScheme(std::string_view value) {
 
 }  // namespace
 
-std::string_view hostKeyName(HostKey key) { return kHostDefaults[indexOf(key)].name; }
+std::string_view hostKeyName(HostKey key) {
+    return kHostDefaults[indexOf(key)].name;
+}
 
 Hosts::Hosts() {
     for (std::size_t i = 0; i < kHostKeyCount; ++i) {
@@ -44,7 +48,9 @@ Hosts::Hosts() {
     }
 }
 
-const std::string& Hosts::value(HostKey key) const { return m_values[indexOf(key)]; }
+const std::string& Hosts::value(HostKey key) const {
+    return m_values[indexOf(key)];
+}
 
 void Hosts::set(HostKey key, std::string value) {
     std::string cleaned = trim(value);
