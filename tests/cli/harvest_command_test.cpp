@@ -9,18 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "collect/item_list_file.h"
 #include "support/fake_marketplace.h"
+#include "support/waiting.h"
 #include "text/encoding.h"
 
 extern char** environ;
@@ -29,8 +28,6 @@ namespace quobix {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::chrono::seconds kHangGuard{60};
 
 struct ProcessResult {
     int exitCode = -1;
@@ -125,16 +122,11 @@ protected:
     }
 
     ProcessResult finish(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                ADD_FAILURE() << "quobix-cli hung";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!test::eventually([&] { return ::waitpid(pid, &status, WNOHANG) != 0; })) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "quobix-cli hung";
         }
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(m_dir / "stdout.txt"),
                 slurp(m_dir / "stderr.txt")};
@@ -243,12 +235,10 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     writeList(ids);
 
     const pid_t pid = spawn(harvestArguments());
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while ((countOf(slurp(m_dir / "stdout.txt"), "个宝贝 下载完成！") < 2 ||
-            m_market.requests().size() < ids.size()) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    test::eventually([&] {
+        return countOf(slurp(m_dir / "stdout.txt"), "个宝贝 下载完成！") >= 2 &&
+               m_market.requests().size() >= ids.size();
+    });
     ::kill(pid, SIGINT);
     const ProcessResult result = finish(pid);
 
