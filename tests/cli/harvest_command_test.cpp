@@ -2,45 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli_test.h"
 #include "collect/item_list_file.h"
 #include "support/fake_marketplace.h"
+#include "support/files.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
-
-extern char** environ;
 
 namespace quobix {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string offerPage(const std::string& title) {
     return test::toGbk("<html><head><meta name=\"description\" content=\"。这是" + title +
@@ -56,20 +38,13 @@ std::size_t countOf(const std::string& text, const std::string& needle) {
     return count;
 }
 
-class HarvestCommandTest : public ::testing::Test {
+class HarvestCommandTest : public test::CliTest {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("quobix-cli-harvest-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "options");
-        std::ofstream ini(m_dir / "options" / "options.ini", std::ios::binary);
-        ini << "[hosts]\r\ndetail=" << m_market.origin() << "\r\nsecurity=sec.1688.com\r\n";
+        CliTest::SetUp();
         m_list = m_dir / "list.txt";
         m_package = m_dir / "out.csv";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     void writeList(const std::vector<std::string>& ids) {
         std::string text;
@@ -87,52 +62,12 @@ protected:
     }
 
     std::vector<std::string> harvestArguments(std::vector<std::string> extra = {}) const {
-        std::vector<std::string> words{"harvest",
-                                       "--list",
-                                       m_list.string(),
-                                       "--out",
-                                       m_package.string(),
-                                       "--options",
-                                       (m_dir / "options").string()};
+        std::vector<std::string> words{
+            "harvest",          "--list",    m_list.string(),      "--out",
+            m_package.string(), "--options", optionsDir().string()};
         words.insert(words.end(), extra.begin(), extra.end());
         return words;
     }
-
-    // Starts the command line with its output in files; returns its process id.
-    pid_t spawn(const std::vector<std::string>& words) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (m_dir / "stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all{QUOBIX_CLI_PATH};
-        all.insert(all.end(), words.begin(), words.end());
-        std::vector<char*> argv;
-        for (std::string& word : all) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int error =
-            posix_spawn(&pid, QUOBIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0);
-        return pid;
-    }
-
-    ProcessResult finish(pid_t pid) {
-        int status = 0;
-        if (!test::eventually([&] { return ::waitpid(pid, &status, WNOHANG) != 0; })) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "quobix-cli hung";
-        }
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(m_dir / "stdout.txt"),
-                slurp(m_dir / "stderr.txt")};
-    }
-
-    ProcessResult run(const std::vector<std::string>& words) { return finish(spawn(words)); }
 
     // The package's data rows as Python's csv module reads them, one line per row:
     // field count, title and num_id, TAB-separated.
@@ -162,14 +97,12 @@ protected:
 
     std::vector<std::string> listIds() const {
         std::vector<std::string> ids;
-        for (const ItemRow& row : parseItemListFile(slurp(m_list)).rows) {
+        for (const ItemRow& row : parseItemListFile(test::fileBytes(m_list)).rows) {
             ids.push_back(row.id);
         }
         return ids;
     }
 
-    test::FakeMarketplace m_market;
-    fs::path m_dir;
     fs::path m_list;
     fs::path m_package;
 };
@@ -179,7 +112,7 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     serveOffer("100002");  // 100003 is not served: it fails
     writeList({"100001", "100002", "100003"});
 
-    const ProcessResult result = run(harvestArguments({"--kind", "5"}));
+    const test::ProcessResult result = run(harvestArguments({"--kind", "5"}));
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pythonRows(),
@@ -214,7 +147,7 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
         if (!c.listText.empty()) {
             std::ofstream(m_list, std::ios::binary) << test::toGbk(c.listText);
         }
-        const ProcessResult result = run(harvestArguments(c.extra));
+        const test::ProcessResult result = run(harvestArguments(c.extra));
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
         EXPECT_FALSE(fs::exists(m_package)) << c.name;
@@ -236,11 +169,11 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
 
     const pid_t pid = spawn(harvestArguments());
     test::eventually([&] {
-        return countOf(slurp(m_dir / "stdout.txt"), "个宝贝 下载完成！") >= 2 &&
+        return countOf(test::fileBytes(m_dir / "stdout.txt"), "个宝贝 下载完成！") >= 2 &&
                m_market.requests().size() >= ids.size();
     });
     ::kill(pid, SIGINT);
-    const ProcessResult result = finish(pid);
+    const test::ProcessResult result = finish(pid);
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pythonRows(),

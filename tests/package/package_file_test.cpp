@@ -11,6 +11,7 @@
 #include <string>
 
 #include "package/package_row.h"
+#include "support/files.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -113,10 +114,6 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
-    static std::string readAll(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     fs::path m_dir;
 };
 
@@ -126,7 +123,7 @@ TEST_F(PackageFileOnDisk, ReplacesAnExistingFileAndLeavesNothingElse) {
     std::string error = "stale";
     ASSERT_TRUE(writePackageFile(target.string(), std::string("new\0bytes", 9), error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(readAll(target), std::string("new\0bytes", 9));
+    EXPECT_EQ(test::fileBytes(target), std::string("new\0bytes", 9));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 

@@ -148,13 +148,6 @@ bool hasMessage(const MemoryRunLog& log, const std::string& message) {
     return countMessages(log, message) > 0;
 }
 
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<std::string> packageRows(const fs::path& file) {
     const std::string text = gbkToUtf8(fileBytes(file));
     std::vector<std::string> rows;

@@ -18,6 +18,7 @@
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
+#include "support/files.h"
 #include "support/offer_pages.h"
 #include "support/waiting.h"
 
@@ -72,7 +73,6 @@ bool hasMessage(const MemoryRunLog& log, const std::string& message);
 
 // The data rows of a Taobao package file (UTF-8, header lines dropped).
 std::vector<std::string> packageRows(const std::filesystem::path& file);
-std::string fileBytes(const std::filesystem::path& file);
 
 // Rows named "宝贝<id>" with the given ids.
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <variant>
 
+#include "support/files.h"
 #include "text/encoding.h"
 
 namespace quobix::test {
@@ -503,14 +505,11 @@ std::string fixturePath(std::string_view name) {
 }
 
 std::string readFixture(std::string_view name) {
-    std::ifstream file(fixturePath(name), std::ios::binary);
-    if (!file) {
+    if (!std::filesystem::is_regular_file(fixturePath(name))) {
         ADD_FAILURE() << "missing fixture " << fixturePath(name);
         return {};
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return fileBytes(fixturePath(name));
 }
 
 std::string toGbk(std::string_view utf8) {

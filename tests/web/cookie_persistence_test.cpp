@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "support/fake_marketplace.h"
+#include "support/files.h"
 #include "support/waiting.h"
 #include "support/web_test_helpers.h"
 #include "web/read_cookies.h"
@@ -51,11 +52,6 @@ Cookie cookie(std::string domain, std::string name, std::string value) {
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeFile(const fs::path& file, std::string_view bytes, mode_t mode) {
@@ -105,7 +101,7 @@ TEST(CookieFile, KeepsSessionAndLastingCookiesButNotExpiredOnes) {
     ASSERT_TRUE(saveCookieFile(store, file, &error));
     EXPECT_EQ(error, "");
     EXPECT_EQ(modeOf(file), 0600u);
-    EXPECT_EQ(readAll(file).find("gone"), std::string::npos);
+    EXPECT_EQ(test::fileBytes(file).find("gone"), std::string::npos);
 
     CookieStore restarted;
     EXPECT_EQ(loadCookieFile(restarted, file), 3u);
