@@ -25,6 +25,7 @@
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
+#include "web/curl_global.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // In the parent only, after the fork, and before any thread that makes requests.
+    const quobix::web::CurlGlobal curl;
     benchmark::RegisterBenchmark("HarvestRun", harvestRun)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

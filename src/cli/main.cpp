@@ -6,6 +6,7 @@
 
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
+#include "web/curl_global.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread that makes requests exists.
+    const quobix::web::CurlGlobal curl;
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty() || words.front() == "--help" || words.front() == "-h" ||
         words.front() == "help") {

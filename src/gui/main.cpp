@@ -14,6 +14,7 @@
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
 #include "web/cookie_persistence.h"
+#include "web/curl_global.h"
 #include "web/time_limited_request.h"
 
 #ifdef Q_OS_UNIX
@@ -29,6 +30,8 @@ std::filesystem::path toPath(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread that makes requests exists; cleaned up after the last has ended.
+    const quobix::web::CurlGlobal curl;
 #ifdef Q_OS_UNIX
     // Chromium refuses to start its sandbox as root; the embedded browser then needs it off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

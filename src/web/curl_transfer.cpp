@@ -1,7 +1,9 @@
 #include "web/curl_transfer.h"
 
+#include <cstdio>
 #include <mutex>
 
+#include "web/curl_global.h"
 #include "web/transfer_abort.h"
 
 namespace quobix::web::detail {
@@ -18,7 +20,6 @@ struct ThreadHandles {
     CURLSH* share = nullptr;
 
     ThreadHandles() {
-        ensureCurlGlobalInit();
         multi = curl_multi_init();
         share = curl_share_init();
         if (share != nullptr) {
@@ -40,12 +41,14 @@ ThreadHandles& threadHandles() {
 
 }  // namespace
 
-void ensureCurlGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 EasyHandle newTransferHandle() {
+    if (!curlGlobalReady()) {
+        // A program that forgot its CurlGlobal fails loudly here rather than setting libcurl
+        // up on whatever thread asks first.
+        static std::once_flag said;
+        std::call_once(said, [] { std::fputs("quobix: a request before libcurl's set-up\n", stderr); });
+        return nullptr;
+    }
     ThreadHandles& handles = threadHandles();
     EasyHandle handle(curl_easy_init());
     if (handle && handles.share != nullptr) {

@@ -1,6 +1,5 @@
 #pragma once
-// libcurl plumbing that every request engine of the program shares: one global
-// initialisation, a per-thread multi handle that keeps the thread's connections (and TLS
+// libcurl plumbing that every request engine of the program shares: a per-thread multi handle that keeps the thread's connections (and TLS
 // sessions) alive between requests, and a transfer loop that honours the thread's abort
 // check within a tenth of a second.
 //
@@ -17,16 +16,14 @@
 
 namespace quobix::web::detail {
 
-// Safe to call from any thread, any number of times.
-void ensureCurlGlobalInit();
-
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 // A fresh handle for one transfer on the calling thread; it carries no cookie jar unless
-// loadCookies gives it one. Null only when libcurl is out of memory.
+// loadCookies gives it one. Null when libcurl has not been set up (curl_global.h) or is out
+// of memory.
 EasyHandle newTransferHandle();
 
 // Gives the handle a jar holding exactly these cookies.

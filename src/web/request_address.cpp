@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "text/strings.h"
-#include "web/curl_transfer.h"
 #include "web/url_parts.h"
 #include "web/wire_text.h"
 
@@ -21,7 +20,6 @@ bool plausibleHost(std::string_view host) {
 }
 
 ParsedUrl parseAddress(const std::string& absolute) {
-    ensureCurlGlobalInit();
     ParsedUrl url(curl_url());
     if (!url || absolute.empty() ||
         curl_url_set(url.get(), CURLUPART_URL, absolute.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK) {

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "text/strings.h"
 #include "web/com_request.h"
@@ -43,26 +45,34 @@ struct Exchange {
     std::string newCookies;
 };
 
-// Counted so that program exit and tests can wait for abandoned threads. Never destroyed: a
-// thread may still count down while static objects go away at exit.
-struct RunningThreads {
+// Every request thread, kept joinable so that waiting for them means they have truly ended:
+// a thread's last act (its thread-local clean-up, libcurl's and OpenSSL's per-thread state
+// among it) happens after its function returns, and a process that exits in between leaks
+// that state. Never destroyed: a thread may still report while static objects go away.
+struct RequestThreads {
     std::mutex mutex;
     std::condition_variable none;
-    std::size_t count = 0;
+    std::size_t running = 0;  // threads whose request has not ended yet
+    std::vector<std::thread> ended;  // threads whose request has ended, not yet joined
+    std::list<std::thread> active;   // the others, by the position each thread holds
 };
 
-RunningThreads& runningThreads() {
-    static auto* threads = new RunningThreads;
+RequestThreads& requestThreads() {
+    static auto* threads = new RequestThreads;
     return *threads;
 }
 
-void countThread(bool starting) {
-    RunningThreads& threads = runningThreads();
-    std::lock_guard lock(threads.mutex);
-    if (starting) {
-        ++threads.count;
-    } else if (--threads.count == 0) {
-        threads.none.notify_all();
+// Joins the threads whose requests have ended; waits only for the little that follows the
+// request on each of them.
+void joinEndedThreads() {
+    std::vector<std::thread> ended;
+    {
+        RequestThreads& threads = requestThreads();
+        std::lock_guard lock(threads.mutex);
+        ended.swap(threads.ended);
+    }
+    for (std::thread& thread : ended) {
+        thread.join();
     }
 }
 
@@ -136,7 +146,7 @@ std::vector<std::string> headerLines(const TimeLimitedRequest& request, bool isP
     return lines;
 }
 
-void runRequest(std::shared_ptr<Exchange> exchange) {
+void runRequest(std::shared_ptr<Exchange> exchange, std::list<std::thread>::iterator self) {
     {
         Exchange& shared = *exchange;
         ScopedAbortCheck abandoned([&shared] { return shared.abandoned.load(); });
@@ -159,7 +169,31 @@ void runRequest(std::shared_ptr<Exchange> exchange) {
         shared.finishedCv.notify_all();
     }
     exchange.reset();
-    countThread(false);
+    RequestThreads& threads = requestThreads();
+    std::lock_guard lock(threads.mutex);
+    threads.ended.push_back(std::move(*self));
+    threads.active.erase(self);
+    if (--threads.running == 0) {
+        threads.none.notify_all();
+    }
+}
+
+// Starts the request's thread; false when no thread could be started.
+bool startRequestThread(std::shared_ptr<Exchange> exchange) {
+    joinEndedThreads();
+    RequestThreads& threads = requestThreads();
+    std::lock_guard lock(threads.mutex);
+    // The thread takes its own place in the list once it ends, which it cannot do before
+    // this lock is released.
+    const auto self = threads.active.emplace(threads.active.end());
+    try {
+        *self = std::thread(runRequest, std::move(exchange), self);
+    } catch (const std::system_error&) {
+        threads.active.erase(self);
+        return false;
+    }
+    ++threads.running;
+    return true;
 }
 
 }  // namespace
@@ -201,11 +235,7 @@ std::string timeLimitedRequest(TimeLimitedRequest& request) {
     exchange->cookiesWanted = request.newCookies.has_value();
     exchange->headersWanted = request.responseHeaders.has_value();
 
-    countThread(true);
-    try {
-        std::thread(runRequest, exchange).detach();
-    } catch (const std::system_error&) {
-        countThread(false);
+    if (!startRequestThread(exchange)) {
         return {};
     }
 
@@ -250,15 +280,21 @@ std::string timeLimitedRequest(TimeLimitedRequest& request) {
 }
 
 std::size_t timeLimitedRequestsRunning() {
-    RunningThreads& threads = runningThreads();
+    RequestThreads& threads = requestThreads();
     std::lock_guard lock(threads.mutex);
-    return threads.count;
+    return threads.running;
 }
 
 bool waitForTimeLimitedRequests(std::chrono::milliseconds limit) {
-    RunningThreads& threads = runningThreads();
-    std::unique_lock lock(threads.mutex);
-    return threads.none.wait_for(lock, limit, [&] { return threads.count == 0; });
+    {
+        RequestThreads& threads = requestThreads();
+        std::unique_lock lock(threads.mutex);
+        if (!threads.none.wait_for(lock, limit, [&] { return threads.running == 0; })) {
+            return false;
+        }
+    }
+    joinEndedThreads();
+    return true;
 }
 
 }  // namespace quobix::web

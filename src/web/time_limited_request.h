@@ -46,8 +46,8 @@ std::string timeLimitedRequest(TimeLimitedRequest& request);
 // second of being abandoned.
 std::size_t timeLimitedRequestsRunning();
 
-// Waits until no request thread runs (for program exit and tests); false when `limit` passed
-// first.
+// Waits until no request thread runs and every one has ended and been joined (for program
+// exit and tests); false when `limit` passed first.
 bool waitForTimeLimitedRequests(std::chrono::milliseconds limit);
 
 }  // namespace quobix::web

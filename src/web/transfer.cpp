@@ -132,7 +132,7 @@ TransferOutcome runTransfer(const TransferSpec& spec) {
     // Declared after everything it points to, so that it goes first.
     const EasyHandle easy = newTransferHandle();
     if (!easy) {
-        outcome.code = CURLE_OUT_OF_MEMORY;
+        outcome.code = CURLE_FAILED_INIT;
         return outcome;
     }
     CURL* handle = easy.get();

@@ -12,6 +12,7 @@
 #include "gui/generation_wizard.h"
 #include "gui/main_window.h"
 #include "gui/web_pane.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GenerationWizardTest)
+QUOBIX_GUI_TEST_MAIN(GenerationWizardTest)
 #include "generation_wizard_test.moc"

@@ -1,11 +1,14 @@
 #pragma once
-// The main() of a GUI suite that shows real browser panes (Qt WebEngine). Chromium reads its
-// settings before the application object exists, so they cannot wait for QTEST_MAIN's.
+// The main() of every GUI suite: libcurl set up on the main thread before the application
+// and any request thread exist. Suites that show real browser panes (Qt WebEngine) also
+// prepare Chromium, which reads its settings before the application object exists.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTest>
+
+#include "web/curl_global.h"
 
 namespace quobix::test {
 
@@ -23,8 +26,11 @@ inline void prepareWebEngineTest() {
 }
 
 template <typename TestObject>
-int runWebEngineTest(int argc, char** argv) {
-    prepareWebEngineTest();
+int runGuiTest(int argc, char** argv, bool webEngine) {
+    const web::CurlGlobal curl;
+    if (webEngine) {
+        prepareWebEngineTest();
+    }
     QApplication app(argc, argv);
     TestObject test;
     return QTest::qExec(&test, argc, argv);
@@ -32,8 +38,14 @@ int runWebEngineTest(int argc, char** argv) {
 
 }  // namespace quobix::test
 
-// QTEST_MAIN for suites with browser panes.
-#define QUOBIX_WEBENGINE_TEST_MAIN(TestObject)                         \
-    int main(int argc, char** argv) {                                  \
-        return quobix::test::runWebEngineTest<TestObject>(argc, argv); \
+// QTEST_MAIN with libcurl's set-up.
+#define QUOBIX_GUI_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char** argv) {                                      \
+        return quobix::test::runGuiTest<TestObject>(argc, argv, false);    \
+    }
+
+// The same for suites with browser panes.
+#define QUOBIX_WEBENGINE_TEST_MAIN(TestObject)                             \
+    int main(int argc, char** argv) {                                      \
+        return quobix::test::runGuiTest<TestObject>(argc, argv, true);     \
     }

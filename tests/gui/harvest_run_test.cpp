@@ -29,6 +29,7 @@
 #include "gui/summary_window.h"
 #include "harvest/detail_page.h"
 #include "package/run_start.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -404,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HarvestRunGuiTest)
+QUOBIX_GUI_TEST_MAIN(HarvestRunGuiTest)
 #include "harvest_run_test.moc"

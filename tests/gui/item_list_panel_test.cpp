@@ -16,6 +16,7 @@
 #include "collect/item_list.h"
 #include "gui/item_list_model.h"
 #include "gui/item_list_panel.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "text/encoding.h"
 
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ItemListPanelTest)
+QUOBIX_GUI_TEST_MAIN(ItemListPanelTest)
 #include "item_list_panel_test.moc"

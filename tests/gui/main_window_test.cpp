@@ -25,6 +25,7 @@
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -269,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+QUOBIX_GUI_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

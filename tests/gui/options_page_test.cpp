@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gui/options_page.h"
+#include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/settings_file.h"
 #include "typing.h"
@@ -192,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OptionsPageTest)
+QUOBIX_GUI_TEST_MAIN(OptionsPageTest)
 #include "options_page_test.moc"
