@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "collect/item_list.h"
-#include "package/run_start.h"
+#include "session/harvest_session.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "shell/options.h"
-#include "text/time_stamps.h"
 #include "web/cookie_persistence.h"
 
 namespace quobix::cli {
@@ -30,24 +29,17 @@ CliContext::CliContext(const Arguments& arguments, std::ostream& out, std::ostre
 }
 
 std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context) {
-    if (const auto kind = arguments.value("kind")) {
-        if (*kind == "4") {
-            return PackageKind::Alibaba;
+    if (const auto text = arguments.value("kind")) {
+        const std::optional<PackageKind> kind = parsePackageKind(*text);
+        if (!kind) {
+            context.err << "--kind takes 4 (商机助理) or 5 (Taobao Assistant), not \"" << *text
+                        << "\"\n";
         }
-        if (*kind == "5") {
-            return PackageKind::Taobao;
-        }
-        context.err << "--kind takes 4 (商机助理) or 5 (Taobao Assistant), not \"" << *kind
-                    << "\"\n";
-        return std::nullopt;
+        return kind;
     }
     Options options;
     options.load(context.settings);
-    return options.packageKind() == 4 ? PackageKind::Alibaba : PackageKind::Taobao;
-}
-
-std::string defaultPackageFileName(PackageKind kind) {
-    return std::string(kind == PackageKind::Alibaba ? "aliS" : "aliT") + secondTimeStamp() + ".csv";
+    return options.packageKind();
 }
 
 }  // namespace quobix::cli

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/arguments.h"
-#include "harvest/item_record.h"
+#include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/settings_file.h"
 
@@ -36,9 +36,5 @@ struct CliContext {
 // --kind 4|5 when given; else the settings file's package kind. std::nullopt (with a message
 // on `err`) when --kind has another value.
 std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context);
-
-// The default package file name: "aliT" (Taobao kind) or "aliS" (商机助理 kind), the second
-// time stamp and ".csv".
-std::string defaultPackageFileName(PackageKind kind);
 
 }  // namespace quobix::cli

@@ -11,7 +11,9 @@
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/brand_word_list.h"
-#include "package/run_start.h"
+#include "session/harvest_session.h"
+#include "session/summary_text.h"
+#include "shell/desktop_folder.h"
 #include "shell/atomic_file.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
@@ -82,11 +84,7 @@ public:
 
     void summary(const RunSummary& summary) override {
         std::lock_guard lock(m_outMutex);
-        m_out << "复制已经完成：\n"
-              << "下载总数： " << summary.total << "\n"
-              << "成功下载： " << summary.successes << "\n"
-              << "下载失败： " << summary.failures << "\n"
-              << std::flush;
+        m_out << replaceAll(summaryText(summary), "\r\n", "\n") << "\n" << std::flush;
     }
 
 private:
@@ -289,8 +287,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << (*kind == PackageKind::Alibaba ? "商机助理" : "Taobao Assistant")
-            << " package " << finishing->packagePath << " with " << finishing->summary.successes
+        out << "Wrote " << packageKindName(*kind) << " package " << finishing->packagePath << " with " << finishing->summary.successes
             << " of " << finishing->summary.total << " items; " << list.rowCount()
             << " rows left in " << listFile << ".\n";
     }

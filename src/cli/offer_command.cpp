@@ -1,10 +1,12 @@
 #include "cli/offer_command.h"
 
+#include <chrono>
 #include <ostream>
 
 #include "cli/cli_context.h"
 #include "harvest/detail_page.h"
 #include "package/package_file.h"
+#include "package/package_paths.h"
 #include "package/package_row.h"
 
 namespace quobix::cli {
@@ -46,14 +48,14 @@ int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, st
     }
     out << "Title: " << item.title << "\n";
 
-    const std::string path = arguments.value("out").value_or(defaultPackageFileName(*kind));
+    const std::string path = arguments.value("out").value_or(
+        defaultPackageFileName(*kind, std::chrono::system_clock::now()));
     std::string error;
     if (!writePackageFile(path, renderPackage(buildRow(item, *kind), *kind), error)) {
         err << "Could not write " << path << ": " << error << "\n";
         return kExitWriteFailed;
     }
-    out << "Wrote " << (*kind == PackageKind::Alibaba ? "商机助理" : "Taobao Assistant")
-        << " package " << path << " with 1 item.\n";
+    out << "Wrote " << packageKindName(*kind) << " package " << path << " with 1 item.\n";
     return kExitOk;
 }
 

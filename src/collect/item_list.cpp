@@ -189,21 +189,44 @@ bool ItemList::replaceAll(std::vector<ItemRow> rows) {
 }
 
 std::size_t ItemList::removeRowsWithEmptyId() {
-    return removeWhere([](const Entry& entry) { return entry.row.id.empty(); });
+    return removeWhere([](std::size_t, const Entry& entry) { return entry.row.id.empty(); });
 }
 
-std::size_t ItemList::removeSelectedRows() {
-    return removeWhere([](const Entry& entry) { return entry.selected; });
+std::size_t ItemList::removeRows(const std::vector<std::size_t>& indexes) {
+    std::vector<bool> doomed;
+    {
+        std::lock_guard lock(m_mutex);
+        doomed.assign(m_entries.size(), false);
+    }
+    for (const std::size_t index : indexes) {
+        if (index < doomed.size()) {
+            doomed[index] = true;
+        }
+    }
+    return removeWhere([&doomed](std::size_t index, const Entry&) {
+        return index < doomed.size() && doomed[index];
+    });
 }
 
-std::size_t ItemList::removeWhere(const std::function<bool(const Entry&)>& doomed) {
+std::size_t ItemList::removeWhere(
+    const std::function<bool(std::size_t index, const Entry&)>& doomed) {
     std::size_t removed = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_locked) {
             return 0;
         }
-        removed = std::erase_if(m_entries, doomed);
+        std::size_t kept = 0;
+        for (std::size_t index = 0; index < m_entries.size(); ++index) {
+            if (!doomed(index, m_entries[index])) {
+                if (kept != index) {
+                    m_entries[kept] = std::move(m_entries[index]);
+                }
+                ++kept;
+            }
+        }
+        removed = m_entries.size() - kept;
+        m_entries.resize(kept);
     }
     if (removed > 0) {
         notify({ItemListChange::Kind::Reset, 0, 0});

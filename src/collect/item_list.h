@@ -98,10 +98,11 @@ public:
     // Removes every row whose ID is empty (run start); returns how many. 0 when locked.
     std::size_t removeRowsWithEmptyId();
 
-    // Removes exactly the selected rows (the harvested ones, at the end of a run); returns
-    // how many. Unlike "删除" it does not go by name, so a failed row that shares its name
-    // with a harvested one stays in the list for the next run. 0 when locked.
-    std::size_t removeSelectedRows();
+    // Removes exactly the rows at these indexes (the harvested ones, at the end of a run);
+    // indexes out of range and repeated ones are ignored. Returns how many went. Unlike "删除"
+    // it does not go by name, so a failed row that shares its name with a harvested one stays
+    // in the list for the next run. 0 when locked.
+    std::size_t removeRows(const std::vector<std::size_t>& indexes);
 
     // Locked for a run: the commands that change rows are refused until unlocked.
     void setLocked(bool locked);
@@ -118,7 +119,7 @@ private:
         bool selected = false;
     };
     void notify(const ItemListChange& change);
-    std::size_t removeWhere(const std::function<bool(const Entry&)>& doomed);
+    std::size_t removeWhere(const std::function<bool(std::size_t index, const Entry&)>& doomed);
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;

@@ -11,7 +11,7 @@
 
 #include "gui/item_list_panel.h"
 #include "gui/run_log_view.h"
-#include "package/package_finishing.h"
+#include "session/session_state.h"
 
 namespace quobix {
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "package/run_start.h"
+#include "session/harvest_session.h"
 #include "shell/hosts.h"
 
 namespace quobix {

@@ -22,7 +22,8 @@
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
-#include "package/run_start.h"
+#include "session/harvest_session.h"
+#include "shell/desktop_folder.h"
 
 namespace quobix {
 namespace {

@@ -109,8 +109,8 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     // 生成选项
     auto* output = new QGroupBox(QStringLiteral("生成选项"), this);
     auto* outputLayout = new QVBoxLayout(output);
-    m_packageGroup->addButton(m_alibabaPackage, kPackageKindAlibaba);
-    m_packageGroup->addButton(m_taobaoPackage, kPackageKindTaobao);
+    m_packageGroup->addButton(m_alibabaPackage, packageKindNumber(PackageKind::Alibaba));
+    m_packageGroup->addButton(m_taobaoPackage, packageKindNumber(PackageKind::Taobao));
     auto* kinds = new QHBoxLayout;
     kinds->addWidget(m_alibabaPackage);
     kinds->addWidget(m_taobaoPackage);
@@ -160,7 +160,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     });
     connect(m_packageGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) {
-            m_options.setPackageKindSelection(id);
+            m_options.setPackageKindSelection(packageKindOfNumber(id));
         }
     });
     connect(m_loginOnce, &QCheckBox::toggled, this,
@@ -233,7 +233,7 @@ void OptionsPage::showOptions() {
         m_mappings->setPlainText(mappingsForDisplay(options.attributeMappings));
         m_mappings->moveCursor(QTextCursor::End);
     }
-    (options.packageKindSelection == kPackageKindAlibaba ? m_alibabaPackage : m_taobaoPackage)
+    (options.packageKindSelection == PackageKind::Alibaba ? m_alibabaPackage : m_taobaoPackage)
         ->setChecked(true);
     m_loginOnce->setChecked(options.loginWindowOnce);
 }

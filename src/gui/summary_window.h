@@ -7,15 +7,11 @@
 #include <string>
 
 #include "harvest/run_events.h"
+#include "session/summary_text.h"
 
 class QLabel;
 
 namespace quobix {
-
-inline constexpr const char* kSummaryTitle = "复制完成！";
-
-// "复制已经完成：\r\n" and the three lines of total, successes and failures.
-std::string summaryText(const RunSummary& summary);
 
 class SummaryWindow : public QDialog {
     Q_OBJECT

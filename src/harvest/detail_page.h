@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "harvest/detail_page_reader.h"
-#include "harvest/item_record.h"
+#include "package/item_record.h"
 #include "shell/hosts.h"
 
 namespace quobix {

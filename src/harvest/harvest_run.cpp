@@ -39,6 +39,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_started = true;
         m_ending = Ending::None;
         m_body.clear();
+        m_harvestedRows.clear();
     }
     m_control.reset();
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
@@ -46,9 +47,24 @@ bool HarvestRun::start(HarvestRunSetup setup) {
     setPhase(RunPhase::Running);
     m_events.progress(0, m_setup.items.size());
     for (int number = 1; number <= kWorkerCount; ++number) {
-        m_workers.emplace_back(&HarvestRun::workerBody, this, number);
+        if (!startWorker(number)) {
+            // As if the worker had found the run already taken: when it is the last to
+            // leave, the run finishes here with what the others did.
+            leave(number, 0);
+        }
     }
     return true;
+}
+
+bool HarvestRun::startWorker(int number) {
+    try {
+        auto body = [this, number] { workerBody(number); };
+        m_workers.push_back(m_setup.startThread ? m_setup.startThread(body) : std::thread(body));
+        return m_workers.back().joinable();
+    } catch (const std::exception& error) {
+        log(" 线程：" + std::to_string(number) + " 无法启动：" + error.what());
+        return false;
+    }
 }
 
 bool HarvestRun::running() const {
@@ -173,6 +189,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber) {
             }
             m_body += packageRow;
             ++m_successes;
+            m_harvestedRows.push_back(itemNumber - 1);
         }
         if (m_setup.markDone) {
             m_setup.markDone(itemNumber - 1);
@@ -193,13 +210,21 @@ void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {
         log(securityCheckMessage(number));
         return;
     }
-    setCaption(kResumeCaption);
+    // Every worker stops at its next safe point; this one at the checkpoint right after.
+    pauseForSecurityCheck();
     log(securityCheckMessage(number));
     const std::string address = detailPageAddress(row.offerId, m_setup.inputs.hosts);
     m_loginAddress.set(address);
     m_events.securityCheck(address);
-    // Every worker stops at its next safe point; this one at the checkpoint right after.
-    m_control.pause();
+}
+
+void HarvestRun::pauseForSecurityCheck() {
+    {
+        std::lock_guard lock(m_captionMutex);
+        m_control.pause();
+        m_caption = kResumeCaption;
+    }
+    m_events.pauseCaptionChanged(kResumeCaption);
 }
 
 void HarvestRun::leave(int number, std::size_t lastItem) {
@@ -215,6 +240,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         request.successes = m_successes;
         request.body = std::move(m_body);
         m_body.clear();
+        request.harvestedRows = std::move(m_harvestedRows);
+        m_harvestedRows.clear();
     }
     if (ending != Ending::Discard && m_setup.finish) {
         request.normalEnd = ending == Ending::None;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "harvest/item_pipeline.h"
-#include "harvest/item_record.h"
+#include "package/item_record.h"
 #include "harvest/login_address.h"
 #include "harvest/run_control.h"
 #include "harvest/run_events.h"
@@ -44,6 +44,9 @@ struct FinishRequest {
     std::size_t total = 0;
     std::size_t successes = 0;
     std::string body;  // the Package body: one row per success, in finishing order
+    // The rows (indexes into the run's items, from 0) whose package rows are in the body, in
+    // finishing order: exactly what the finishing takes out of the list.
+    std::vector<std::size_t> harvestedRows;
 };
 
 enum class SecurityCheckPolicy {
@@ -65,7 +68,7 @@ struct HarvestRunSetup {
     ItemPipeline pipeline = standardPipeline();
     // The row of an item with a title, line end included.
     std::function<std::string(const ItemRecord&, PackageKind)> buildRow;
-    // The item's list row (from 0) gave a package row.
+    // The item's list row (from 0) gave a package row; for showing progress only.
     std::function<void(std::size_t row)> markDone;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
@@ -73,6 +76,9 @@ struct HarvestRunSetup {
     // Idle right after.
     std::function<void()> ended;
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
+    // Starts one worker thread; std::thread's own constructor unless replaced (tests make it
+    // fail). A worker whose thread cannot start counts as one that found no item.
+    std::function<std::thread(std::function<void()>)> startThread;
 };
 
 struct RunProgress {
@@ -123,6 +129,9 @@ private:
     void meetSecurityCheck(int number, const RunItem& row);
     void leave(int number, std::size_t lastItem);
     void setCaption(std::string_view caption);
+    // The security check's pause: "继续" on the button and every worker held, in one step.
+    void pauseForSecurityCheck();
+    bool startWorker(int number);
     void setPhase(RunPhase phase);
     void log(std::string_view message);
     void joinWorkers();
@@ -143,7 +152,9 @@ private:
     bool m_started = false;
     Ending m_ending = Ending::None;
     std::string m_body;
+    std::vector<std::size_t> m_harvestedRows;
 
+    // The pause button's caption and the pause it stands for change together under it.
     mutable std::mutex m_captionMutex;
     std::string m_caption{kPauseCaption};
 

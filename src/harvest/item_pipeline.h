@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/item_record.h"
+#include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/wizard_options.h"

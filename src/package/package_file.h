@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/item_record.h"
+#include "package/item_record.h"
 
 namespace quobix {
 

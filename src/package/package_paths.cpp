@@ -1,5 +1,7 @@
 #include "package/package_paths.h"
 
+#include "text/time_stamps.h"
+
 namespace quobix {
 namespace {
 
@@ -10,6 +12,16 @@ constexpr std::string_view kSeparators = "/";
 #endif
 
 }  // namespace
+
+std::string defaultPackageFileName(PackageKind kind, std::chrono::system_clock::time_point now) {
+    return std::string(kind == PackageKind::Alibaba ? "aliS" : "aliT") + secondTimeStamp(now) +
+           kPackageFileExtension;
+}
+
+std::string defaultPackagePath(const std::filesystem::path& desktop, PackageKind kind,
+                               std::chrono::system_clock::time_point now) {
+    return (desktop / std::string(kPackageFolderName) / defaultPackageFileName(kind, now)).string();
+}
 
 PackageTexts derivePackageTexts(std::string_view packagePath) {
     PackageTexts texts;

@@ -30,10 +30,6 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-int kindFromSelection(int selection) {
-    return selection == kPackageKindAlibaba ? kPackageKindAlibaba : kPackageKindTaobao;
-}
-
 const char* boolText(bool on) {
     return on ? kSettingTrue : kSettingFalse;
 }
@@ -68,7 +64,7 @@ OptionsSnapshot Options::snapshot() const {
     return m_state;
 }
 
-int Options::packageKind() const {
+PackageKind Options::packageKind() const {
     std::lock_guard lock(m_mutex);
     return m_state.packageKind;
 }
@@ -125,8 +121,8 @@ void Options::setAttributeMappings(std::string text) {
     update([&normalised](OptionsSnapshot& s) { s.attributeMappings = std::move(normalised); });
 }
 
-void Options::setPackageKindSelection(int kind) {
-    update([kind](OptionsSnapshot& s) { s.packageKindSelection = kindFromSelection(kind); });
+void Options::setPackageKindSelection(PackageKind kind) {
+    update([kind](OptionsSnapshot& s) { s.packageKindSelection = kind; });
 }
 
 void Options::setLoginWindowOnce(bool on) {
@@ -155,7 +151,7 @@ void Options::load(const SettingsFile& file) {
         }
         s.replacementLink = link;
         s.attributeMappings = replaceAll(mappings, kMappingLineBreakMarker, kCrLf);
-        s.packageKindSelection = kind == "4" ? kPackageKindAlibaba : kPackageKindTaobao;
+        s.packageKindSelection = parsePackageKind(kind).value_or(PackageKind::Taobao);
         s.packageKind = s.packageKindSelection;
     });
 }
@@ -187,8 +183,8 @@ UserMessage Options::save(SettingsFile& file) {
     entries.push_back(
         {kSectionPictures, kKeyAttributeMappings,
          replaceAll(withCrLf(state.attributeMappings), kCrLf, kMappingLineBreakMarker)});
-    const int kind = kindFromSelection(state.packageKindSelection);
-    entries.push_back({kSectionSave, kKeyPackageKind, kind == kPackageKindAlibaba ? "4" : "5"});
+    const PackageKind kind = state.packageKindSelection;
+    entries.push_back({kSectionSave, kKeyPackageKind, std::to_string(packageKindNumber(kind))});
 
     const bool written = file.write(entries, &reason);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/package_kind.h"
 #include "shell/user_message.h"
 
 namespace quobix {
@@ -43,10 +44,6 @@ enum class HyperlinkMode {
     Replace = 3,  // "将描述中超链接替换为："
 };
 
-// Package kind numbers: 5 the Taobao Assistant 5.x package, 4 the 商机助理 package.
-inline constexpr int kPackageKindTaobao = 5;
-inline constexpr int kPackageKindAlibaba = 4;
-
 // Message texts of the options tab.
 inline constexpr const char* kMessageReplacementLinkMissing = "请填写待替换链接！";
 inline constexpr const char* kMessageSaved = "已经保存！";
@@ -62,12 +59,11 @@ struct OptionsSnapshot {
     std::string replacementLink;
     // One mapping per line, 1688 name + "==" + Taobao name, lines separated by CR LF.
     std::string attributeMappings;
-    // The selected Package kind radio button (4 or 5). The run's default file name prefix
-    // follows it.
-    int packageKindSelection = kPackageKindTaobao;
-    // The Package kind the run uses (4 or 5): set at load and on every save only, never
-    // when the radio selection changes.
-    int packageKind = kPackageKindTaobao;
+    // The selected Package kind radio button. The run's default file name prefix follows it.
+    PackageKind packageKindSelection = PackageKind::Taobao;
+    // The Package kind the run uses: set at load and on every save only, never when the
+    // radio selection changes.
+    PackageKind packageKind = PackageKind::Taobao;
     // "登陆窗口只弹出一次，未关闭软件前不再弹出": not stored; starts false at every program start.
     bool loginWindowOnce = false;
 
@@ -84,7 +80,7 @@ public:
 
     // A consistent copy of every option; safe from any thread.
     OptionsSnapshot snapshot() const;
-    int packageKind() const;
+    PackageKind packageKind() const;
 
     // Setters; each notifies the listeners when the value changes. Safe from any thread
     // (listeners run on the calling thread, after the lock is released).
@@ -94,7 +90,7 @@ public:
     void setHyperlinkMode(HyperlinkMode mode);
     void setReplacementLink(std::string text);
     void setAttributeMappings(std::string text);  // line breaks as CR LF
-    void setPackageKindSelection(int kind);       // 4 selects 商机助理, anything else 5
+    void setPackageKindSelection(PackageKind kind);
     void setLoginWindowOnce(bool on);
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl

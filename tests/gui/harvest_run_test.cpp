@@ -28,7 +28,7 @@
 #include "gui/main_window.h"
 #include "gui/summary_window.h"
 #include "harvest/detail_page.h"
-#include "package/run_start.h"
+#include "session/harvest_session.h"
 #include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"

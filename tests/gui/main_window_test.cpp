@@ -229,7 +229,7 @@ private slots:
         m_window->loadSettings();
         QVERIFY(m_window->optionsPage()->downloadPictures()->isChecked());
         QVERIFY(m_window->optionsPage()->alibabaPackage()->isChecked());
-        QCOMPARE(m_options.packageKind(), kPackageKindAlibaba);
+        QCOMPARE(m_options.packageKind(), PackageKind::Alibaba);
     }
 
     void runLogAppendsWholeLinesFromAnyThread() {

@@ -69,10 +69,10 @@ private slots:
         QVERIFY(options.makeMobileDescription);
         QCOMPARE(options.hyperlinkMode, HyperlinkMode::Replace);
         QCOMPARE(options.replacementLink, std::string("http://shop.example/"));
-        QCOMPARE(options.packageKindSelection, kPackageKindAlibaba);
+        QCOMPARE(options.packageKindSelection, PackageKind::Alibaba);
         QVERIFY(options.loginWindowOnce);
         // The kind the run uses changes only when the settings are saved.
-        QCOMPARE(options.packageKind, kPackageKindTaobao);
+        QCOMPARE(options.packageKind, PackageKind::Taobao);
         QVERIFY(!std::filesystem::exists(settingsPath()));
     }
 
@@ -92,7 +92,7 @@ private slots:
 
             QCOMPARE(first.dialogs.messages,
                      QList<ShownMessage>({{QStringLiteral("提示"), QStringLiteral("已经保存！")}}));
-            QCOMPARE(first.options.packageKind(), kPackageKindAlibaba);
+            QCOMPARE(first.options.packageKind(), PackageKind::Alibaba);
         }
 
         Session second(settingsPath());
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(second.options.snapshot().attributeMappings,
                  std::string("颜色==颜色分类\r\n尺码\r\n货号==款号"));
         QVERIFY(page.alibabaPackage()->isChecked());
-        QCOMPARE(second.options.packageKind(), kPackageKindAlibaba);
+        QCOMPARE(second.options.packageKind(), PackageKind::Alibaba);
         // The login-once box is not stored: every program run starts with it off.
         QVERIFY(!page.loginWindowOnce()->isChecked());
     }
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(file.read(kSectionPictures, kKeyHyperlinkMode), std::string("3"));
         QVERIFY(!file.find(kSectionPictures, kKeyAttributeMappings));
         QVERIFY(!file.find(kSectionSave, kKeyPackageKind));
-        QCOMPARE(run.options.packageKind(), kPackageKindTaobao);
+        QCOMPARE(run.options.packageKind(), PackageKind::Taobao);
     }
 
     void addMappingContinuesALastLineWithoutLineBreak() {

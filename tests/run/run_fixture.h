@@ -13,7 +13,7 @@
 
 #include "collect/item_list.h"
 #include "harvest/run_events.h"
-#include "package/run_start.h"
+#include "session/harvest_session.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"

@@ -5,6 +5,7 @@
 #include "run_fixture.h"
 #include "shell/settings_file.h"
 #include "text/encoding.h"
+#include "shell/desktop_folder.h"
 
 namespace quobix::test {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(RunStartTest, DefaultPackageGoesToTheDesktopFolderNamedAfterTheKindButton
     session().state().setSavePath(std::string(kSavePathDefaultText));
     // The 商机助理 button is selected but not saved: the name follows the button, the rows
     // the saved kind.
-    m_options.setPackageKindSelection(kPackageKindAlibaba);
+    m_options.setPackageKindSelection(PackageKind::Alibaba);
 
     runToEnd();
     ASSERT_TRUE(session().lastFinishing().has_value());
@@ -178,8 +179,8 @@ TEST_F(RunStartTest, AnEmptiedSavePathGetsTheDefaultPackage) {
 
 TEST(RunStartPaths, DefaultPackagePathCarriesTheSecondTimeStamp) {
     const auto moment = std::chrono::system_clock::from_time_t(1501234567);
-    const std::string taobao = defaultPackagePath("/home/u/Desktop", kPackageKindTaobao, moment);
-    const std::string alibaba = defaultPackagePath("/home/u/Desktop", kPackageKindAlibaba, moment);
+    const std::string taobao = defaultPackagePath("/home/u/Desktop", PackageKind::Taobao, moment);
+    const std::string alibaba = defaultPackagePath("/home/u/Desktop", PackageKind::Alibaba, moment);
     const std::string prefix = "/home/u/Desktop/Tavrel生成数据包/aliT";
     ASSERT_EQ(taobao.size(), prefix.size() + 14) << taobao;
     EXPECT_TRUE(taobao.starts_with(prefix) && taobao.ends_with(".csv")) << taobao;

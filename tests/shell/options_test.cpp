@@ -33,8 +33,8 @@ TEST(Options, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.hyperlinkMode, HyperlinkMode::Remove);  // an empty qcl selects mode 2
     EXPECT_EQ(s.replacementLink, "");
     EXPECT_EQ(s.attributeMappings, "");
-    EXPECT_EQ(s.packageKindSelection, 5);
-    EXPECT_EQ(s.packageKind, 5);
+    EXPECT_EQ(s.packageKindSelection, PackageKind::Taobao);
+    EXPECT_EQ(s.packageKind, PackageKind::Taobao);
     EXPECT_FALSE(s.loginWindowOnce);
 }
 
@@ -49,14 +49,14 @@ TEST(Options, SaveThenLoadRoundTrip) {
     options.setReplacementLink("http://shop.example/");
     // "###" typed into the box comes back as a line break.
     options.setAttributeMappings("材质==面料\r\n颜色###色彩\r\n");
-    options.setPackageKindSelection(4);
+    options.setPackageKindSelection(PackageKind::Alibaba);
     options.setLoginWindowOnce(true);
 
     const UserMessage message = options.save(file);
     EXPECT_EQ(message.text, "已经保存！");
     EXPECT_EQ(message.title, "提示");
     EXPECT_FALSE(message.isError);
-    EXPECT_EQ(options.packageKind(), 4);
+    EXPECT_EQ(options.packageKind(), PackageKind::Alibaba);
 
     const std::string bytes = readBytes(file.path());
     EXPECT_NE(bytes.find("download=\xD5\xE6"), std::string::npos);
@@ -73,8 +73,8 @@ TEST(Options, SaveThenLoadRoundTrip) {
     EXPECT_EQ(s.hyperlinkMode, HyperlinkMode::Replace);
     EXPECT_EQ(s.replacementLink, "http://shop.example/");
     EXPECT_EQ(s.attributeMappings, "材质==面料\r\n颜色\r\n色彩\r\n");
-    EXPECT_EQ(s.packageKindSelection, 4);
-    EXPECT_EQ(s.packageKind, 4);
+    EXPECT_EQ(s.packageKindSelection, PackageKind::Alibaba);
+    EXPECT_EQ(s.packageKind, PackageKind::Alibaba);
     EXPECT_FALSE(s.loginWindowOnce);  // never stored
 }
 
@@ -118,8 +118,10 @@ TEST(Options, HyperlinkModeFromQcl) {
 }
 
 TEST(Options, PackageKindFromType) {
-    const std::pair<const char*, int> cases[] = {{"4", 4}, {"5", 5},  {"", 5},
-                                                 {"3", 5}, {"44", 5}, {"淘宝", 5}};
+    constexpr PackageKind kAli = PackageKind::Alibaba;
+    constexpr PackageKind kTao = PackageKind::Taobao;
+    const std::pair<const char*, PackageKind> cases[] = {{"4", kAli}, {"5", kTao},  {"", kTao},
+                                                         {"3", kTao}, {"44", kTao}, {"淘宝", kTao}};
     for (const auto& [type, kind] : cases) {
         TempFolder dir;
         Options options;
@@ -142,7 +144,7 @@ TEST(Options, ReplaceModeWithoutLinkStopsAfterQcl) {
     options.setHyperlinkMode(HyperlinkMode::Replace);
     options.setReplacementLink("");
     options.setAttributeMappings("新==新");
-    options.setPackageKindSelection(5);
+    options.setPackageKindSelection(PackageKind::Taobao);
 
     const UserMessage message = options.save(file);
     EXPECT_EQ(message.text, "请填写待替换链接！");
@@ -155,7 +157,7 @@ TEST(Options, ReplaceModeWithoutLinkStopsAfterQcl) {
     EXPECT_EQ(file.read("DL_PIC", "qcllr"), "http://old.example/");
     EXPECT_EQ(file.read("DL_PIC", "pp"), "旧==旧");
     EXPECT_EQ(file.read("SAVE", "type"), "4");
-    EXPECT_EQ(options.packageKind(), 4);  // not set by a save that stopped early
+    EXPECT_EQ(options.packageKind(), PackageKind::Alibaba);  // not set by a save that stopped early
 }
 
 TEST(Options, ReplacementLinkIsWrittenOnlyInReplaceMode) {
@@ -178,17 +180,17 @@ TEST(Options, PackageKindFollowsSaveNotTheRadioSelection) {
     int notifications = 0;
     options.addListener([&] { ++notifications; });
 
-    options.setPackageKindSelection(4);
-    EXPECT_EQ(options.snapshot().packageKindSelection, 4);
-    EXPECT_EQ(options.packageKind(), 5);
+    options.setPackageKindSelection(PackageKind::Alibaba);
+    EXPECT_EQ(options.snapshot().packageKindSelection, PackageKind::Alibaba);
+    EXPECT_EQ(options.packageKind(), PackageKind::Taobao);
     EXPECT_EQ(notifications, 1);
 
     options.save(file);
-    EXPECT_EQ(options.packageKind(), 4);
+    EXPECT_EQ(options.packageKind(), PackageKind::Alibaba);
     EXPECT_EQ(file.read("SAVE", "type"), "4");
     EXPECT_EQ(notifications, 2);
 
-    options.setPackageKindSelection(4);  // no change, no notification
+    options.setPackageKindSelection(PackageKind::Alibaba);  // no change, no notification
     EXPECT_EQ(notifications, 2);
 }
 

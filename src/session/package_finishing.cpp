@@ -1,4 +1,4 @@
-#include "package/package_finishing.h"
+#include "session/package_finishing.h"
 
 #include <utility>
 
@@ -7,41 +7,6 @@
 #include "shell/run_log.h"
 
 namespace quobix {
-
-std::string SessionState::savePath() const {
-    std::lock_guard lock(m_mutex);
-    return m_savePath;
-}
-
-void SessionState::setSavePath(std::string text) {
-    std::lock_guard lock(m_mutex);
-    m_savePath = std::move(text);
-}
-
-bool SessionState::savePathIsDefault() const {
-    std::lock_guard lock(m_mutex);
-    return m_savePath.empty() || m_savePath == kSavePathDefaultText;
-}
-
-PackageTexts SessionState::packageTexts() const {
-    std::lock_guard lock(m_mutex);
-    return m_packageTexts;
-}
-
-void SessionState::setPackageTexts(PackageTexts texts) {
-    std::lock_guard lock(m_mutex);
-    m_packageTexts = std::move(texts);
-}
-
-std::string SessionState::addressBuffer() const {
-    std::lock_guard lock(m_mutex);
-    return m_addressBuffer;
-}
-
-void SessionState::setAddressBuffer(std::string text) {
-    std::lock_guard lock(m_mutex);
-    m_addressBuffer = std::move(text);
-}
 
 std::string writingFileMessage(int worker, std::size_t lastItem, std::size_t total,
                                std::size_t successes, std::size_t failures) {
@@ -85,10 +50,10 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
 
     context.list.setLocked(false);
     if (result.written) {
-        // The harvested rows are the selected ones; what stays is what failed or was never
-        // reached. They go by row, not by name as "删除" does: a failed row that shares its
-        // name with a harvested one must not be the one removed.
-        context.list.removeSelectedRows();
+        // The rows the run harvested itself, whatever the list's selection says; what stays
+        // is what failed or was never reached. They go by row, not by name as "删除" does: a
+        // failed row that shares its name with a harvested one must not be the one removed.
+        context.list.removeRows(request.harvestedRows);
     }
 
     context.events.summary(result.summary);

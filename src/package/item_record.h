@@ -5,10 +5,9 @@
 
 #include <string>
 
-namespace quobix {
+#include "shell/package_kind.h"
 
-// 5: the Taobao Assistant 5.x package; 4: the 商机助理 package.
-enum class PackageKind { Taobao = 5, Alibaba = 4 };
+namespace quobix {
 
 struct ItemRecord {
     std::string offerId;      // the 1688 offer id (Item list column "ID")

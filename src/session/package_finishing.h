@@ -1,54 +1,19 @@
 #pragma once
 // The end of a Harvest run: the rows finished so far become the package file, the Run log
-// says so, the harvested rows leave the Item list and the Summary window opens. Also the
-// program-wide values that live between runs (the Save-path box, the texts derived from it,
-// the Address buffer, the login window's address).
+// says so, the harvested rows leave the Item list and the Summary window opens.
 
 #include <functional>
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "harvest/harvest_run.h"
-#include "harvest/item_record.h"
-#include "harvest/login_address.h"
 #include "harvest/run_events.h"
-#include "package/package_paths.h"
+#include "package/item_record.h"
+#include "session/session_state.h"
 
 namespace quobix {
 
 class ItemList;
 class RunLog;
-
-// The Save-path box's text while no package file has been chosen; any other text is the
-// package file path.
-inline constexpr std::string_view kSavePathDefaultText =
-    "点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！";
-
-// Values that outlive a run. Safe from any thread.
-class SessionState {
-public:
-    std::string savePath() const;
-    void setSavePath(std::string text);
-    // The box shows no package file: its default text, or nothing at all.
-    bool savePathIsDefault() const;
-
-    PackageTexts packageTexts() const;
-    void setPackageTexts(PackageTexts texts);
-
-    // Addresses separated by CR LF, kept for single-item address entry.
-    std::string addressBuffer() const;
-    void setAddressBuffer(std::string text);
-
-    LoginAddress& loginAddress() { return m_loginAddress; }
-
-private:
-    mutable std::mutex m_mutex;
-    std::string m_savePath{kSavePathDefaultText};
-    PackageTexts m_packageTexts;
-    std::string m_addressBuffer;
-    LoginAddress m_loginAddress;
-};
 
 // The description's link handling over the whole body (keep, remove or replace links, then
 // the hidden-link markers); the identity until descriptions are harvested.

@@ -1,7 +1,5 @@
-#include "package/run_start.h"
+#include "session/harvest_session.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -10,35 +8,9 @@
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
-#include "text/strings.h"
-#include "text/time_stamps.h"
 
 namespace quobix {
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-// The desktop folder as xdg-user-dirs knows it; "" when the tool is missing or says nothing
-// useful.
-std::string xdgDesktop() {
-    FILE* pipe = ::popen("xdg-user-dir DESKTOP 2>/dev/null", "r");
-    if (pipe == nullptr) {
-        return {};
-    }
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    ::pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) {
-        output.pop_back();
-    }
-    return output.starts_with('/') ? output : std::string();
-}
 
 // The folder could not be made: the run goes on (a package path elsewhere may still work),
 // but the Run log says why pictures or the package may go missing.
@@ -54,25 +26,6 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
 }
 
 }  // namespace
-
-std::filesystem::path desktopFolder() {
-    if (std::string desktop = environment("XDG_DESKTOP_DIR"); !desktop.empty()) {
-        return desktop;
-    }
-    if (std::string desktop = xdgDesktop(); !desktop.empty()) {
-        return desktop;
-    }
-    const std::string home = environment("HOME");
-    return home.empty() ? std::filesystem::path("Desktop")
-                        : std::filesystem::path(home) / "Desktop";
-}
-
-std::string defaultPackagePath(const std::filesystem::path& desktop, int packageKindSelection,
-                               std::chrono::system_clock::time_point now) {
-    const std::string prefix = packageKindSelection == kPackageKindAlibaba ? "aliS" : "aliT";
-    const std::filesystem::path folder = desktop / std::string(kPackageFolderName);
-    return (folder / (prefix + secondTimeStamp(now) + kPackageFileExtension)).string();
-}
 
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
@@ -141,9 +94,7 @@ StartResult HarvestSession::startRun() {
     m_setup.log.log("  去除空ID宝贝【实际宝贝数量为" + std::to_string(list.rowCount()) +
                     "  个宝贝】");
 
-    const PackageKind kind = m_setup.packageKind.value_or(
-        m_setup.options.packageKind() == kPackageKindAlibaba ? PackageKind::Alibaba
-                                                             : PackageKind::Taobao);
+    const PackageKind kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
     if (kind == PackageKind::Taobao) {
         m_setup.dialogs.openWizard(m_setup.wizard);
         if (m_setup.wizard.takeCancelled()) {
@@ -182,6 +133,9 @@ StartResult HarvestSession::startRun() {
     };
     runSetup.ended = [&list] { list.setLocked(false); };
 
+    // The selection shows this run's progress from here on; what was selected before means
+    // nothing to the run (it tracks the rows it harvested itself).
+    list.setSelection({});
     // The rows are copied while the list is locked, so their indexes stay valid for the
     // whole run.
     list.setLocked(true);

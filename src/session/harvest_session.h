@@ -1,9 +1,9 @@
 #pragma once
-// Starting and steering a Harvest run from a front end: the package file choice ("更改"),
-// the checks and preparations of "生成数据包", the pause button and the stop question. The
-// windows (messages, the login window, the Generation wizard, the stop question) are asked
-// for through RunDialogs, so the GUI shows them and the command line and the tests answer
-// them.
+// The front ends' one handle on harvesting: the package file choice ("更改"), the checks and
+// preparations of "生成数据包", the pause button and the stop question, and the finishing.
+// The windows (messages, the login window, the Generation wizard, the stop question) are
+// asked for through RunDialogs, so the GUI shows them and the command line and the tests
+// answer them.
 
 #include <chrono>
 #include <filesystem>
@@ -11,13 +11,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "harvest/harvest_run.h"
 #include "harvest/item_pipeline.h"
 #include "harvest/run_events.h"
-#include "package/package_finishing.h"
+#include "session/package_finishing.h"
+#include "session/run_dialogs.h"
+#include "session/session_state.h"
 #include "shell/hosts.h"
 #include "shell/user_message.h"
 
@@ -27,13 +28,6 @@ class ItemList;
 class Options;
 class RunLog;
 class WizardState;
-
-// The folder on the desktop that default packages go to.
-inline constexpr std::string_view kPackageFolderName = "Tavrel生成数据包";
-
-// "更改": the file dialog's filter and default extension.
-inline constexpr const char* kPackageFileFilter = "逗号分隔符文件(*.csv)|*.csv";
-inline constexpr const char* kPackageFileExtension = ".csv";
 
 inline constexpr std::size_t kMaxRunItems = 1000;
 
@@ -54,29 +48,6 @@ inline constexpr const char* kStopQuestionText =
     "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
     "点<取消>---不中止返回继续处理！";
 
-// The user's desktop folder: $XDG_DESKTOP_DIR, else what `xdg-user-dir DESKTOP` says, else
-// ~/Desktop.
-std::filesystem::path desktopFolder();
-
-// desktop / "Tavrel生成数据包" / ("aliT" or "aliS") + the Second time stamp + ".csv". The
-// prefix follows the package kind radio button (4 gives "aliS"), not the saved kind.
-std::string defaultPackagePath(const std::filesystem::path& desktop, int packageKindSelection,
-                               std::chrono::system_clock::time_point now);
-
-enum class StopAnswer { Yes, No, Cancel };
-
-// The windows a run start and the stop button open; every call is modal.
-class RunDialogs {
-public:
-    virtual ~RunDialogs() = default;
-    virtual void showMessage(const UserMessage& message) = 0;
-    // The login window, opened at `address`; returns when the user has closed it.
-    virtual void openLoginWindow(const std::string& address) = 0;
-    // The Generation wizard; its "确认" or "取消" ends up in `wizard`.
-    virtual void openWizard(WizardState& wizard) = 0;
-    virtual StopAnswer askStop(const UserMessage& question) = 0;
-};
-
 struct HarvestSessionSetup {
     ItemList& list;
     Options& options;
@@ -85,7 +56,7 @@ struct HarvestSessionSetup {
     RunEvents& events;
     RunDialogs& dialogs;
     Hosts hosts;
-    std::filesystem::path desktop;  // where default packages go (desktopFolder())
+    std::filesystem::path desktop;  // where default packages go (shell/desktop_folder.h)
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
     // The package kind of every run; std::nullopt: the kind last loaded or saved.
     std::optional<PackageKind> packageKind;

@@ -1,0 +1,16 @@
+#pragma once
+// What a finished run says to the seller in its Summary window, or at the end of the command
+// line's output.
+
+#include <string>
+
+#include "harvest/run_events.h"
+
+namespace quobix {
+
+inline constexpr const char* kSummaryTitle = "复制完成！";
+
+// "复制已经完成：", then the total, successes and failures, one line each, CR LF between.
+std::string summaryText(const RunSummary& summary);
+
+}  // namespace quobix
