@@ -13,8 +13,8 @@
 #include "harvest/brand_word_list.h"
 #include "session/harvest_session.h"
 #include "session/summary_text.h"
-#include "shell/desktop_folder.h"
 #include "shell/atomic_file.h"
+#include "shell/desktop_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
@@ -287,9 +287,9 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << packageKindName(*kind) << " package " << finishing->packagePath << " with " << finishing->summary.successes
-            << " of " << finishing->summary.total << " items; " << list.rowCount()
-            << " rows left in " << listFile << ".\n";
+        out << "Wrote " << packageKindName(*kind) << " package " << finishing->packagePath
+            << " with " << finishing->summary.successes << " of " << finishing->summary.total
+            << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
     }
     return kExitOk;
 }

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "harvest/item_pipeline.h"
-#include "package/item_record.h"
 #include "harvest/login_address.h"
 #include "harvest/run_control.h"
 #include "harvest/run_events.h"
+#include "package/item_record.h"
 
 namespace quobix {
 

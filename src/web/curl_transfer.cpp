@@ -46,7 +46,8 @@ EasyHandle newTransferHandle() {
         // A program that forgot its CurlGlobal fails loudly here rather than setting libcurl
         // up on whatever thread asks first.
         static std::once_flag said;
-        std::call_once(said, [] { std::fputs("quobix: a request before libcurl's set-up\n", stderr); });
+        std::call_once(said,
+                       [] { std::fputs("quobix: a request before libcurl's set-up\n", stderr); });
         return nullptr;
     }
     ThreadHandles& handles = threadHandles();

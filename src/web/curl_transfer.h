@@ -1,7 +1,7 @@
 #pragma once
-// libcurl plumbing that every request engine of the program shares: a per-thread multi handle that keeps the thread's connections (and TLS
-// sessions) alive between requests, and a transfer loop that honours the thread's abort
-// check within a tenth of a second.
+// libcurl plumbing that every request engine of the program shares: a per-thread multi handle that
+// keeps the thread's connections (and TLS sessions) alive between requests, and a transfer loop
+// that honours the thread's abort check within a tenth of a second.
 //
 // Nothing of libcurl's is shared between threads: libcurl supports sharing neither cookies
 // nor connections across concurrent threads. The system cookie store is the program's own

@@ -52,7 +52,7 @@ struct Exchange {
 struct RequestThreads {
     std::mutex mutex;
     std::condition_variable none;
-    std::size_t running = 0;  // threads whose request has not ended yet
+    std::size_t running = 0;         // threads whose request has not ended yet
     std::vector<std::thread> ended;  // threads whose request has ended, not yet joined
     std::list<std::thread> active;   // the others, by the position each thread holds
 };

@@ -39,13 +39,13 @@ int runGuiTest(int argc, char** argv, bool webEngine) {
 }  // namespace quobix::test
 
 // QTEST_MAIN with libcurl's set-up.
-#define QUOBIX_GUI_TEST_MAIN(TestObject)                                   \
-    int main(int argc, char** argv) {                                      \
-        return quobix::test::runGuiTest<TestObject>(argc, argv, false);    \
+#define QUOBIX_GUI_TEST_MAIN(TestObject)                                \
+    int main(int argc, char** argv) {                                   \
+        return quobix::test::runGuiTest<TestObject>(argc, argv, false); \
     }
 
 // The same for suites with browser panes.
-#define QUOBIX_WEBENGINE_TEST_MAIN(TestObject)                             \
-    int main(int argc, char** argv) {                                      \
-        return quobix::test::runGuiTest<TestObject>(argc, argv, true);     \
+#define QUOBIX_WEBENGINE_TEST_MAIN(TestObject)                         \
+    int main(int argc, char** argv) {                                  \
+        return quobix::test::runGuiTest<TestObject>(argc, argv, true); \
     }

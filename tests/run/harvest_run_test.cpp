@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "package/package_file.h"
 #include "run_fixture.h"
@@ -150,6 +152,64 @@ TEST_F(HarvestRunTest, AFailedRowSharingItsNameWithAHarvestedOneStays) {
     runToEnd();
 
     EXPECT_EQ(listIds(m_list), std::set<std::string>{"100001"});
+}
+
+TEST_F(HarvestRunTest, ASelectionMadeBeforeTheRunDecidesNothing) {
+    // The seller selected the upper row, which fails; only the lower one is harvested.
+    serveOffers({"100002"});
+    m_list.append(itemRows({"100001", "100002"}));
+    m_list.setSelected(0, true);
+
+    runToEnd();
+
+    EXPECT_EQ(listIds(m_list), std::set<std::string>{"100001"});
+    ASSERT_EQ(m_events.summaries().size(), 1u);
+    EXPECT_EQ(m_events.summaries()[0].successes, 1u);
+}
+
+TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
+    const auto ids = numberedIds(6);
+    serveOffers(ids);
+    struct Case {
+        const char* what;
+        std::set<int> failing;  // the thread starts (1 to 5) that fail
+    };
+    const Case cases[] = {{"two of five", {2, 4}}, {"all five", {1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HarvestRun run(m_log, m_events, session().state().loginAddress());
+        std::mutex mutex;
+        std::vector<FinishRequest> finishings;
+        HarvestRunSetup setup;
+        for (const std::string& id : ids) {
+            setup.items.push_back({id, "宝贝" + id});
+        }
+        setup.inputs.hosts = m_hosts;
+        setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
+        setup.finish = [&](FinishRequest& request) {
+            std::lock_guard lock(mutex);
+            finishings.push_back(request);
+        };
+        int starts = 0;
+        setup.startThread = [&](std::function<void()> body) {
+            if (c.failing.contains(++starts)) {
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            return std::thread(std::move(body));
+        };
+
+        ASSERT_TRUE(run.start(std::move(setup)));
+        ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(finishings.size(), 1u);
+        EXPECT_EQ(finishings[0].total, ids.size());
+        // Any worker that did start takes every item; with none, nothing was harvested.
+        EXPECT_EQ(finishings[0].successes, c.failing.size() < 5 ? ids.size() : 0u);
+        EXPECT_EQ(finishings[0].harvestedRows.size(), finishings[0].successes);
+        EXPECT_FALSE(run.running());
+    }
 }
 
 TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAll) {
