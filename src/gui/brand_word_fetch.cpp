@@ -1,5 +1,6 @@
 #include "gui/brand_word_fetch.h"
 
+#include <system_error>
 #include <utility>
 
 #include "harvest/brand_word_list.h"
@@ -9,24 +10,32 @@ namespace quobix {
 
 BrandWordFetch::BrandWordFetch(Hosts hosts, Receiver receiver, QObject* parent)
     : QObject(parent), m_receiver(std::move(receiver)) {
-    m_thread = std::thread([this, hosts = std::move(hosts)] {
-        const web::ScopedAbortCheck giveUp([this] { return m_giveUp.load(); });
-        std::vector<std::string> words = fetchBrandWordList(hosts);
-        if (m_giveUp.load()) {
-            return;
-        }
-        // Queued with this object as context: dropped if the object is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, words = std::move(words)]() mutable {
-                const auto count = static_cast<qulonglong>(words.size());
-                if (m_receiver) {
-                    m_receiver(std::move(words));
-                }
-                emit delivered(count);
-            },
-            Qt::QueuedConnection);
-    });
+    try {
+        m_thread = std::thread([this, hosts = std::move(hosts)] {
+            const web::ScopedAbortCheck giveUp([this] { return m_giveUp.load(); });
+            std::vector<std::string> words = fetchBrandWordList(hosts);
+            if (!m_giveUp.load()) {
+                deliver(std::move(words));
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread for the fetch: the run goes without the list, as after a failed fetch.
+        deliver({});
+    }
+}
+
+void BrandWordFetch::deliver(std::vector<std::string> words) {
+    // Queued with this object as context: dropped if the object is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, words = std::move(words)]() mutable {
+            const auto count = static_cast<qulonglong>(words.size());
+            if (m_receiver) {
+                m_receiver(std::move(words));
+            }
+            emit delivered(count);
+        },
+        Qt::QueuedConnection);
 }
 
 BrandWordFetch::~BrandWordFetch() {

@@ -33,6 +33,9 @@ signals:
     void delivered(qulonglong wordCount);
 
 private:
+    // Hands the list to the receiver on this object's thread.
+    void deliver(std::vector<std::string> words);
+
     Receiver m_receiver;
     std::atomic<bool> m_giveUp{false};
     std::thread m_thread;

@@ -15,6 +15,7 @@
 #include "collect/spreadsheet_view.h"
 #include "gui/dialog_provider.h"
 #include "gui/item_list_model.h"
+#include "web/browser_address.h"
 
 namespace quobix {
 namespace {
@@ -27,13 +28,6 @@ std::filesystem::path toPath(const QString& file) {
 }
 
 }  // namespace
-
-bool isBrowsableAddress(const QString& address) {
-    const QUrl url(address.trimmed());
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
 
 ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
                              std::filesystem::path dataFolder, QWidget* parent)
@@ -176,12 +170,13 @@ void ItemListPanel::openCurrentInBrowser() {
     if (address.trimmed().isEmpty()) {
         return;  // no current row: there is nothing to open
     }
-    if (!isBrowsableAddress(address)) {
+    const std::string browsable = web::browserAddress(address.toStdString());
+    if (browsable.empty()) {
         m_dialogs.information(this, QString::fromUtf8(kDefaultMessageTitle),
                               QString::fromUtf8(kMessageNotWebAddress));
         return;
     }
-    m_openUrl(QUrl(address.trimmed()));
+    m_openUrl(QUrl(QString::fromStdString(browsable)));
 }
 
 void ItemListPanel::openSpreadsheetView() {

@@ -22,11 +22,6 @@ namespace quobix {
 class DialogProvider;
 class ItemListModel;
 
-// Only http and https addresses go to the browser: list rows come from web pages, and any
-// other scheme (file:, javascript:, a custom handler) would let a page decide what the
-// desktop runs.
-bool isBrowsableAddress(const QString& address);
-
 class ItemListPanel : public QWidget {
     Q_OBJECT
 public:

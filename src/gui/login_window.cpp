@@ -8,6 +8,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "web/browser_address.h"
+
 namespace quobix {
 
 namespace {
@@ -17,9 +19,8 @@ constexpr int kClientHeight = 471;
 constexpr QRect kBrowserArea(0, 0, 596, 384);
 constexpr QRect kNoteArea(8, 390, 576, 56);
 
-bool isWebScheme(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+bool isWebAddress(const QUrl& url) {
+    return !web::browserAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty();
 }
 
 // The login page's own links and pop-ups stay in this one window, and only on the web: a
@@ -30,7 +31,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return !isMainFrame || isWebScheme(url) || url.scheme() == QLatin1String("about");
+        return !isMainFrame || isWebAddress(url) || url.scheme() == QLatin1String("about");
     }
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
 };
@@ -46,18 +47,12 @@ QByteArray byteArray(const std::string& text) {
 }  // namespace
 
 QUrl loginWindowUrl(const std::string& address) {
-    QString text = QString::fromStdString(address).trimmed();
-    if (text.isEmpty()) {
+    const std::string accepted = web::browserAddress(address, /*assumeHttp=*/true);
+    if (accepted.empty()) {
         return {};
     }
-    if (!text.contains(QLatin1String("://"))) {
-        text.prepend(QLatin1String("http://"));
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
-        return {};
-    }
-    return url;
+    const QUrl url(QString::fromStdString(accepted), QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
 }
 
 QNetworkCookie toBrowserCookie(const web::Cookie& cookie) {

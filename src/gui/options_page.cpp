@@ -30,13 +30,6 @@ QString mappingsForDisplay(const std::string& text) {
     return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-std::string mappingsFromDisplay(const QString& text) {
-    QString model = text;
-    model.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    model.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return model.toStdString();
-}
-
 }  // namespace
 
 OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvider& dialogs,
@@ -156,7 +149,8 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     connect(m_replacementLink, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_options.setReplacementLink(text.toStdString()); });
     connect(m_mappings, &QPlainTextEdit::textChanged, this, [this] {
-        m_options.setAttributeMappings(mappingsFromDisplay(m_mappings->toPlainText()));
+        // The model brings the box's line breaks to its own form.
+        m_options.setAttributeMappings(m_mappings->toPlainText().toStdString());
     });
     connect(m_packageGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) {
@@ -229,8 +223,9 @@ void OptionsPage::showOptions() {
         m_replacementLink->setText(link);
     }
     // Only a text that really differs is put back, so typing keeps its cursor.
-    if (mappingsFromDisplay(m_mappings->toPlainText()) != options.attributeMappings) {
-        m_mappings->setPlainText(mappingsForDisplay(options.attributeMappings));
+    if (const QString shown = mappingsForDisplay(options.attributeMappings);
+        shown != m_mappings->toPlainText()) {
+        m_mappings->setPlainText(shown);
         m_mappings->moveCursor(QTextCursor::End);
     }
     (options.packageKindSelection == PackageKind::Alibaba ? m_alibabaPackage : m_taobaoPackage)

@@ -4,12 +4,10 @@
 #include <QWebEngineView>
 
 #include "shell/hosts.h"
+#include "shell/maker_endpoints.h"
 
 namespace quobix {
 namespace {
-
-constexpr const char* kNewsPath = "/qbx_ali/news.html";
-constexpr const char* kHelpPath = "/space.php?uid=1&do=blog&id=241";
 
 const char* kNewsHtml = R"(<html><body style="font-family:sans-serif;margin:12px">
 <h3>Quobix V2.20</h3>
@@ -66,12 +64,9 @@ private:
 }  // namespace
 
 QUrl makerPageUrl(const Hosts& hosts, MakerPage page) {
-    const std::string origin = hosts.origin(HostKey::MakerWeb, "http");
-    if (origin.empty()) {
-        return {};
-    }
-    const char* path = page == MakerPage::News ? kNewsPath : kHelpPath;
-    return QUrl(QString::fromStdString(origin) + QString::fromLatin1(path));
+    const std::string address = makerEndpointAddress(
+        hosts, page == MakerPage::News ? MakerEndpoint::NewsPage : MakerEndpoint::HelpPage);
+    return address.empty() ? QUrl() : QUrl(QString::fromStdString(address));
 }
 
 QString localPageHtml(MakerPage page) {

@@ -1,5 +1,6 @@
 #include "harvest/brand_word_list.h"
 
+#include "shell/maker_endpoints.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "web/time_limited_request.h"
@@ -45,12 +46,11 @@ std::vector<std::string> parseBrandWordList(std::string_view answer) {
 }
 
 std::vector<std::string> fetchBrandWordList(const Hosts& hosts) {
-    const std::string origin = hosts.origin(HostKey::MakerData, "http");
-    if (origin.empty()) {
+    web::TimeLimitedRequest request;
+    request.url = makerEndpointAddress(hosts, MakerEndpoint::BrandWordList);
+    if (request.url.empty()) {
         return {};
     }
-    web::TimeLimitedRequest request;
-    request.url = origin + std::string(kBrandWordListPath);
     return parseBrandWordList(web::timeLimitedRequest(request));
 }
 

@@ -12,8 +12,6 @@
 
 namespace quobix {
 
-// Where the list lives on the maker's data server.
-inline constexpr std::string_view kBrandWordListPath = "/move/pinpaici.php";
 // How much of the answer is read, in GBK bytes after the dropped first byte.
 inline constexpr std::size_t kBrandWordListLimit = 100000;
 
