@@ -83,20 +83,7 @@ void Options::update(Change&& change) {
         changed = !(before == m_state);
     }
     if (changed) {
-        notify();
-    }
-}
-
-void Options::notify() {
-    std::vector<Listener> listeners;
-    {
-        std::lock_guard lock(m_listenerMutex);
-        for (const auto& [id, listener] : m_listeners) {
-            listeners.push_back(listener);
-        }
-    }
-    for (const Listener& listener : listeners) {
-        listener();
+        m_listeners.notify();
     }
 }
 
@@ -216,15 +203,11 @@ std::optional<UserMessage> Options::addMapping(std::string_view sourceName,
 }
 
 int Options::addListener(Listener listener) {
-    std::lock_guard lock(m_listenerMutex);
-    const int id = m_nextListenerId++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void Options::removeListener(int id) {
-    std::lock_guard lock(m_listenerMutex);
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 }  // namespace quobix

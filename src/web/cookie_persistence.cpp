@@ -177,8 +177,8 @@ struct CookiePersistence::State {
 CookiePersistence::CookiePersistence(CookieStore& store, fs::path file,
                                      std::chrono::milliseconds delay)
     : m_store(store), m_file(std::move(file)), m_delay(delay), m_state(std::make_shared<State>()) {
-    // The listener holds the state, not this object: the store may still call a listener it
-    // copied just before removeListener.
+    // The listener only marks the shared state; removeListener in the destructor waits for a
+    // call in progress, so no call outlives this object.
     m_listenerId = m_store.addListener([state = m_state] {
         std::lock_guard lock(state->mutex);
         state->dirty = true;
