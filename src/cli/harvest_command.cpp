@@ -7,12 +7,12 @@
 #include <optional>
 #include <ostream>
 
+#include "base/atomic_file.h"
 #include "cli/cli_context.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/brand_word_list.h"
 #include "package/run_start.h"
-#include "shell/atomic_file.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"

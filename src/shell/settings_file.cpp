@@ -10,7 +10,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "shell/atomic_file.h"
+#include "base/atomic_file.h"
 #include "text/encoding.h"
 
 namespace fs = std::filesystem;
