@@ -62,28 +62,6 @@ bool loadIni(const fs::path& path, CSimpleIniA& ini) {
     return ini.LoadData(bytes) >= 0;
 }
 
-// Cuts GBK bytes to at most `limit` bytes without splitting a character (two bytes, or
-// four for a GB18030 sequence whose second byte is a digit).
-std::string cutGbk(std::string_view bytes, std::size_t limit) {
-    if (bytes.size() <= limit) {
-        return std::string(bytes);
-    }
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[pos]);
-        std::size_t length = 1;
-        if (lead >= 0x81 && lead <= 0xFE && pos + 1 < bytes.size()) {
-            const auto second = static_cast<unsigned char>(bytes[pos + 1]);
-            length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
-        }
-        if (pos + length > limit) {
-            break;
-        }
-        pos += length;
-    }
-    return std::string(bytes.substr(0, pos));
-}
-
 std::string oneLine(std::string_view value) {
     std::string out;
     out.reserve(value.size());
