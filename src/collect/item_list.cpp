@@ -150,8 +150,8 @@ std::size_t ItemList::deleteSelected() {
                 names.push_back(entry.row.name);
             }
         }
-        // Rows are found again by name, from the top, as the list has always done it: with
-        // two rows of one name the upper one goes, whichever of them was selected.
+        // Each selected name deletes the first row from the top that has it, so with two
+        // rows of one name the upper one goes, whichever of them was selected.
         for (const std::string& name : names) {
             const auto found = std::find_if(
                 m_entries.begin(), m_entries.end(),

@@ -10,9 +10,9 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// An edit box on the platform holds CR LF line breaks; a front end may hand in LF or a
-// lone CR. Normalising here keeps the mapping lines (split at CR LF by the matching) and
-// the stored "###" markers the same whichever front end typed the text.
+// The Attribute mappings hold CR LF line breaks; a front end may hand in LF or a lone CR.
+// Normalising here keeps the mapping lines (split at CR LF by the matching) and the stored
+// "###" markers the same whichever front end typed the text.
 std::string withCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);

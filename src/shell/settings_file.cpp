@@ -43,8 +43,8 @@ FileState readFileBytes(const fs::path& path, std::string& bytes) {
     return in.bad() ? FileState::Unreadable : FileState::Read;
 }
 
-// The platform's profile functions compare section and key names without case; so does
-// CSimpleIniA. The file is handled as bytes: every text crossing into it is GBK.
+// CSimpleIniA compares section and key names without case, as SettingsFile promises. The
+// file is handled as bytes: every text crossing into it is GBK.
 bool loadIni(const fs::path& path, CSimpleIniA& ini) {
     ini.SetUnicode(false);
     ini.SetMultiKey(false);

@@ -56,7 +56,7 @@ std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
         ::close(fd);
         return 0;
     }
-    // A file left readable by others by an older copy or by hand is narrowed now, before the
+    // A file readable by others (copied in, or made by hand) is narrowed now, before the
     // program adds anything to it.
     if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
         ::fchmod(fd, S_IRUSR | S_IWUSR);
