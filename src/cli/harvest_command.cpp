@@ -7,13 +7,13 @@
 #include <optional>
 #include <ostream>
 
+#include "base/atomic_file.h"
 #include "cli/cli_context.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/brand_word_list.h"
 #include "session/harvest_session.h"
 #include "session/summary_text.h"
-#include "shell/atomic_file.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"

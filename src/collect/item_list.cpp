@@ -46,7 +46,7 @@ bool ItemList::append(std::vector<ItemRow> rows) {
         }
     }
     if (change.count > 0) {
-        notify(change);
+        m_listeners.notify(change);
     }
     return true;
 }
@@ -96,7 +96,7 @@ void ItemList::setSelected(std::size_t index, bool selected) {
         }
         m_entries[index].selected = selected;
     }
-    notify({ItemListChange::Kind::SelectionChanged, index, 1});
+    m_listeners.notify({ItemListChange::Kind::SelectionChanged, index, 1});
 }
 
 void ItemList::setSelection(const std::vector<std::size_t>& selectedIndexes) {
@@ -117,7 +117,7 @@ void ItemList::setSelection(const std::vector<std::size_t>& selectedIndexes) {
         }
     }
     for (std::size_t index : changed) {
-        notify({ItemListChange::Kind::SelectionChanged, index, 1});
+        m_listeners.notify({ItemListChange::Kind::SelectionChanged, index, 1});
     }
 }
 
@@ -150,8 +150,8 @@ std::size_t ItemList::deleteSelected() {
                 names.push_back(entry.row.name);
             }
         }
-        // Rows are found again by name, from the top, as the list has always done it: with
-        // two rows of one name the upper one goes, whichever of them was selected.
+        // Each selected name deletes the first row from the top that has it, so with two
+        // rows of one name the upper one goes, whichever of them was selected.
         for (const std::string& name : names) {
             const auto found = std::find_if(
                 m_entries.begin(), m_entries.end(),
@@ -163,7 +163,7 @@ std::size_t ItemList::deleteSelected() {
         }
     }
     if (deleted > 0) {
-        notify({ItemListChange::Kind::Reset, 0, 0});
+        m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
     }
     return deleted;
 }
@@ -184,7 +184,7 @@ bool ItemList::replaceAll(std::vector<ItemRow> rows) {
             m_entries.push_back(Entry{std::move(row), false});
         }
     }
-    notify({ItemListChange::Kind::Reset, 0, 0});
+    m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
     return true;
 }
 
@@ -229,7 +229,7 @@ std::size_t ItemList::removeWhere(
         m_entries.resize(kept);
     }
     if (removed > 0) {
-        notify({ItemListChange::Kind::Reset, 0, 0});
+        m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
     }
     return removed;
 }
@@ -242,7 +242,7 @@ void ItemList::setLocked(bool locked) {
         }
         m_locked = locked;
     }
-    notify({ItemListChange::Kind::LockChanged, 0, 0});
+    m_listeners.notify({ItemListChange::Kind::LockChanged, 0, 0});
 }
 
 bool ItemList::isLocked() const {
@@ -251,28 +251,11 @@ bool ItemList::isLocked() const {
 }
 
 int ItemList::addListener(Listener listener) {
-    std::lock_guard lock(m_listenerMutex);
-    const int id = m_nextListenerId++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void ItemList::removeListener(int id) {
-    std::lock_guard lock(m_listenerMutex);
-    m_listeners.erase(id);
-}
-
-void ItemList::notify(const ItemListChange& change) {
-    std::vector<Listener> listeners;
-    {
-        std::lock_guard lock(m_listenerMutex);
-        for (const auto& [id, listener] : m_listeners) {
-            listeners.push_back(listener);
-        }
-    }
-    for (const Listener& listener : listeners) {
-        listener(change);
-    }
+    m_listeners.remove(id);
 }
 
 }  // namespace quobix

@@ -10,12 +10,13 @@
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/listener_list.h"
 
 namespace quobix {
 
@@ -109,7 +110,8 @@ public:
     bool isLocked() const;
 
     // Change notification; listeners run on the thread that made the change, after the
-    // list's lock is released, so they may read the list.
+    // list's lock is released, so they may read the list. removeListener waits for a call of
+    // that listener in progress on another thread; after it the listener is never called.
     int addListener(Listener listener);
     void removeListener(int id);
 
@@ -118,15 +120,12 @@ private:
         ItemRow row;
         bool selected = false;
     };
-    void notify(const ItemListChange& change);
     std::size_t removeWhere(const std::function<bool(std::size_t index, const Entry&)>& doomed);
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     bool m_locked = false;
-    std::mutex m_listenerMutex;
-    std::map<int, Listener> m_listeners;
-    int m_nextListenerId = 1;
+    ListenerList<const ItemListChange&> m_listeners;
 };
 
 }  // namespace quobix

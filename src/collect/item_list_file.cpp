@@ -1,6 +1,6 @@
 #include "collect/item_list_file.h"
 
-#include "shell/atomic_file.h"
+#include "base/atomic_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 

@@ -63,10 +63,9 @@ void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& me
                         QString::fromStdString(message.text));
 }
 
-QString qtNameFilter(std::string_view platformFilter) {
-    const QString filter =
-        QString::fromUtf8(platformFilter.data(), static_cast<qsizetype>(platformFilter.size()));
-    return filter.section(QLatin1Char('|'), 0, 0);
+QString qtNameFilter(std::string_view filter) {
+    const QString text = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()));
+    return text.section(QLatin1Char('|'), 0, 0);
 }
 
 QString qtDefaultSuffix(std::string_view extension) {

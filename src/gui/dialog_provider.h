@@ -58,9 +58,10 @@ public:
 // Shows a message the core decided on; an empty text shows nothing.
 void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& message);
 
-// A filter written the platform's way, "宝贝列表文件(*.txt)|*.txt", as Qt's name filter
-// "宝贝列表文件(*.txt)"; an extension ".txt" as Qt's default suffix "txt".
-QString qtNameFilter(std::string_view platformFilter);
+// A filter in the program's own format, description and pattern separated by "|"
+// ("宝贝列表文件(*.txt)|*.txt"), as Qt's name filter "宝贝列表文件(*.txt)"; an extension
+// ".txt" as Qt's default suffix "txt".
+QString qtNameFilter(std::string_view filter);
 QString qtDefaultSuffix(std::string_view extension);
 
 }  // namespace quobix

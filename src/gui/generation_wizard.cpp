@@ -58,8 +58,8 @@ GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs, 
     price->addStretch(1);
     options->addLayout(price);
     options->addStretch(1);
-    // The picture-space page of the original offered upload settings that no part of a run
-    // reads; a page of controls that do nothing would only mislead, so there is none.
+    // The wizard has no picture-space page: no part of a run reads upload settings, and
+    // controls that do nothing would only mislead.
     m_pages->addTab(first, QStringLiteral("第一步，宝贝重组选项设置"));
 
     auto* buttons = new QHBoxLayout;

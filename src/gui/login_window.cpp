@@ -111,7 +111,7 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
     m_view->setPage(new LoginPage(m_profile, m_view));
     m_view->setGeometry(kBrowserArea);
 
-    // The note's line breaks are the platform's CR LF; a label breaks lines at LF alone.
+    // The note's text breaks its lines with CR LF; a label breaks lines at LF alone.
     m_note = new QLabel(QString::fromUtf8(kLoginWindowNote).remove(QLatin1Char('\r')), this);
     m_note->setObjectName(QStringLiteral("说明"));
     m_note->setGeometry(kNoteArea);

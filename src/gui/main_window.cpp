@@ -67,8 +67,8 @@ constexpr CollectionMode kCollectionModes[] = {
      "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"},
 };
 
-// The tray's tool tip holds at most 127 characters on the platform that has the tightest
-// limit; the same everywhere keeps the program alike.
+// The tray's tool tip is cut at 127 characters, the tightest limit among the desktop systems
+// (Windows); one limit everywhere makes the tool tip read the same on every system.
 constexpr int kTrayToolTipLimit = 127;
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "base/atomic_file.h"
 #include "package/package_columns.h"
 #include "package/package_row.h"
-#include "shell/atomic_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 

@@ -10,9 +10,9 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// An edit box on the platform holds CR LF line breaks; a front end may hand in LF or a
-// lone CR. Normalising here keeps the mapping lines (split at CR LF by the matching) and
-// the stored "###" markers the same whichever front end typed the text.
+// The Attribute mappings hold CR LF line breaks; a front end may hand in LF or a lone CR.
+// Normalising here keeps the mapping lines (split at CR LF by the matching) and the stored
+// "###" markers the same whichever front end typed the text.
 std::string withCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
@@ -79,20 +79,7 @@ void Options::update(Change&& change) {
         changed = !(before == m_state);
     }
     if (changed) {
-        notify();
-    }
-}
-
-void Options::notify() {
-    std::vector<Listener> listeners;
-    {
-        std::lock_guard lock(m_listenerMutex);
-        for (const auto& [id, listener] : m_listeners) {
-            listeners.push_back(listener);
-        }
-    }
-    for (const Listener& listener : listeners) {
-        listener();
+        m_listeners.notify();
     }
 }
 
@@ -212,15 +199,11 @@ std::optional<UserMessage> Options::addMapping(std::string_view sourceName,
 }
 
 int Options::addListener(Listener listener) {
-    std::lock_guard lock(m_listenerMutex);
-    const int id = m_nextListenerId++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void Options::removeListener(int id) {
-    std::lock_guard lock(m_listenerMutex);
-    m_listeners.erase(id);
+    m_listeners.remove(id);
 }
 
 }  // namespace quobix

@@ -6,12 +6,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/listener_list.h"
 #include "shell/package_kind.h"
 #include "shell/user_message.h"
 
@@ -112,20 +112,19 @@ public:
     // boxes), or the refusal "上下属性名不能为空" (title "提示") when either name is empty.
     std::optional<UserMessage> addMapping(std::string_view sourceName, std::string_view taobaoName);
 
-    // Change notification for the front end. Returns an id for removeListener.
+    // Change notification for the front end. Returns an id for removeListener, which waits
+    // for a call of that listener in progress on another thread; after it the listener is
+    // never called again.
     int addListener(Listener listener);
     void removeListener(int id);
 
 private:
     template <typename Change>
     void update(Change&& change);
-    void notify();
 
     mutable std::mutex m_mutex;
     OptionsSnapshot m_state;
-    std::mutex m_listenerMutex;
-    std::map<int, Listener> m_listeners;
-    int m_nextListenerId = 1;
+    ListenerList<> m_listeners;
 };
 
 }  // namespace quobix

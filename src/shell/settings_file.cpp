@@ -10,7 +10,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "shell/atomic_file.h"
+#include "base/atomic_file.h"
 #include "text/encoding.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +43,8 @@ FileState readFileBytes(const fs::path& path, std::string& bytes) {
     return in.bad() ? FileState::Unreadable : FileState::Read;
 }
 
-// The platform's profile functions compare section and key names without case; so does
-// CSimpleIniA. The file is handled as bytes: every text crossing into it is GBK.
+// CSimpleIniA compares section and key names without case, as SettingsFile promises. The
+// file is handled as bytes: every text crossing into it is GBK.
 bool loadIni(const fs::path& path, CSimpleIniA& ini) {
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
@@ -60,28 +60,6 @@ bool loadIni(const fs::path& path, CSimpleIniA& ini) {
             break;
     }
     return ini.LoadData(bytes) >= 0;
-}
-
-// Cuts GBK bytes to at most `limit` bytes without splitting a character (two bytes, or
-// four for a GB18030 sequence whose second byte is a digit).
-std::string cutGbk(std::string_view bytes, std::size_t limit) {
-    if (bytes.size() <= limit) {
-        return std::string(bytes);
-    }
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[pos]);
-        std::size_t length = 1;
-        if (lead >= 0x81 && lead <= 0xFE && pos + 1 < bytes.size()) {
-            const auto second = static_cast<unsigned char>(bytes[pos + 1]);
-            length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
-        }
-        if (pos + length > limit) {
-            break;
-        }
-        pos += length;
-    }
-    return std::string(bytes.substr(0, pos));
 }
 
 std::string oneLine(std::string_view value) {

@@ -1,10 +1,10 @@
 #pragma once
 // The settings file, options.ini in the options folder: sections, key=value lines, GBK
-// bytes on disk, UTF-8 inside. It behaves like the platform's private-profile functions:
-// every read looks at the file as it is now, every write rewrites only the keys it sets and
-// keeps every other key, section and comment of the file (the [hosts] section lives here
-// too). A SettingsFile is only a path: copies of it, and threads using them, share one
-// process-wide lock around each read and each read-modify-write of a file.
+// bytes on disk, UTF-8 inside. Every read looks at the file as it is now, and every write
+// rewrites only the keys it sets and keeps every other key, section and comment of the file
+// (the [hosts] section lives here too). A SettingsFile is only a path: copies of it, and
+// threads using them, share one process-wide lock around each read and each
+// read-modify-write of a file.
 
 #include <filesystem>
 #include <optional>
@@ -34,7 +34,7 @@ public:
 
     // The value of section/key, cut to kSettingValueLimit GBK bytes; "" when the file,
     // the section or the key is missing or the file cannot be read. Section and key names
-    // compare without ASCII case, like the platform's profile functions.
+    // compare without ASCII case.
     std::string read(std::string_view section, std::string_view key) const;
 
     // The same, but std::nullopt when the key is not in the file at all.

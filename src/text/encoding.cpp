@@ -176,6 +176,16 @@ std::string userDefinedGbk(std::string_view character) {
     return std::string(buffer, 2);
 }
 
+// The length of the GBK (GB18030) character that starts at `at`, as cutGbk reads them.
+std::size_t gbkCharacterLength(std::string_view gbk, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    if (lead < 0x81 || lead > 0xFE || at + 1 >= gbk.size()) {
+        return 1;
+    }
+    const auto second = static_cast<unsigned char>(gbk[at + 1]);
+    return second >= 0x30 && second <= 0x39 ? 4 : 2;
+}
+
 bool charsetIsUtf8(std::string_view charset) {
     std::string name;
     for (char c : charset) {
@@ -224,6 +234,21 @@ std::string utf16leToUtf8(std::string_view utf16le) {
                    [](std::string_view) {
                        return Substitute{2, std::string(kReplacementUtf8)};
                    });
+}
+
+std::string_view cutGbk(std::string_view gbk, std::size_t limit) {
+    if (gbk.size() <= limit) {
+        return gbk;
+    }
+    std::size_t end = 0;
+    while (end < gbk.size()) {
+        const std::size_t next = end + gbkCharacterLength(gbk, end);
+        if (next > limit) {
+            break;
+        }
+        end = next;
+    }
+    return gbk.substr(0, end);
 }
 
 std::size_t gbkLength(std::string_view utf8) {

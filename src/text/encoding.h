@@ -19,6 +19,13 @@ std::string utf8ToGbk(std::string_view utf8);
 std::string utf8ToUtf16le(std::string_view utf8);
 std::string utf16leToUtf8(std::string_view utf16le);
 
+// The longest start of `gbk` of at most `limit` bytes that ends on a character boundary, so
+// that a cut never leaves half a character to be decoded as garbage. Characters are read
+// from the first byte on: a byte 0x81..0xFE opens two bytes, or four when a digit
+// (0x30..0x39) follows it (a GB18030 sequence); any other byte stands alone. A text of at
+// most `limit` bytes comes back whole.
+std::string_view cutGbk(std::string_view gbk, std::size_t limit);
+
 // Length of a text in GBK bytes: one byte per ASCII character, two per Chinese character,
 // as the product's "length in bytes" rules count.
 std::size_t gbkLength(std::string_view utf8);

@@ -1,15 +1,16 @@
 #include "web/cookie_persistence.h"
 
+#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +25,6 @@ constexpr std::string_view kFileHeader =
     "# Netscape HTTP Cookie File\n"
     "# The marketplace login of Quobix. It lets anyone who has it act as you: do not share.\n";
 
-std::string reasonOf(const char* what, const fs::path& file) {
-    return std::string(what) + " " + file.string() + ": " + std::strerror(errno);
-}
-
 // A cookie whose fields would break the line format is not written: it could not be read
 // back as itself.
 bool writable(const Cookie& cookie) {
@@ -41,20 +38,6 @@ bool writable(const Cookie& cookie) {
     };
     return !cookie.domain.empty() && !cookie.name.empty() && clean(cookie.domain, false) &&
            clean(cookie.path, false) && clean(cookie.name, false) && clean(cookie.value, true);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -73,7 +56,7 @@ std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
         ::close(fd);
         return 0;
     }
-    // A file left readable by others by an older copy or by hand is narrowed now, before the
+    // A file readable by others (copied in, or made by hand) is narrowed now, before the
     // program adds anything to it.
     if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
         ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -117,12 +100,6 @@ std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
 }
 
 bool saveCookieFile(const CookieStore& store, const fs::path& file, std::string* error) {
-    const auto fail = [&](std::string reason) {
-        if (error != nullptr) {
-            *error = std::move(reason);
-        }
-        return false;
-    };
     std::string text(kFileHeader);
     for (const Cookie& cookie : store.cookies()) {
         if (writable(cookie)) {
@@ -130,37 +107,7 @@ bool saveCookieFile(const CookieStore& store, const fs::path& file, std::string*
             text += '\n';
         }
     }
-
-    std::error_code ec;
-    const fs::path folder = file.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec) {
-            return fail("cannot create the folder " + folder.string() + ": " + ec.message());
-        }
-    }
-    // mkostemp creates the file for its owner only, so the login is never readable by others,
-    // not even for a moment.
-    std::string temporary = file.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fail(reasonOf("cannot create a file beside", file));
-    }
-    if (!writeAll(fd, text) || ::fsync(fd) != 0) {
-        const std::string reason = reasonOf("cannot write", file);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(reason);
-    }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string reason = reasonOf("cannot replace", file);
-        ::unlink(temporary.c_str());
-        return fail(reason);
-    }
-    if (error != nullptr) {
-        error->clear();
-    }
-    return true;
+    return replaceFileContents(file, text, error, FileMode::OwnerOnly);
 }
 
 struct CookiePersistence::State {
@@ -177,8 +124,8 @@ struct CookiePersistence::State {
 CookiePersistence::CookiePersistence(CookieStore& store, fs::path file,
                                      std::chrono::milliseconds delay)
     : m_store(store), m_file(std::move(file)), m_delay(delay), m_state(std::make_shared<State>()) {
-    // The listener holds the state, not this object: the store may still call a listener it
-    // copied just before removeListener.
+    // The listener only marks the shared state; removeListener in the destructor waits for a
+    // call in progress, so no call outlives this object.
     m_listenerId = m_store.addListener([state = m_state] {
         std::lock_guard lock(state->mutex);
         state->dirty = true;

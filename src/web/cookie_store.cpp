@@ -225,15 +225,11 @@ std::uint64_t CookieStore::changeCount() const {
 }
 
 int CookieStore::addListener(Listener listener) {
-    std::lock_guard lock(m_mutex);
-    const int id = m_nextListenerId++;
-    m_listeners.emplace_back(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void CookieStore::removeListener(int id) {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+    m_listeners.remove(id);
 }
 
 void CookieStore::applyTransfer(const std::vector<Cookie>& before,
@@ -277,17 +273,11 @@ void CookieStore::applyTransfer(const std::vector<Cookie>& before,
 }
 
 void CookieStore::changed() {
-    std::vector<Listener> listeners;
     {
         std::lock_guard lock(m_mutex);
         ++m_changeCount;
-        for (const auto& entry : m_listeners) {
-            listeners.push_back(entry.second);
-        }
     }
-    for (const Listener& listener : listeners) {
-        listener();
-    }
+    m_listeners.notify();
 }
 
 }  // namespace quobix::web

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/listener_list.h"
+
 namespace quobix::web {
 
 struct Cookie {
@@ -66,6 +68,8 @@ public:
     // Grows by one with every change, whoever made it: a cheap way to ask "anything new?".
     std::uint64_t changeCount() const;
     // Called after every change, on the thread that made it, without the store's lock held.
+    // removeListener waits for a call of that listener in progress on another thread; after
+    // it the listener is never called again.
     using Listener = std::function<void()>;
     int addListener(Listener listener);
     void removeListener(int id);
@@ -80,8 +84,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Cookie> m_cookies;
     std::uint64_t m_changeCount = 0;
-    std::vector<std::pair<int, Listener>> m_listeners;
-    int m_nextListenerId = 1;
+    ListenerList<> m_listeners;
 };
 
 }  // namespace quobix::web

@@ -1,7 +1,7 @@
 #pragma once
-// Limits that every transfer of the program obeys. The platform the product grew up on had
-// none, so a server that stopped sending in mid-answer held a worker forever; these end such
-// a transfer, and keep a hostile or broken server from filling memory.
+// Limits that every transfer of the program obeys. Without them a server that stopped
+// sending in mid-answer would hold a worker forever; these end such a transfer, and keep a
+// hostile or broken server from filling memory.
 
 #include <chrono>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "shell/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace quobix {
 namespace {

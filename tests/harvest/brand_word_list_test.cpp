@@ -33,9 +33,6 @@ TEST(BrandWordList, AnswerBecomesTheListAfterItsFirstByte) {
          "x" + a99998 + test::toGbk("中") + "b",
          {a99998 + "中"}},
         {"a character across the limit goes whole", "x" + a99999 + test::toGbk("中"), {a99999}},
-        {"a four-byte character across the limit goes whole",
-         "x" + a99998 + std::string("\x81\x30\x81\x30", 4),
-         {a99998}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseBrandWordList(c.answer), c.words) << c.what;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "shell/hosts.h"
-#include "shell/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace quobix {
 namespace {

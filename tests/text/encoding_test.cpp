@@ -60,6 +60,38 @@ TEST(Encoding, GbkEncoderWritesQuestionMarkForWhatGbkLacks) {
     EXPECT_EQ(gbkLength("ab中😀"), 5u);
 }
 
+TEST(Encoding, CutGbkEndsOnACharacterBoundary) {
+    struct Case {
+        const char* name;
+        std::string gbk;
+        std::size_t limit;
+        std::string expected;
+    };
+    const std::string zhongWen = "\xD6\xD0\xCE\xC4";  // 中文
+    const std::string fourByte = "\x81\x30\x81\x30";  // U+0080 in GB18030
+    const std::vector<Case> cases = {
+        {"within the limit nothing is cut", "abc", 3, "abc"},
+        {"within the limit even half a character stays", "a\xD6"s, 5, "a\xD6"},
+        {"ascii is cut at the limit", "abcdef", 4, "abcd"},
+        {"nothing fits", "abc", 0, ""},
+        {"a pair ending at the limit stays", "a" + zhongWen, 3, "a\xD6\xD0"},
+        {"a pair across the limit goes whole", "a" + zhongWen, 4, "a\xD6\xD0"},
+        {"a pair across the limit at the start", zhongWen, 1, ""},
+        // Read from the start: 0xD0 and 0xCE could open a pair, but here they do not.
+        {"pairs are counted from the first byte", "\xD6\xD0\xCE\xC4\xD6\xD0", 5, zhongWen},
+        {"a pair's ascii second byte is part of it", "\xB0\x61\xC4\x5B", 3, "\xB0\x61"},
+        {"a four-byte sequence ending at the limit stays", "a" + fourByte + "b", 5, "a" + fourByte},
+        {"a four-byte sequence across the limit by one", "a" + fourByte + "b", 4, "a"},
+        {"a four-byte sequence across the limit by three", "a" + fourByte + "b", 2, "a"},
+        {"bytes that open nothing stand alone", "\x80\xFF\x80\xFF"s, 3, "\x80\xFF\x80"},
+        {"a lead byte at the very end stands alone", "ab\xD6"s, 2, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cutGbk(c.gbk, c.limit), c.expected);
+    }
+}
+
 TEST(Encoding, OutputLargerThanFirstGuess) {
     // 100,000 undecodable bytes grow to three times their size.
     const std::string bad(100000, '\xFF');

@@ -236,7 +236,7 @@ TEST(ReadCookies, IncludesHttpOnlyCookiesAndNeverCutsALongText) {
     EXPECT_EQ(readCookies("127.0.0.1/offer/1.html"), "visible=1; hidden=2");
     EXPECT_EQ(readCookies("nobody.example/"), "");
 
-    // Longer than the 3,000 characters the platform's buffer held.
+    // A Cookie text of more than 3,000 characters comes back whole, never cut.
     const std::string longValue(5000, 'v');
     store.set(cookie("127.0.0.1", "long", longValue));
     const std::string text = readCookies("127.0.0.1/");

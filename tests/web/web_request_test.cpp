@@ -319,7 +319,8 @@ TEST_F(WebRequestTest, RedirectLoopsEndAtTheCap) {
 }
 
 TEST_F(WebRequestTest, LongHeaderBlocksKeepTheirCookies) {
-    // Past the 5000 bytes the original platform's buffer held.
+    // A header block of more than 5000 bytes is read whole: the cookie after the padding
+    // is still taken.
     server.serve("/long", page("ok", {{"X-Padding", std::string(6000, 'p')},
                                       {"Set-Cookie", "late=1; Path=/"}}));
     WebRequest request;

@@ -1,4 +1,4 @@
-#include "shell/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +10,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,7 +31,7 @@ fs::path temporarySibling(const fs::path& target) {
 
 #ifdef _WIN32
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& reason) {
+bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, std::string& reason) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         reason = "cannot create " + file.string();
@@ -48,11 +49,21 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& rea
 
 #else
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& reason) {
+bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
+                  std::string& reason) {
+    const mode_t permissions = mode == FileMode::OwnerOnly ? 0600 : 0666;
     // O_EXCL: never write through a file or link that is already there.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0) {
         reason = "cannot create " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The umask may have taken the owner's own rights away as well; an owner-only file is
+    // the owner's to read back, so it gets exactly 0600.
+    if (mode == FileMode::OwnerOnly && ::fchmod(fd, permissions) != 0) {
+        reason = "cannot set the rights of " + file.string() + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(file.c_str());
         return false;
     }
     const char* data = bytes.data();
@@ -84,7 +95,8 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, std::string& rea
 
 }  // namespace
 
-bool replaceFileContents(const fs::path& target, std::string_view bytes, std::string* error) {
+bool replaceFileContents(const fs::path& target, std::string_view bytes, std::string* error,
+                         FileMode mode) {
     const auto fail = [&](std::string reason) {
         if (error) {
             *error = std::move(reason);
@@ -109,7 +121,7 @@ bool replaceFileContents(const fs::path& target, std::string_view bytes, std::st
 
     const fs::path temporary = temporarySibling(target);
     std::string reason;
-    if (!writeNewFile(temporary, bytes, reason)) {
+    if (!writeNewFile(temporary, bytes, mode, reason)) {
         return fail(reason);
     }
     fs::rename(temporary, target, ec);

@@ -17,7 +17,7 @@ public:
     TempFolder() {
         static std::atomic<unsigned> counter{0};
         m_path = std::filesystem::temp_directory_path() /
-                 ("quobix-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                 ("quobix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

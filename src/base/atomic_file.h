@@ -7,12 +7,23 @@
 
 namespace quobix {
 
+// Who may read and write a file the program writes.
+enum class FileMode {
+    // Read and write for everyone the user's umask allows (0666 less the umask), as any file
+    // the user makes.
+    Shared,
+    // Read and write for the owner alone (0600), whatever the umask: for files that hold a
+    // secret. The file is created that way, so it is never readable by others, not even for
+    // a moment. Has no effect on Windows.
+    OwnerOnly,
+};
+
 // Writes `bytes` to a new file beside `target` and renames it over `target`, creating the
 // folder when missing. An interrupted or failed write leaves the old file as it was.
 // Returns false, with a plain-words reason in `error` when given, when the file could not
 // be written.
 bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, FileMode mode = FileMode::Shared);
 
 // Every byte of a file; false when it cannot be read (missing, a folder, no permission).
 bool readFileContents(const std::filesystem::path& file, std::string& bytes);
