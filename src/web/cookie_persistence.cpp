@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -131,7 +132,12 @@ CookiePersistence::CookiePersistence(CookieStore& store, fs::path file,
         state->dirty = true;
         state->wake.notify_all();
     });
-    m_state->thread = std::thread([this] { run(); });
+    try {
+        m_state->thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // Without a thread of its own the file is still written by flush() and at the end;
+        // changes in between wait for that.
+    }
 }
 
 CookiePersistence::~CookiePersistence() {
@@ -141,7 +147,9 @@ CookiePersistence::~CookiePersistence() {
         m_state->stopping = true;
         m_state->wake.notify_all();
     }
-    m_state->thread.join();
+    if (m_state->thread.joinable()) {
+        m_state->thread.join();
+    }
     flush();
 }
 
