@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
+#include "shell/desktop_folder.h"
 #include "shell/settings_file.h"
 #include "text/encoding.h"
-#include "shell/desktop_folder.h"
 
 namespace quobix::test {
 namespace {
