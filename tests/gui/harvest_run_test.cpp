@@ -39,6 +39,7 @@
 #include "support/waiting.h"
 #include "text/encoding.h"
 #include "typing.h"
+#include "web/time_limited_request.h"
 
 using namespace quobix;
 using quobix::test::FakeMarketplace;
@@ -206,6 +207,8 @@ private slots:
         }
         m_gates.clear();
         m_window.reset();
+        // The Brand-word list's request thread ends before the marketplace it talks to.
+        QVERIFY(web::waitForTimeLimitedRequests(std::chrono::seconds(30)));
         m_market.reset();
         m_list.reset();
         m_wizard.reset();
