@@ -1,5 +1,7 @@
 #include "harvest/detail_page_reader.h"
 
+#include <array>
+
 #include "text/pattern.h"
 #include "text/text_between.h"
 
@@ -35,6 +37,61 @@ constexpr std::string_view kUnitRight = "'";
 constexpr std::string_view kDisplayedPriceLeft = "<td class=#引号de-value#引号>&yen;";
 constexpr std::string_view kDisplayedPriceRight = "</td>";
 
+// The variant map, read four ways in turn: two-value keys (the escaped ">" between the
+// values) with and without prices, then one-value keys with and without prices.
+struct SkuReading {
+    SkuKeys keys;
+    std::string_view pattern;
+};
+constexpr std::array<SkuReading, 4> kSkuReadings{{
+    {SkuKeys::TwoWithPrices,
+     R"re("(.[^"]*?)&gt;(.*?)":{.*?canBookCount":(.*?),.*?discountPrice":"(.*?)",)re"},
+    {SkuKeys::Two, R"re("(.[^"]*?)&gt;(.*?)":{.*?canBookCount":(.*?),().*?})re"},
+    {SkuKeys::OneWithPrices,
+     R"re("(.[^"]*?)":{[^{]*?canBookCount":([^{]*?),[^{]*?discountPrice":"(.*?)".*?})re"},
+    {SkuKeys::One, R"re("(.[^"]*?)":{"canBookCount":(.*?),.*?})re"},
+}};
+constexpr std::string_view kReferencePriceLeft = "refPrice':'";
+constexpr std::string_view kReferencePriceRight = "'";
+
+constexpr std::string_view kSkuMapLeft = "skuMap#引号:{";
+constexpr std::string_view kSkuMapRight = "}}";
+constexpr std::string_view kSkuPicturePattern = R"re((img.*?)","name":"(.*?)"})re";
+constexpr std::string_view kSkuPicturePropertyPattern = R"re(imageUrl.*?prop":"(.*?)")re";
+
+SkuVariant skuVariantOf(const Match& match, SkuKeys keys) {
+    if (keys == SkuKeys::TwoWithPrices || keys == SkuKeys::Two) {
+        return {match.group(1), match.group(2), match.group(3), match.group(4)};
+    }
+    return {match.group(1), {}, match.group(2), match.group(3)};
+}
+
+void readSaleProperties(std::string_view page, PackageKind kind, DetailPageValues& values) {
+    if (kind == PackageKind::Taobao) {
+        for (const SkuReading& reading : kSkuReadings) {
+            const std::vector<Match> matches = patternSearch(page, reading.pattern);
+            if (matches.empty()) {
+                continue;
+            }
+            values.skuKeys = reading.keys;
+            for (const Match& match : matches) {
+                values.skuVariants.push_back(skuVariantOf(match, reading.keys));
+            }
+            break;
+        }
+        values.referencePrice = textBetween(page, kReferencePriceLeft, kReferencePriceRight);
+        return;
+    }
+    values.skuMap = textBetween(page, kSkuMapLeft, kSkuMapRight);
+    for (const Match& match : patternSearch(page, kSkuPicturePattern)) {
+        values.skuPictures.push_back({match.group(1), match.group(2)});
+    }
+    const std::vector<Match> property = patternSearch(page, kSkuPicturePropertyPattern);
+    if (!property.empty()) {
+        values.skuPictureProperty = property.front().group(1);
+    }
+}
+
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
@@ -43,6 +100,7 @@ DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     values.stock = textBetween(page, kStockLeft, kStockRight);
     values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
+    readSaleProperties(page, kind, values);
 
     if (kind == PackageKind::Taobao) {
         values.province = textBetween(page, kProvinceLeft, kProvinceRight);

@@ -17,6 +17,25 @@ struct DataRangeTier {
     std::string price;
 };
 
+// Which reading of the variant map matched: keys of two values (the second after the escaped
+// ">") or of one, each with the variants' own prices or without them. Only one reading's
+// variants are kept: a reading is tried only when the one before it found nothing.
+enum class SkuKeys { None, TwoWithPrices, Two, OneWithPrices, One };
+
+// One variant of the map, its texts as the page writes them.
+struct SkuVariant {
+    std::string firstValue;   // the key's first (or only) value
+    std::string secondValue;  // the key's second value; "" for one-value keys
+    std::string stock;        // canBookCount
+    std::string price;        // discountPrice; "" when the reading takes no prices
+};
+
+// One pictured variant value (商机助理 SKU pictures).
+struct SkuPicture {
+    std::string address;  // from "img" on: no scheme, no host
+    std::string value;    // the variant value it shows
+};
+
 // The raw texts of the page, exactly as they stand (no entity decoding, no rewriting).
 // A marker that is missing leaves its value empty.
 struct DetailPageValues {
@@ -36,6 +55,18 @@ struct DetailPageValues {
     std::string singlePrice;                // the value cell after "&yen;</span>"
     std::string unit;                       // unit':'...'
     std::string displayedPrice;             // <td class="de-value">&yen;...</td>
+
+    // Sale properties and prices.
+    // Taobao Assistant kind: the variants of the first reading that matched, in page order,
+    // and the reference price (refPrice':'...').
+    SkuKeys skuKeys = SkuKeys::None;
+    std::vector<SkuVariant> skuVariants;
+    std::string referencePrice;
+    // 商机助理 kind: the variant map's inside (between "skuMap":{ and }}), the pictured
+    // variant values in page order, and the name of the pictured sale property.
+    std::string skuMap;
+    std::vector<SkuPicture> skuPictures;
+    std::string skuPictureProperty;
 };
 
 // Reads the values of the given package kind; the other kind's values stay empty.

@@ -1,6 +1,7 @@
 #include "harvest/item_pipeline.h"
 
 #include "harvest/detail_page.h"
+#include "harvest/sale_properties.h"
 #include "harvest/title_cleaner.h"
 
 namespace quobix {
@@ -15,6 +16,8 @@ std::string itemPosition(std::size_t item, std::size_t total) {
 ItemPipeline standardPipeline() {
     return {
         {"basic values", basicValuesStage},
+        {"sku list and price", skuListStage},       // Taobao Assistant kind
+        {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
         {"title cleaning", titleCleaningStage},
     };

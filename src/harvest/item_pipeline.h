@@ -40,6 +40,9 @@ struct ItemWork {
     // The Property list of the item's Taobao category, once a stage has fetched it; title
     // cleaning takes its brand names.
     std::string propertyList;
+    // The 1688 posting form's answer for the item's category (商机助理 kind), with the SPU
+    // answers appended; "" until a stage has requested it.
+    std::string featureDefinitionPage;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
 };

@@ -24,7 +24,8 @@ struct ItemRecord {
     std::string description;
     std::string cateProps;
     std::string picture;
-    std::string skuProps;
+    // The SKU list: the skuProps column once property matching has named its values.
+    std::string skuList;
     std::string inputPids;
     std::string inputValues;
     std::string propAlias;

@@ -38,7 +38,7 @@ constexpr std::array<PackageColumn, 49> kTaobaoColumns{{
     {"auction_point", "返点比例", false, nullptr, "0"},
     {"picture", "新图片", true, &R::picture},
     {"video", "视频", true},
-    {"skuProps", "销售属性组合", true, &R::skuProps},
+    {"skuProps", "销售属性组合", true, &R::skuList},
     {"inputPids", "用户输入ID串", true, &R::inputPids},
     {"inputValues", "用户输入名-值对", true, &R::inputValues},
     {"outer_id", "商家编码", true},

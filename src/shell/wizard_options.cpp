@@ -1,8 +1,33 @@
 #include "shell/wizard_options.h"
 
+#include <cmath>
+
 #include "text/strings.h"
 
 namespace quobix {
+namespace {
+
+UserMessage refusal(const char* text) {
+    UserMessage message;
+    message.text = text;
+    message.isError = true;
+    return message;
+}
+
+}  // namespace
+
+PriceOperation priceOperationOf(std::string_view operatorText) {
+    if (operatorText == kPriceOperators[0]) {
+        return PriceOperation::Add;
+    }
+    if (operatorText == kPriceOperators[1]) {
+        return PriceOperation::Subtract;
+    }
+    if (operatorText == kPriceOperators[2]) {
+        return PriceOperation::Multiply;
+    }
+    return PriceOperation::Divide;
+}
 
 WizardPage wizardDesignState() {
     WizardPage page;
@@ -16,13 +41,17 @@ std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
     WizardOptions options = previous;
     if (page.priceAdjustment) {
         if (page.numberText.empty()) {
-            UserMessage refusal;
-            refusal.text = kMessagePriceOperandMissing;
-            refusal.isError = true;
-            return refusal;
+            return refusal(kMessagePriceOperandMissing);
+        }
+        const double operand = readNumber(page.numberText);
+        if (!std::isfinite(operand)) {
+            return refusal(kMessagePriceOperandTooLarge);
+        }
+        if (operand == 0 && priceOperationOf(page.operatorText) == PriceOperation::Divide) {
+            return refusal(kMessagePriceDivisionByZero);
         }
         options.priceOperator = page.operatorText;
-        options.priceOperand = readNumber(page.numberText);
+        options.priceOperand = operand;
         options.priceRounding = page.roundingText;
     }
     options.priceAdjustment = page.priceAdjustment;

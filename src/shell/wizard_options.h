@@ -22,6 +22,15 @@ inline constexpr std::array<const char*, 2> kPriceRoundings{"", "元以下四舍
 inline constexpr const char* kWizardTitle = "生成向导";
 inline constexpr const char* kMessagePriceOperandMissing =
     "选择调整价格后，加减乘除后的空格不能为空！";
+// A division by 0 has no finite price, and neither has an operand too large for a number.
+inline constexpr const char* kMessagePriceDivisionByZero = "选择调整价格后，除数不能为0！";
+inline constexpr const char* kMessagePriceOperandTooLarge =
+    "选择调整价格后，加减乘除后的数字太大！";
+
+// What the operator list's text does to a price. "加", "减" and "乘" are themselves; every
+// other text, "除" and an empty one alike, divides.
+enum class PriceOperation { Add, Subtract, Multiply, Divide };
+PriceOperation priceOperationOf(std::string_view operatorText);
 
 struct WizardOptions {
     bool removeBrandWords = false;  // "去除标题中的品牌及违规词"
@@ -55,10 +64,11 @@ struct WizardPage {
 WizardPage wizardDesignState();
 
 // "确认" as a pure rule: the new Wizard options, or the refusal message when "调整价格" is
-// ticked and the number box is empty (the wizard then stays open and nothing changes).
-// The operator, operand and rounding come from the page only when "调整价格" is ticked;
-// otherwise they keep their values from `previous`. The operand is the number box's leading
-// number ("abc" reads as 0).
+// ticked and the number box is empty, or the adjustment could give no finite price (a
+// division by 0, an operand beyond the range of a number); the wizard then stays open and
+// nothing changes. The operator, operand and rounding come from the page only when "调整价格"
+// is ticked; otherwise they keep their values from `previous`. The operand is the number
+// box's leading number ("abc" reads as 0, so "除" with "abc" is refused too).
 std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
                                                        const WizardOptions& previous);
 

@@ -141,6 +141,11 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
          2,
          "选择调整价格后，加减乘除后的空格不能为空！"},
         {"price without operator", "宝贝1||100001||1||a\r\n", {"--price", "1.2"}, 2, "--price"},
+        {"division by zero",
+         "宝贝1||100001||1||a\r\n",
+         {"--price", "除 0"},
+         2,
+         "选择调整价格后，除数不能为0！"},
     };
     for (const Case& c : cases) {
         fs::remove(m_list);

@@ -64,6 +64,23 @@ private slots:
         QVERIFY(!state.cancelled());
     }
 
+    void divisionByZeroIsRefused() {
+        WizardState state;
+        ScriptedDialogs dialogs;
+        GenerationWizard wizard(state, dialogs);
+        wizard.show();
+        wizard.priceAdjustment()->click();
+        wizard.priceOperator()->setCurrentIndex(3);
+        quobix::test::typeText(wizard.priceNumber(), "0");
+        QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
+
+        QCOMPARE(dialogs.messages,
+                 QList<ShownMessage>({{QStringLiteral("信息："),
+                                       QStringLiteral("选择调整价格后，除数不能为0！")}}));
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(state.options(), WizardOptions{});
+    }
+
     void numberThatIsNoNumberIsAcceptedAsZero() {
         WizardState state;
         ScriptedDialogs dialogs;

@@ -21,7 +21,7 @@ ItemRecord filledTaobaoItem() {
     item.description = "<p>描述</p>";
     item.cateProps = "20000:3275069;";
     item.picture = "a1b2:1:0:|;";
-    item.skuProps = "25.80:100::1627207:28320;";
+    item.skuList = "25.80:100::1627207:28320;";
     item.inputPids = "13021751";
     item.inputValues = "货号123";
     item.propAlias = "1627207:28320:红色;";
@@ -40,7 +40,7 @@ TEST(PackageRow, TaobaoRowIsTheWrittenOutLayout) {
         "|*|,|*|" + item.location_city + "|*|,1," + item.price + ",0," + item.num + "," + "" + "," +
         "" + "," + "" + "," + "" + "," + "" + ",0," + "" + ",1,0,|*|" + "" + "|*|,|*|" +
         item.description + "|*|,|*|" + item.cateProps + "|*|,0,0,|*|" + "" + "|*|," + "" +
-        ",,0,|*|" + item.picture + "|*|,|*||*|,|*|" + item.skuProps + "|*|,|*|" + item.inputPids +
+        ",,0,|*|" + item.picture + "|*|,|*||*|,|*|" + item.skuList + "|*|,|*|" + item.inputPids +
         "|*|,|*|" + item.inputValues + "|*|,|*|" + "" + "|*|,|*|" + item.propAlias + "|*|,0," +
         item.num_id + ",0,2,,1,0,0," + item.foodparame + ",|*|" + "" + "|*|," + "" + "," +
         item.item_weight + ",|*|" + item.wireless_desc + "|*|,|*|" + item.input_custom_cpv +

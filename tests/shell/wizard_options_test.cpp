@@ -35,6 +35,44 @@ TEST(Wizard, EmptyNumberBoxWithPriceAdjustmentIsRefused) {
     EXPECT_EQ(state.options(), WizardOptions{});  // nothing stored
 }
 
+TEST(Wizard, AdjustmentsWithoutAFinitePriceAreRefused) {
+    struct Case {
+        const char* op;
+        const char* number;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"除", "0", "选择调整价格后，除数不能为0！"},
+        {"除", "abc", "选择调整价格后，除数不能为0！"},  // reads as 0
+        {"除", "-0.0", "选择调整价格后，除数不能为0！"},
+        {"", "0", "选择调整价格后，除数不能为0！"},  // an unknown operator divides
+        {"乘", "1e999", "选择调整价格后，加减乘除后的数字太大！"},
+        {"乘", "0", nullptr},
+        {"减", "0", nullptr},
+        {"除", "0.5", nullptr},
+    };
+    for (const Case& c : cases) {
+        WizardState state;
+        WizardPage page = priceAdjustmentPage(c.number);
+        page.operatorText = c.op;
+        const auto refusal = state.confirm(page);
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(refusal.has_value()) << c.op << c.number;
+            EXPECT_TRUE(state.options().priceAdjustment) << c.op << c.number;
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value()) << c.op << c.number;
+        EXPECT_EQ(refusal->text, c.refusal);
+        EXPECT_EQ(refusal->title, "信息：");
+        EXPECT_EQ(state.options(), WizardOptions{}) << "nothing stored";
+    }
+    // Without "调整价格" the operand is not taken, so nothing divides by it.
+    WizardPage page = priceAdjustmentPage("0");
+    page.operatorText = "除";
+    page.priceAdjustment = false;
+    EXPECT_TRUE(std::holds_alternative<WizardOptions>(confirmWizard(page, WizardOptions{})));
+}
+
 TEST(Wizard, OperandIsTheLeadingNumber) {
     const std::pair<const char*, double> cases[] = {
         {"abc", 0}, {"1.5", 1.5}, {"12元", 12}, {" ", 0}};

@@ -1,0 +1,92 @@
+// Whole runs over offers with variants: the SKU columns of both package kinds, from pages the
+// fake marketplace serves, with the wizard's Price adjustment.
+
+#include <gtest/gtest.h>
+
+#include "run_fixture.h"
+#include "shell/settings_file.h"
+#include "text/encoding.h"
+#include "text/strings.h"
+
+namespace quobix::test {
+namespace {
+
+using SalePropertiesRunTest = RunTest;
+
+// The fields of one Taobao row: commas outside quotes separate, "" inside quotes is a quote.
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture) {
+    FakeResponse response;
+    response.body = readFixture("detail/" + fixture);
+    market.serve("/offer/" + id + ".html", response);
+}
+
+TEST_F(SalePropertiesRunTest, TaobaoRowCarriesTheAdjustedSkuListAndPrice) {
+    serveFixture(m_market, "100001", "taobao_sku.html");
+    m_list.append(itemRows({"100001"}));
+    m_dialogs.wizardPage.priceAdjustment = true;
+    m_dialogs.wizardPage.operatorText = "乘";
+    m_dialogs.wizardPage.numberText = "1.2";
+    m_dialogs.wizardPage.roundingText = "元以下四舍五入";
+
+    runToEnd();
+
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> fields = csvFields(rows[0]);
+    ASSERT_EQ(fields.size(), 49U) << rows[0];
+    EXPECT_EQ(fields[0], "纯棉圆领卫衣");
+    // Page prices 10.40, 10.45 and 12.00 times 1.2, to whole yuan; the last variant first.
+    EXPECT_EQ(fields[30], "14:0::M;蓝色;13:80::XL;红色;12:120::M;红色;");  // skuProps
+    EXPECT_EQ(fields[7], "14");                                            // price
+}
+
+TEST_F(SalePropertiesRunTest, AlibabaRowCarriesTheSkuArrayAndPictures) {
+    SettingsFile settings(m_dir / "options.ini");
+    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
+    m_options.load(settings);
+    m_options.setLoginWindowOnce(true);
+    serveFixture(m_market, "100001", "alibaba_sku.html");
+    m_list.append(itemRows({"100001"}));
+
+    runToEnd();
+
+    const std::string bytes = fileBytes(m_package);
+    ASSERT_GE(bytes.size(), 2U);
+    // Three header lines ended by LF, then the row ended by CR LF.
+    const std::vector<std::string> lines = split(utf16leToUtf8(bytes.substr(2)), "\n");
+    ASSERT_GE(lines.size(), 4U);
+    ASSERT_TRUE(lines[3].ends_with('\r'));
+    const std::vector<std::string> fields = split(lines[3].substr(0, lines[3].size() - 1), "\t");
+    ASSERT_EQ(fields.size(), 25U) << lines[3];
+    EXPECT_EQ(fields[1], "\"休闲帆布鞋\"");
+    // No 1688 feature matching has named the values yet, so their ids are empty.
+    EXPECT_EQ(fields[11],
+              R"("[{""specAttributes"":{"""":""红色"","""":""XL""},""amountOnSale"":100,)"
+              R"(""discountPrice"":""12.50"",""saleCount"":0},)"
+              R"({""specAttributes"":{"""":""蓝色"","""":""XL""},""amountOnSale"":60,)"
+              R"(""discountPrice"":""12.50"",""saleCount"":0}]")");
+    EXPECT_EQ(fields[12], R"("{"""":[{""蓝色"":""img/ibank/2017/blue.jpg""},)"
+                          R"({""红色"":""img/ibank/2017/red.jpg""},]}")");
+}
+
+}  // namespace
+}  // namespace quobix::test
