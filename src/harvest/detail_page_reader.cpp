@@ -35,6 +35,14 @@ constexpr std::string_view kUnitRight = "'";
 constexpr std::string_view kDisplayedPriceLeft = "<td class=#引号de-value#引号>&yen;";
 constexpr std::string_view kDisplayedPriceRight = "</td>";
 
+constexpr std::string_view kDescriptionAddressLeft = "data-tfs-url=#引号";
+constexpr std::string_view kDescriptionAddressRight = "#引号";
+
+void readDescription(std::string_view page, DetailPageValues& values) {
+    values.descriptionAddress =
+        textBetween(page, kDescriptionAddressLeft, kDescriptionAddressRight);
+}
+
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
@@ -43,6 +51,7 @@ DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     values.stock = textBetween(page, kStockLeft, kStockRight);
     values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
+    readDescription(page, values);
 
     if (kind == PackageKind::Taobao) {
         values.province = textBetween(page, kProvinceLeft, kProvinceRight);

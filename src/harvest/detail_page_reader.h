@@ -36,6 +36,9 @@ struct DetailPageValues {
     std::string singlePrice;                // the value cell after "&yen;</span>"
     std::string unit;                       // unit':'...'
     std::string displayedPrice;             // <td class="de-value">&yen;...</td>
+
+    // Description, both kinds.
+    std::string descriptionAddress;  // between data-tfs-url=" and the next "
 };
 
 // Reads the values of the given package kind; the other kind's values stay empty.
