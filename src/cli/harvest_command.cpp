@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
@@ -150,6 +151,26 @@ std::optional<WizardPage> wizardPageOf(const Arguments& arguments, std::ostream&
     return page;
 }
 
+// --links as a Hyperlink mode and, for "replace=ADDRESS", the Replacement link;
+// std::nullopt (with a message) on anything else.
+std::optional<std::pair<HyperlinkMode, std::string>> linkModeOf(const std::string& text,
+                                                                std::ostream& err) {
+    constexpr std::string_view kReplacePrefix = "replace=";
+    if (text == "keep") {
+        return std::pair{HyperlinkMode::Keep, std::string()};
+    }
+    if (text == "remove") {
+        return std::pair{HyperlinkMode::Remove, std::string()};
+    }
+    if (startsWith(text, kReplacePrefix) && text.size() > kReplacePrefix.size()) {
+        return std::pair{HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
+    }
+    err << "--links takes \"keep\", \"remove\" or \"replace=ADDRESS\" (ADDRESS not empty), not "
+           "\""
+        << text << "\"\n";
+    return std::nullopt;
+}
+
 // The rows of the list file; std::nullopt (with a message) when it is missing or holds a
 // line that is not a row.
 std::optional<std::vector<ItemRow>> readListFile(const std::string& file, std::ostream& err) {
@@ -201,8 +222,9 @@ bool writeListBack(const ItemList& list, const std::string& file, std::ostream& 
 }  // namespace
 
 int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-    const Arguments arguments(words, {"list", "out", "kind", "options", "price", "round"},
-                              {"remove-brand", "brand-other", "hidden-link", "swap-pictures"});
+    const Arguments arguments(
+        words, {"list", "out", "kind", "options", "price", "round", "links"},
+        {"remove-brand", "brand-other", "hidden-link", "swap-pictures", "mobile-description"});
     if (!arguments.ok() || !arguments.positional().empty() || !arguments.value("list") ||
         !arguments.value("out")) {
         if (!arguments.ok()) {
@@ -218,6 +240,13 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     const std::optional<WizardPage> page = wizardPageOf(arguments, err);
     if (!page) {
         return kExitUsage;
+    }
+    std::optional<std::pair<HyperlinkMode, std::string>> links;
+    if (const auto text = arguments.value("links")) {
+        links = linkModeOf(*text, err);
+        if (!links) {
+            return kExitUsage;
+        }
     }
     WizardState wizard;
     // A 商机助理 run shows no wizard but honours the options all the same.
@@ -241,6 +270,16 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     options.load(context.settings);
     // The command line uses the cookies it has; it opens no login window.
     options.setLoginWindowOnce(true);
+    // The description flags override the settings file for this run only.
+    if (arguments.flag("mobile-description")) {
+        options.setMakeMobileDescription(true);
+    }
+    if (links) {
+        options.setHyperlinkMode(links->first);
+        if (links->first == HyperlinkMode::Replace) {
+            options.setReplacementLink(links->second);
+        }
+    }
 
     ItemList list;
     list.append(*rows);

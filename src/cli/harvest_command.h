@@ -10,7 +10,8 @@ namespace quobix::cli {
 inline constexpr const char* kHarvestUsage =
     "usage: quobix-cli harvest --list FILE --out PACKAGE [--kind 4|5] [--options DIR]\n"
     "                          [--remove-brand] [--brand-other] [--hidden-link]\n"
-    "                          [--swap-pictures] [--price \"OP NUMBER\"] [--round yuan]\n";
+    "                          [--swap-pictures] [--price \"OP NUMBER\"] [--round yuan]\n"
+    "                          [--mobile-description] [--links keep|remove|replace=ADDRESS]\n";
 
 // Harvests every row of the list file into the package file with five workers, the Run log
 // on `out`. The rows that did not give a package row are written back to the list file.

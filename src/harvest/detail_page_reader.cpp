@@ -92,6 +92,14 @@ void readSaleProperties(std::string_view page, PackageKind kind, DetailPageValue
     }
 }
 
+constexpr std::string_view kDescriptionAddressLeft = "data-tfs-url=#引号";
+constexpr std::string_view kDescriptionAddressRight = "#引号";
+
+void readDescription(std::string_view page, DetailPageValues& values) {
+    values.descriptionAddress =
+        textBetween(page, kDescriptionAddressLeft, kDescriptionAddressRight);
+}
+
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
@@ -101,6 +109,7 @@ DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
     readSaleProperties(page, kind, values);
+    readDescription(page, values);
 
     if (kind == PackageKind::Taobao) {
         values.province = textBetween(page, kProvinceLeft, kProvinceRight);

@@ -67,6 +67,9 @@ struct DetailPageValues {
     std::string skuMap;
     std::vector<SkuPicture> skuPictures;
     std::string skuPictureProperty;
+
+    // Description, both kinds.
+    std::string descriptionAddress;  // between data-tfs-url=" and the next "
 };
 
 // Reads the values of the given package kind; the other kind's values stay empty.

@@ -1,6 +1,8 @@
 #include "harvest/item_pipeline.h"
 
+#include "harvest/description.h"
 #include "harvest/detail_page.h"
+#include "harvest/mobile_description.h"
 #include "harvest/sale_properties.h"
 #include "harvest/title_cleaner.h"
 
@@ -19,6 +21,9 @@ ItemPipeline standardPipeline() {
         {"sku list and price", skuListStage},       // Taobao Assistant kind
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
+        {"description", descriptionStage},
+        {"mobile description", mobileDescriptionStage},
+        {"hidden source link", hiddenSourceLinkStage},
         {"title cleaning", titleCleaningStage},
     };
 }
@@ -30,6 +35,29 @@ void basicValuesStage(ItemWork& work, const RunInputs& inputs) {
 void basicValuesDoneStage(ItemWork& work, const RunInputs&) {
     if (work.log) {
         work.log(basicValuesDoneMessage(work.workerNumber, work.itemNumber, work.total));
+    }
+}
+
+void descriptionStage(ItemWork& work, const RunInputs& inputs) {
+    if (work.log) {
+        work.log(descriptionStartMessage(work.workerNumber, work.itemNumber, work.total));
+    }
+    work.item.description =
+        fetchDescription(readDetailPage(work.page, inputs.kind).descriptionAddress);
+    if (work.log) {
+        work.log(descriptionDoneMessage(work.workerNumber, work.itemNumber, work.total));
+    }
+}
+
+void mobileDescriptionStage(ItemWork& work, const RunInputs& inputs) {
+    work.item.wireless_desc = buildMobileDescription(
+        work.descriptionPictures, work.options.makeMobileDescription, inputs.kind);
+}
+
+void hiddenSourceLinkStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.wizard.hiddenSourceLink) {
+        work.item.description +=
+            hiddenSourceLink(offerPageAddress(work.item.offerId, inputs.hosts));
     }
 }
 
@@ -65,6 +93,16 @@ std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t tot
 std::string itemDoneMessage(int worker, std::size_t item, std::size_t total) {
     return " 线程：" + std::to_string(worker) + " 第：" + itemPosition(item, total) +
            " 个宝贝 下载完成！";
+}
+
+std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total) {
+    return "线程：" + std::to_string(worker) + "  开始获取 第：" + itemPosition(item, total) +
+           "  个宝贝   描述信息！";
+}
+
+std::string descriptionDoneMessage(int worker, std::size_t item, std::size_t total) {
+    return "线程：" + std::to_string(worker) + "  成功获取 第：" + itemPosition(item, total) +
+           "  个宝贝   描述信息！";
 }
 
 }  // namespace quobix

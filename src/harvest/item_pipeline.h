@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harvest/stored_picture.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
@@ -43,6 +44,9 @@ struct ItemWork {
     // The 1688 posting form's answer for the item's category (商机助理 kind), with the SPU
     // answers appended; "" until a stage has requested it.
     std::string featureDefinitionPage;
+    // The pictures the description's image-tag pass stored, in storing order; empty while
+    // description pictures are not downloaded. The mobile description is built from them.
+    std::vector<StoredPicture> descriptionPictures;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
 };
@@ -55,12 +59,18 @@ using ItemPipeline = std::vector<PipelineStage>;
 
 // The stages in the order every item passes them: basic values and title decoding, the
 // kind's mapping stages, the basic-values-done line, description, description pictures,
-// hidden source link, main pictures, title cleaning.
+// mobile description, hidden source link, main pictures, title cleaning.
 ItemPipeline standardPipeline();
 
 // The stages themselves, for pipelines that tests assemble.
 void basicValuesStage(ItemWork& work, const RunInputs& inputs);
 void basicValuesDoneStage(ItemWork& work, const RunInputs& inputs);
+// The description fetched from the page's description address, with its two log lines.
+void descriptionStage(ItemWork& work, const RunInputs& inputs);
+// wireless_desc from descriptionPictures, after the description pictures are stored.
+void mobileDescriptionStage(ItemWork& work, const RunInputs& inputs);
+// The hidden link to the source offer appended to the description, when the wizard asks.
+void hiddenSourceLinkStage(ItemWork& work, const RunInputs& inputs);
 void titleCleaningStage(ItemWork& work, const RunInputs& inputs);
 
 // The worker's Run log messages (without time stamp and line end). N is the worker number,
@@ -71,5 +81,7 @@ std::string securityCheckMessage(int worker);
 std::string basicValuesMessage(int worker, std::size_t item, std::size_t total);
 std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t total);
 std::string itemDoneMessage(int worker, std::size_t item, std::size_t total);
+std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total);
+std::string descriptionDoneMessage(int worker, std::size_t item, std::size_t total);
 
 }  // namespace quobix

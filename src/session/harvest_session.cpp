@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "collect/item_list.h"
+#include "harvest/link_handling.h"
 #include "package/package_row.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
@@ -119,14 +120,18 @@ StartResult HarvestSession::startRun() {
         return buildRow(item, rowKind);
     };
     runSetup.markDone = [&list](std::size_t row) { list.setSelected(row, true); };
-    runSetup.finish = [this, kind](FinishRequest& request) {
-        LinkHandling linkHandling;
-        {
-            std::lock_guard lock(m_mutex);
-            linkHandling = m_linkHandling;
-        }
+    // The Hyperlink mode and the Replacement link count as they stand at the finishing; the
+    // hidden links are this run's, as the wizard left them at its start.
+    LinkHandling linkHandling = [&options = m_setup.options, &log = m_setup.log,
+                                 hidden =
+                                     runSetup.inputs.wizard.hiddenSourceLink](std::string body) {
+        const OptionsSnapshot now = options.snapshot();
+        return applyLinkHandling(std::move(body), {now.hyperlinkMode, now.replacementLink, hidden},
+                                 [&log](std::string_view message) { log.log(message); });
+    };
+    runSetup.finish = [this, kind, linkHandling = std::move(linkHandling)](FinishRequest& request) {
         FinishingContext context{m_state,        m_setup.list, m_setup.log,
-                                 m_setup.events, kind,         std::move(linkHandling)};
+                                 m_setup.events, kind,         linkHandling};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);
@@ -186,11 +191,6 @@ bool HarvestSession::waitUntilIdle(std::chrono::milliseconds timeout) {
 void HarvestSession::setBrandWords(std::vector<std::string> words) {
     std::lock_guard lock(m_mutex);
     m_brandWords = std::move(words);
-}
-
-void HarvestSession::setLinkHandling(LinkHandling handling) {
-    std::lock_guard lock(m_mutex);
-    m_linkHandling = std::move(handling);
 }
 
 void HarvestSession::setPipeline(ItemPipeline pipeline) {

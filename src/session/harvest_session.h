@@ -101,8 +101,6 @@ public:
 
     // The maker's Brand-word list, for the next run's title cleaning.
     void setBrandWords(std::vector<std::string> words);
-    // The description's link handling over the body, applied at the next finishing.
-    void setLinkHandling(LinkHandling handling);
     // The stages every item passes (standardPipeline() unless replaced).
     void setPipeline(ItemPipeline pipeline);
 
@@ -118,7 +116,6 @@ private:
     SessionState m_state;
     mutable std::mutex m_mutex;  // the values below
     std::vector<std::string> m_brandWords;
-    LinkHandling m_linkHandling;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
     std::unique_ptr<HarvestRun> m_run;  // last: its workers end before the rest goes

@@ -16,7 +16,7 @@ class ItemList;
 class RunLog;
 
 // The description's link handling over the whole body (keep, remove or replace links, then
-// the hidden-link markers); the identity until descriptions are harvested.
+// the hidden-link markers; harvest/link_handling.h).
 using LinkHandling = std::function<std::string(std::string body)>;
 
 struct FinishingContext {

@@ -89,6 +89,16 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     return std::move(outcome.body);
 }
 
+// A Web request with the address alone; `charset` receives the answer's declared charset.
+std::string fetchPlain(std::string_view url, std::string& charset) {
+    WebRequest request;
+    request.url = std::string(url);
+    std::string contentType;
+    std::string body = performRequest(request, &contentType);
+    charset = contentTypeCharset(contentType);
+    return body;
+}
+
 }  // namespace
 
 std::string webRequest(WebRequest& request) {
@@ -96,11 +106,15 @@ std::string webRequest(WebRequest& request) {
 }
 
 std::string fetchPageText(std::string_view url) {
-    WebRequest request;
-    request.url = std::string(url);
-    std::string contentType;
-    const std::string body = performRequest(request, &contentType);
-    return pageText(body, contentTypeCharset(contentType));
+    std::string charset;
+    const std::string body = fetchPlain(url, charset);
+    return pageText(body, charset);
+}
+
+std::string fetchTextToFirstZero(std::string_view url) {
+    std::string charset;
+    const std::string body = fetchPlain(url, charset);
+    return pageText(std::string_view(body).substr(0, body.find('\0')), charset);
 }
 
 }  // namespace quobix::web

@@ -41,4 +41,9 @@ std::string webRequest(WebRequest& request);
 // the declared charset, else as GBK. UTF-8 text.
 std::string fetchPageText(std::string_view url);
 
+// The text at `url` for answers that end at their first zero byte (a script padded with
+// zeros): Web request with the address alone, the body cut before its first zero byte, then
+// decoded like a page. UTF-8 text.
+std::string fetchTextToFirstZero(std::string_view url);
+
 }  // namespace quobix::web

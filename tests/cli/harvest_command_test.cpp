@@ -124,6 +124,28 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
 }
 
+TEST_F(HarvestCommandTest, LinksFlagOverridesTheSettingsFile) {
+    test::FakeResponse description;
+    description.body =
+        test::toGbk(R"(var offer_details={"content":"<a href=\"http://shop/x\">买<\/a>"};)");
+    m_market.serve("/desc/1.js", description);
+    test::FakeResponse page;
+    page.body = test::toGbk(
+        "<html><head><meta name=\"description\" content=\"。这是宝贝100001"
+        "的详细页面。颜色:红色，。我们还为\" /></head><div data-tfs-url=\"" +
+        m_market.origin() + "/desc/1.js\"></div></html>");
+    m_market.serve("/offer/100001.html", page);
+    writeList({"100001"});
+    std::ofstream(optionsDir() / "options.ini", std::ios::app) << "[DL_PIC]\r\nqcl=1\r\n";
+
+    const test::ProcessResult result =
+        run(harvestArguments({"--kind", "5", "--links", "replace=http://mine/$1"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(test::fileBytes(m_package).find(R"(,"<a href=""http://mine/$1"">)"),
+              std::string::npos);
+}
+
 TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
     struct Case {
         std::string name;
@@ -146,6 +168,12 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
          {"--price", "除 0"},
          2,
          "选择调整价格后，除数不能为0！"},
+        {"unknown links mode", "宝贝1||100001||1||a\r\n", {"--links", "drop"}, 2, "--links"},
+        {"replace without address",
+         "宝贝1||100001||1||a\r\n",
+         {"--links", "replace="},
+         2,
+         "--links"},
     };
     for (const Case& c : cases) {
         fs::remove(m_list);

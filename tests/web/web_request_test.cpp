@@ -227,6 +227,17 @@ TEST_F(WebRequestTest, PageTextDecodesByDeclaredCharsetElseGbkAndTurnsZerosIntoS
     EXPECT_EQ(webRequest(raw), test::toGbk("<b>中文</b>") + std::string("\0x\0", 3));
 }
 
+TEST_F(WebRequestTest, TextToFirstZeroEndsAtTheFirstZeroByte) {
+    server.serve("/gbk", page(test::toGbk("<b>中文</b>") + std::string("\0x\0", 3)));
+    FakeResponse utf8 = page("<b>中文</b>" + std::string("\0x", 2));
+    utf8.contentType = "text/html; charset=UTF-8";
+    server.serve("/utf8", utf8);
+
+    EXPECT_EQ(fetchTextToFirstZero(url("/gbk")), "<b>中文</b>");
+    EXPECT_EQ(fetchTextToFirstZero(url("/utf8")), "<b>中文</b>");
+    EXPECT_EQ(fetchTextToFirstZero(url("/missing")), "");
+}
+
 TEST_F(WebRequestTest, TheSystemStoreCarriesCookiesOnlyForRequestsWithoutCookieText) {
     server.serve("/login", page("in", {{"Set-Cookie", "sid=abc; Path=/"}}));
     server.serve("/explicit", page("ok", {{"Set-Cookie", "leak=1; Path=/"}}));

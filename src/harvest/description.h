@@ -1,0 +1,40 @@
+#pragma once
+// The item's description: fetched from the address its detail page names, unpacked from the
+// script that carries it and made ready for a quoted package field; and the hidden link back
+// to the source offer that the wizard can ask for.
+
+#include <string>
+#include <string_view>
+
+#include "shell/hosts.h"
+
+namespace quobix {
+
+// The hidden source link's tag markers, resolved by the link handling.
+inline constexpr std::string_view kHiddenLinkOpenMarker = "#1#1#1";  // becomes "a href"
+inline constexpr std::string_view kHiddenLinkCloseMarker = "#2#2";   // becomes "</a>"
+
+// The description inside `answer`: the content of "var offer_details={"content":"...
+// "};" with every backslash removed; "" when that form is absent.
+std::string unpackOfferDetails(std::string_view answer);
+
+// The other form: the text of "var desc='...';" with every ="// made ="http:// so that
+// address-relative pictures point somewhere; "" when that form is absent.
+std::string unpackVarDesc(std::string_view answer);
+
+// The description at `address`, every double quote doubled: the offer_details form, else
+// (after a second request to the same address) the var desc form. "" when the address is
+// empty, the requests fail or neither form is in the answer.
+std::string fetchDescription(std::string_view address);
+
+// "scheme://detail host/offer/ID.html", https unless the detail host is a full origin; ""
+// when the detail host is empty.
+std::string offerPageAddress(std::string_view offerId, const Hosts& hosts);
+
+// Appended to the description when the hidden source link is asked for: a white link to
+// `offerPageAddress`, its quotes doubled. Its tag is written with the markers above, which
+// the link handling at the end of the run leaves alone and then resolves, so the link
+// survives every Hyperlink mode.
+std::string hiddenSourceLink(std::string_view offerPageAddress);
+
+}  // namespace quobix
