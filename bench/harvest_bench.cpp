@@ -178,16 +178,16 @@ int main(int argc, char** argv) {
     ::close(portPipe[1]);
     ::close(release[0]);
     char buffer[128];
-    ssize_t got = 0;
+    std::size_t got = 0;
     while (true) {
         const ssize_t n = ::read(portPipe[0], buffer + got, sizeof buffer - 1 - got);
         if (n <= 0) {
             break;
         }
-        got += n;
+        got += static_cast<std::size_t>(n);
     }
     ::close(portPipe[0]);
-    g_origin.assign(buffer, static_cast<std::size_t>(got));
+    g_origin.assign(buffer, got);
     if (g_origin.empty()) {
         std::fprintf(stderr, "the fake marketplace did not start\n");
         return 1;

@@ -17,12 +17,12 @@ std::filesystem::path executableDirectory() {
 
 }  // namespace
 
-CliContext::CliContext(const Arguments& arguments, std::ostream& out, std::ostream& err)
+CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors)
     : optionsDir(optionsFolder(executableDirectory(), arguments.value("options").value_or(""))),
       settings(settingsFilePath(optionsDir)),
       hosts(loadHosts(settings)),
-      out(out),
-      err(err) {
+      out(output),
+      err(errors) {
     // The desktop program's login, so that the command line's requests carry it too. The
     // command line only reads the file; the desktop program keeps it up to date.
     web::loadCookieFile(web::CookieStore::system(), web::cookieFilePath(optionsDir));

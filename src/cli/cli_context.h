@@ -24,7 +24,7 @@ inline constexpr int kExitNotStarted = 5;  // the run start refused the list
 struct CliContext {
     // The options folder (--options DIR, else beside the executable, else the user's config
     // folder) with its settings file and hosts.
-    CliContext(const Arguments& arguments, std::ostream& out, std::ostream& err);
+    CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors);
 
     std::filesystem::path optionsDir;
     SettingsFile settings;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,11 @@ TEST(PackageRow, TaobaoFixedAndEmptyColumns) {
     const std::vector<std::string> fields = split(row.substr(0, row.size() - 2), ",");
     ASSERT_EQ(fields.size(), 49u);
     auto field = [&](std::size_t number) { return fields[number - 1]; };
-    for (std::size_t n : {11, 12, 13, 14, 15, 17, 26, 27, 40, 46, 47}) {
+    for (const std::size_t n :
+         std::initializer_list<std::size_t>{11, 12, 13, 14, 15, 17, 26, 27, 40, 46, 47}) {
         EXPECT_EQ(field(n), "") << "field " << n;
     }
-    for (std::size_t n : {3, 20, 25, 30, 34, 45}) {
+    for (const std::size_t n : std::initializer_list<std::size_t>{3, 20, 25, 30, 34, 45}) {
         EXPECT_EQ(field(n), "|*||*|") << "field " << n;
     }
     const std::vector<std::pair<std::size_t, std::string>> fixed = {

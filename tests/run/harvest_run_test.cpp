@@ -139,7 +139,9 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
     EXPECT_EQ(listIds(m_list), std::set<std::string>(ids.begin(), ids.end()));
     std::size_t itemDone = 0;
     for (const std::string& message : logMessages(m_log)) {
-        itemDone += message.ends_with("个宝贝 下载完成！") ? 1 : 0;
+        if (message.ends_with("个宝贝 下载完成！")) {
+            ++itemDone;
+        }
     }
     EXPECT_EQ(itemDone, 4U) << "a failed item still logs its end";
 }

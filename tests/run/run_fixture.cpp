@@ -139,7 +139,9 @@ std::vector<std::string> logMessages(const MemoryRunLog& log) {
 std::size_t countMessages(const MemoryRunLog& log, const std::string& message) {
     std::size_t count = 0;
     for (const std::string& line : logMessages(log)) {
-        count += line == message ? 1 : 0;
+        if (line == message) {
+            ++count;
+        }
     }
     return count;
 }

@@ -148,7 +148,7 @@ TEST(Encoding, ConcurrentConversionsDoNotInterfere) {
     const std::string expectedGbk = utf8ToGbk(expected);
     std::vector<std::thread> threads;
     std::vector<int> failures(5, 0);
-    for (int t = 0; t < 5; ++t) {
+    for (std::size_t t = 0; t < failures.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
                 const std::string text = gbkToUtf8(page);

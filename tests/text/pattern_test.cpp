@@ -194,7 +194,7 @@ TEST(Patterns, InvalidUtf8InSubjectDoesNotStopTheSearch) {
 TEST(Patterns, SharedCacheUnderConcurrentUse) {
     std::vector<std::thread> threads;
     std::vector<int> failures(5, 0);
-    for (int t = 0; t < 5; ++t) {
+    for (std::size_t t = 0; t < failures.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
                 // Distinct patterns per round keep the cache compiling while others read it.
