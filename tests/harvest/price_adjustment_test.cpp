@@ -4,17 +4,12 @@
 
 #include <string>
 
+#include "price_adjustment_options.h"
+
 namespace quobix {
 namespace {
 
-WizardOptions adjustment(const char* op, double operand, const char* rounding) {
-    WizardOptions wizard;
-    wizard.priceAdjustment = true;
-    wizard.priceOperator = op;
-    wizard.priceOperand = operand;
-    wizard.priceRounding = rounding;
-    return wizard;
-}
+using test::priceAdjustment;
 
 TEST(AdjustPrice, OperatorsAndRounding) {
     constexpr const char* kYuan = "元以下四舍五入";
@@ -45,13 +40,13 @@ TEST(AdjustPrice, OperatorsAndRounding) {
         {"乘", 1, "", "12345678901234567", "1.234567890123e+16"},  // 13 significant digits
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(adjustPrice(c.price, adjustment(c.op, c.operand, c.rounding)), c.expected)
+        EXPECT_EQ(adjustPrice(c.price, priceAdjustment(c.op, c.operand, c.rounding)), c.expected)
             << c.op << " " << c.operand << " '" << c.rounding << "' " << c.price;
     }
 }
 
 TEST(AdjustPrice, DisabledKeepsThePageText) {
-    WizardOptions wizard = adjustment("乘", 2, "");
+    WizardOptions wizard = priceAdjustment("乘", 2, "");
     wizard.priceAdjustment = false;
     for (const std::string price : {"12.50", "", "abc"}) {
         EXPECT_EQ(adjustPrice(price, wizard), price);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harvest/detail_page_reader.h"
+#include "price_adjustment_options.h"
 
 namespace quobix {
 namespace {
@@ -13,14 +14,7 @@ WizardOptions noAdjustment() {
     return {};
 }
 
-WizardOptions adjustment(const char* op, double operand, const char* rounding) {
-    WizardOptions wizard;
-    wizard.priceAdjustment = true;
-    wizard.priceOperator = op;
-    wizard.priceOperand = operand;
-    wizard.priceRounding = rounding;
-    return wizard;
-}
+using test::priceAdjustment;
 
 // A page in the layout of the marketplace's offer pages: the reference price in the page
 // configuration, the variant map in the page data.
@@ -58,8 +52,8 @@ TEST(SkuList, EachReadingOfTheVariantMap) {
         R"("C":{"canBookCount":3,"discountPrice":"14.00","saleCount":0})";
     const std::string oneWithoutPrices =
         R"("A":{"canBookCount":1,"saleCount":0},"B":{"canBookCount":2,"saleCount":0})";
-    const WizardOptions yuan = adjustment("乘", 1.2, "元以下四舍五入");
-    const WizardOptions cents = adjustment("乘", 1.2, "");
+    const WizardOptions yuan = priceAdjustment("乘", 1.2, "元以下四舍五入");
+    const WizardOptions cents = priceAdjustment("乘", 1.2, "");
 
     const Case cases[] = {
         // Two values, second first; the item takes the last variant's price.
@@ -82,7 +76,7 @@ TEST(SkuList, EachReadingOfTheVariantMap) {
         // No variants: the reference price, 0 before the adjustment when it is missing.
         {"no variants", "", "12.50", noAdjustment(), SkuKeys::None, "", "12.50"},
         {"no variants, no reference price", "", "", noAdjustment(), SkuKeys::None, "", ""},
-        {"no variants, 加 5", "", "", adjustment("加", 5, ""), SkuKeys::None, "", "5"},
+        {"no variants, 加 5", "", "", priceAdjustment("加", 5, ""), SkuKeys::None, "", "5"},
     };
     for (const Case& c : cases) {
         const DetailPageValues values =
