@@ -20,6 +20,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoInput = 3;  // no item on the offer's page; a missing or bad list file
 inline constexpr int kExitWriteFailed = 4;
 inline constexpr int kExitNotStarted = 5;  // the run start refused the list
+// harvest: no item succeeded, so no package was written (an existing file stays as it was)
+inline constexpr int kExitNothingHarvested = 6;
 
 struct CliContext {
     // The options folder (--options DIR, else beside the executable, else the user's config
