@@ -11,6 +11,7 @@
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/settings_file.h"
+#include "web/cookie_persistence.h"
 
 namespace quobix::cli {
 
@@ -33,6 +34,10 @@ struct CliContext {
     Hosts hosts;
     std::ostream& out;
     std::ostream& err;
+    // The seller's login in the options folder's cookies.txt, loaded at the start and kept
+    // up to date as the desktop program keeps it: a cookie the marketplace sets during the
+    // command is written shortly after, and whatever is unwritten when the command ends.
+    web::CookiePersistence cookies;
 };
 
 // --kind 4|5 when given; else the settings file's package kind. std::nullopt (with a message
