@@ -35,8 +35,8 @@ TEST_F(CookieFileTest, CookiesSetDuringACommandAreInTheFileAfterIt) {
     const std::vector<std::vector<std::string>> commands{
         {"offer", "100001", "--kind", "5", "--out", package.string(), "--options",
          optionsDir().string()},
-        {"harvest", "--list", list.string(), "--out", package.string(), "--kind", "5",
-         "--options", optionsDir().string()},
+        {"harvest", "--list", list.string(), "--out", package.string(), "--kind", "5", "--options",
+         optionsDir().string()},
     };
     for (const auto& words : commands) {
         SCOPED_TRACE(words.front());
@@ -54,9 +54,9 @@ TEST_F(CookieFileTest, CookiesSetDuringACommandAreInTheFileAfterIt) {
         ASSERT_EQ(result.exitCode, 0) << result.err;
         // The login went out with the request, and both cookies are in the file.
         ASSERT_FALSE(m_market.requestsTo("/offer/100001.html").empty());
-        EXPECT_NE(m_market.requestsTo("/offer/100001.html").back().header("Cookie").find(
-                      "login=kept"),
-                  std::string::npos);
+        EXPECT_NE(
+            m_market.requestsTo("/offer/100001.html").back().header("Cookie").find("login=kept"),
+            std::string::npos);
         const std::string text = fileBytes(cookieFile);
         EXPECT_NE(text.find("\tlogin\tkept"), std::string::npos) << text;
         EXPECT_NE(text.find("\tvisit\tfresh"), std::string::npos) << text;
