@@ -28,9 +28,8 @@ void cleanLongTitle(benchmark::State& state) {
     }
     std::string title;
     for (std::size_t i = 0; title.size() < titleBytes; ++i) {
-        title += occurring == 0 || i % 2 == 0
-                     ? "夏季新款纯棉短袖T恤男女同款"
-                     : "brand" + std::to_string(i % occurring) + "牌";
+        title += occurring == 0 || i % 2 == 0 ? "夏季新款纯棉短袖T恤男女同款"
+                                              : "brand" + std::to_string(i % occurring) + "牌";
     }
     title.resize(titleBytes);
     for (auto _ : state) {
