@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "shell/options.h"
-#include "web/cookie_persistence.h"
 
 namespace quobix::cli {
 namespace {
@@ -15,6 +14,12 @@ std::filesystem::path executableDirectory() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
+// The system cookie store with the cookie file's cookies added.
+web::CookieStore& storeWithCookieFile(const std::filesystem::path& file) {
+    web::loadCookieFile(web::CookieStore::system(), file);
+    return web::CookieStore::system();
+}
+
 }  // namespace
 
 CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors)
@@ -22,11 +27,9 @@ CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::os
       settings(settingsFilePath(optionsDir)),
       hosts(loadHosts(settings)),
       out(output),
-      err(errors) {
-    // The desktop program's login, so that the command line's requests carry it too. The
-    // command line only reads the file; the desktop program keeps it up to date.
-    web::loadCookieFile(web::CookieStore::system(), web::cookieFilePath(optionsDir));
-}
+      err(errors),
+      cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),
+              web::cookieFilePath(optionsDir)) {}
 
 std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context) {
     if (const auto text = arguments.value("kind")) {

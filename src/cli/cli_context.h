@@ -11,6 +11,7 @@
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/settings_file.h"
+#include "web/cookie_persistence.h"
 
 namespace quobix::cli {
 
@@ -20,6 +21,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoInput = 3;  // no item on the offer's page; a missing or bad list file
 inline constexpr int kExitWriteFailed = 4;
 inline constexpr int kExitNotStarted = 5;  // the run start refused the list
+// harvest: no item succeeded, so no package was written (an existing file stays as it was)
+inline constexpr int kExitNothingHarvested = 6;
 
 struct CliContext {
     // The options folder (--options DIR, else beside the executable, else the user's config
@@ -31,6 +34,10 @@ struct CliContext {
     Hosts hosts;
     std::ostream& out;
     std::ostream& err;
+    // The seller's login in the options folder's cookies.txt, loaded at the start and kept
+    // up to date as the desktop program keeps it: a cookie the marketplace sets during the
+    // command is written shortly after, and whatever is unwritten when the command ends.
+    web::CookiePersistence cookies;
 };
 
 // --kind 4|5 when given; else the settings file's package kind. std::nullopt (with a message

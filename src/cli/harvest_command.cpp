@@ -289,7 +289,8 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     ConsoleDialogs dialogs(err, *page);
     HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
                                                context.hosts, desktopFolder(),
-                                               SecurityCheckPolicy::FailItem, *kind});
+                                               SecurityCheckPolicy::FailItem, *kind,
+                                               /*writeEmptyPackage=*/false});
 
     session.choosePackageFile(*arguments.value("out"));
     if (session.state().savePathIsDefault()) {
@@ -322,7 +323,9 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     if (!finishing || !finishing->written) {
         err << "No package was written" << (finishing ? ": " + finishing->error : std::string("."))
             << "\n";
-        return kExitWriteFailed;
+        // With no item harvested the finishing leaves --out as it was.
+        return finishing && finishing->summary.successes == 0 ? kExitNothingHarvested
+                                                              : kExitWriteFailed;
     }
     {
         std::lock_guard lock(outMutex);

@@ -16,7 +16,8 @@ inline constexpr const char* kHarvestUsage =
 // Harvests every row of the list file into the package file with five workers, the Run log
 // on `out`. The rows that did not give a package row are written back to the list file.
 // Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Returns the exit
-// code: 0 when the package was written.
+// code: 0 when the package was written, kExitNothingHarvested when no item succeeded (then
+// no package is written and an existing file at --out is left as it was).
 int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

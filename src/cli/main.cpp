@@ -28,7 +28,11 @@ constexpr const char* kUsage =
     "      replace=ADDRESS (links in descriptions kept, removed, or all pointed at ADDRESS)\n"
     "\n"
     "--kind 5 writes a Taobao Assistant 5.x package, --kind 4 a 商机助理 package; the default\n"
-    "is the package kind of the settings file. --options DIR names the options folder.\n";
+    "is the package kind of the settings file. --options DIR names the options folder.\n"
+    "\n"
+    "exit codes: 0 package written, 2 usage error, 3 no item on the offer's page or a missing\n"
+    "or bad list file, 4 package not written, 5 harvest run not started, 6 harvest in which\n"
+    "no item succeeded (no package written; an existing file at --out is left as it was)\n";
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "text/pattern.h"
 #include "text/text_between.h"
+#include "text/utf8.h"
 
 namespace quobix {
 namespace {
@@ -100,11 +101,25 @@ void readDescription(std::string_view page, DetailPageValues& values) {
         textBetween(page, kDescriptionAddressLeft, kDescriptionAddressRight);
 }
 
+// The title's whole characters within kMaxTitleBytes.
+std::string cappedTitle(std::string title) {
+    std::size_t end = 0;
+    while (end < title.size()) {
+        const std::size_t step = utf8Advance(title, end);
+        if (end + step > kMaxTitleBytes) {
+            break;
+        }
+        end += step;
+    }
+    title.resize(end);
+    return title;
+}
+
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     DetailPageValues values;
-    values.title = textBetween(page, kTitleLeft, kTitleRight);
+    values.title = cappedTitle(textBetween(page, kTitleLeft, kTitleRight));
     values.stock = textBetween(page, kStockLeft, kStockRight);
     values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);

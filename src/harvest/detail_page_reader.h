@@ -3,6 +3,7 @@
 // marketplace has changed its page layout before; a new layout gets a new reader that fills
 // the same values, and the logic in detail_page.cpp stays as it is.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,13 @@ struct SkuPicture {
     std::string value;    // the variant value it shows
 };
 
-// The raw texts of the page, exactly as they stand (no entity decoding, no rewriting).
-// A marker that is missing leaves its value empty.
+// The longest title taken from a page, in UTF-8 bytes: far beyond any real offer's (the
+// marketplace's own titles stay under a hundred characters), so only a broken or hostile page
+// is cut, at a character boundary, and title cleaning never meets a title longer than this.
+inline constexpr std::size_t kMaxTitleBytes = 2000;
+
+// The raw texts of the page, exactly as they stand (no entity decoding, no rewriting), but
+// the title cut to kMaxTitleBytes. A marker that is missing leaves its value empty.
 struct DetailPageValues {
     std::string title;              // between "。这是" and "的详细页面。"
     std::string stock;              // the first "max":"..." value

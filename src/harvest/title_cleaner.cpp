@@ -1,6 +1,10 @@
 #include "harvest/title_cleaner.h"
 
 #include <iterator>
+#include <map>
+#include <queue>
+#include <string_view>
+#include <utility>
 
 #include "text/encoding.h"
 #include "text/pattern.h"
@@ -19,14 +23,162 @@ bool longEnough(std::string_view word) {
     return gbkLength(word) >= kShortestWordBytes;
 }
 
+// A title and its ASCII-folded copy, byte for byte the same length.
+struct TitleText {
+    std::string original;
+    std::string folded;
+};
+
+// Every left-to-right, non-overlapping occurrence of `word` (folded, not empty) taken out of
+// the title, as a find-and-skip loop does, in one pass with the Knuth-Morris-Pratt table:
+// O(title + word).
+void removeEvery(TitleText& text, const std::string& word) {
+    std::vector<std::size_t> border(word.size(), 0);
+    for (std::size_t i = 1, k = 0; i < word.size(); ++i) {
+        while (k > 0 && word[i] != word[k]) {
+            k = border[k - 1];
+        }
+        if (word[i] == word[k]) {
+            ++k;
+        }
+        border[i] = k;
+    }
+    TitleText kept;
+    kept.original.reserve(text.original.size());
+    kept.folded.reserve(text.folded.size());
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < text.folded.size(); ++i) {
+        const char c = text.folded[i];
+        kept.original += text.original[i];
+        kept.folded += c;
+        while (matched > 0 && c != word[matched]) {
+            matched = border[matched - 1];
+        }
+        if (c == word[matched]) {
+            ++matched;
+        }
+        if (matched == word.size()) {
+            // The match began after the previous one ended, so its bytes are the last kept.
+            kept.original.resize(kept.original.size() - word.size());
+            kept.folded.resize(kept.folded.size() - word.size());
+            matched = 0;
+        }
+    }
+    text = std::move(kept);
+}
+
+// Aho-Corasick over the folded, non-empty words of the list: one pass over a title marks
+// every word that occurs in it, in O(title + words marked), after O(list) to build.
+class WordAutomaton {
+public:
+    explicit WordAutomaton(const std::vector<std::string>& words) {
+        m_nodes.emplace_back();
+        m_wordNode.reserve(words.size());
+        for (const std::string& word : words) {
+            m_wordNode.push_back(word.empty() ? kNone : insert(toLowerAscii(word)));
+        }
+        link();
+    }
+
+    // Marks the words found in `folded`; what an earlier call marked is forgotten.
+    void mark(std::string_view folded) {
+        ++m_pass;
+        std::size_t state = 0;
+        for (const char c : folded) {
+            state = next(state, c);
+            // The words ending here, longest first; a node marked in this pass has had the
+            // rest of its chain marked already.
+            for (std::size_t node = m_nodes[state].word ? state : m_nodes[state].wordLink;
+                 node != kNone && m_nodes[node].pass != m_pass; node = m_nodes[node].wordLink) {
+                m_nodes[node].pass = m_pass;
+            }
+        }
+    }
+
+    // Whether the list's word `index` was found by the last mark(); never for an empty word.
+    bool marked(std::size_t index) const {
+        const std::size_t node = m_wordNode[index];
+        return node != kNone && m_nodes[node].pass == m_pass;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct Node {
+        std::map<char, std::size_t> children;
+        std::size_t fail = 0;
+        std::size_t wordLink = kNone;  // the nearest node on the fail chain that ends a word
+        bool word = false;
+        std::size_t pass = 0;
+    };
+
+    std::size_t insert(const std::string& word) {
+        std::size_t node = 0;
+        for (const char c : word) {
+            const auto found = m_nodes[node].children.find(c);
+            if (found != m_nodes[node].children.end()) {
+                node = found->second;
+                continue;
+            }
+            m_nodes.emplace_back();
+            m_nodes[node].children.emplace(c, m_nodes.size() - 1);
+            node = m_nodes.size() - 1;
+        }
+        m_nodes[node].word = true;
+        return node;
+    }
+
+    // The fail and word links, breadth first.
+    void link() {
+        std::queue<std::size_t> pending;
+        for (const auto& [c, child] : m_nodes[0].children) {
+            pending.push(child);
+        }
+        while (!pending.empty()) {
+            const std::size_t node = pending.front();
+            pending.pop();
+            for (const auto& [c, child] : m_nodes[node].children) {
+                const std::size_t fail = next(m_nodes[node].fail, c);
+                m_nodes[child].fail = fail;
+                m_nodes[child].wordLink = m_nodes[fail].word ? fail : m_nodes[fail].wordLink;
+                pending.push(child);
+            }
+        }
+    }
+
+    std::size_t next(std::size_t state, char c) const {
+        for (;;) {
+            const auto found = m_nodes[state].children.find(c);
+            if (found != m_nodes[state].children.end()) {
+                return found->second;
+            }
+            if (state == 0) {
+                return 0;
+            }
+            state = m_nodes[state].fail;
+        }
+    }
+
+    std::vector<Node> m_nodes;  // the root first
+    std::vector<std::size_t> m_wordNode;
+    std::size_t m_pass = 0;
+};
+
 }  // namespace
 
 std::string cleanTitle(std::string_view title, const std::vector<std::string>& words) {
-    std::string cleaned(title);
-    for (const std::string& word : words) {
-        cleaned = replaceAllIgnoreCase(cleaned, word, "");
+    TitleText text{std::string(title), toLowerAscii(title)};
+    WordAutomaton automaton(words);
+    automaton.mark(text.folded);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // Only a word that is in the title now can change it; each one that does removes at
+        // least one byte, and the title is then marked again, since its joins can form words.
+        if (automaton.marked(i)) {
+            removeEvery(text, toLowerAscii(words[i]));
+            automaton.mark(text.folded);
+        }
     }
-    return cleaned;
+    return std::move(text.original);
 }
 
 std::vector<std::string> brandWordsFromPropertyList(std::string_view propertyList) {

@@ -9,7 +9,14 @@
 namespace quobix {
 
 // Every occurrence of every word removed, in list order, ASCII letters compared without
-// case (a Chinese character is compared exactly). Empty words remove nothing.
+// case (a Chinese character is compared exactly). Empty words remove nothing. Each word in
+// turn takes its left-to-right, non-overlapping occurrences out of what the earlier words
+// left, so a join an earlier removal made can hold a later word.
+//
+// Cost: O(list + title) to find which words occur at all, then O(title) for each word that
+// does occur when its turn comes (such a word shortens the title, so there are at most
+// `title` of them); the words that do not occur cost nothing more. The reader caps titles
+// at kMaxTitleBytes (harvest/detail_page_reader.h).
 std::string cleanTitle(std::string_view title, const std::vector<std::string>& words);
 
 // The brand names of a Taobao property list (brand property 20000): every "name_alias".

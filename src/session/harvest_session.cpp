@@ -130,8 +130,13 @@ StartResult HarvestSession::startRun() {
                                  [&log](std::string_view message) { log.log(message); });
     };
     runSetup.finish = [this, kind, linkHandling = std::move(linkHandling)](FinishRequest& request) {
-        FinishingContext context{m_state,        m_setup.list, m_setup.log,
-                                 m_setup.events, kind,         linkHandling};
+        FinishingContext context{m_state,
+                                 m_setup.list,
+                                 m_setup.log,
+                                 m_setup.events,
+                                 kind,
+                                 linkHandling,
+                                 m_setup.writeEmptyPackage};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

@@ -60,6 +60,8 @@ struct HarvestSessionSetup {
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
     // The package kind of every run; std::nullopt: the kind last loaded or saved.
     std::optional<PackageKind> packageKind;
+    // False: a run in which no item succeeded writes no package (FinishingContext).
+    bool writeEmptyPackage = true;
 };
 
 enum class StartResult {

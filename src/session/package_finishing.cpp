@@ -34,9 +34,12 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     }
 
     result.packagePath = context.session.savePath();
-    result.written =
-        writePackageFile(result.packagePath, renderPackage(body, context.kind), result.error);
-    if (result.written) {
+    if (request.successes == 0 && !context.writeEmptyPackage) {
+        result.error = kNothingHarvestedError;
+        context.log.log(kNothingHarvestedLog);
+    } else if (writePackageFile(result.packagePath, renderPackage(body, context.kind),
+                                result.error)) {
+        result.written = true;
         context.log.log(" 文件写成功！");
         context.log.log(" 数据包存放位置" + result.packagePath);
     } else {

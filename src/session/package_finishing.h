@@ -26,6 +26,9 @@ struct FinishingContext {
     RunEvents& events;
     PackageKind kind = PackageKind::Taobao;
     LinkHandling linkHandling;  // empty: the body as it is
+    // False: a run in which no item succeeded writes no file (an existing one stays as it
+    // is); the Run log says so and the rows stay in the list.
+    bool writeEmptyPackage = true;
 };
 
 struct FinishingResult {
@@ -34,6 +37,11 @@ struct FinishingResult {
     std::string packagePath;
     std::string error;  // why the file was not written, in plain words
 };
+
+// The Run log line of a run that wrote no file because no item succeeded, and the result's
+// error for it.
+inline constexpr const char* kNothingHarvestedLog = " 没有下载成功的宝贝，不写文件。";
+inline constexpr const char* kNothingHarvestedError = "no item succeeded";
 
 // Package finishing, once per run: from the fifth worker to leave (normal end) or after a
 // stop answered "是". When the file cannot be written the Run log says why and the harvested

@@ -124,6 +124,40 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
 }
 
+TEST_F(HarvestCommandTest, NothingHarvestedLeavesTheExistingPackageAndExitsSix) {
+    const std::string earlier = "an earlier package\r\n";
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "Ctrl-C before any success" : "every item failing");
+        const std::vector<std::string> ids{"100001", "100002"};
+        for (const std::string& id : ids) {
+            if (interrupted) {
+                test::FakeResponse stalled;
+                stalled.body = offerPage("宝贝" + id);
+                stalled.stall = true;
+                m_market.serve("/offer/" + id + ".html", stalled);
+            }  // else not served: a 404
+        }
+        m_market.clearRequests();
+        writeList(ids);
+        std::ofstream(m_package, std::ios::binary) << earlier;
+
+        const pid_t pid = spawn(harvestArguments({"--kind", "5"}));
+        if (interrupted) {
+            test::eventually([&] { return m_market.requests().size() >= ids.size(); });
+            ::kill(pid, SIGINT);
+        }
+        const test::ProcessResult result = finish(pid);
+
+        EXPECT_EQ(result.exitCode, 6) << result.err;
+        EXPECT_EQ(test::fileBytes(m_package), earlier);
+        EXPECT_EQ(listIds(), ids);
+        EXPECT_NE(result.err.find("No package was written: no item succeeded"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.out.find("没有下载成功的宝贝，不写文件。"), std::string::npos)
+            << result.out;
+    }
+}
+
 TEST_F(HarvestCommandTest, LinksFlagOverridesTheSettingsFile) {
     test::FakeResponse description;
     description.body =

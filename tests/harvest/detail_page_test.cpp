@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harvest/detail_page_reader.h"
 #include "support/fake_marketplace.h"
@@ -46,6 +47,26 @@ TEST(DetailPageTitle, NeedsBothMarkers) {
     EXPECT_EQ(item.title, "");
     extractBasicValues("。这是好杯子的详细页面。", PackageKind::Taobao, item);
     EXPECT_EQ(item.title, "好杯子");
+}
+
+TEST(DetailPageTitle, CutToTheCapAtACharacterBoundary) {
+    struct Case {
+        std::string title;
+        std::size_t keptBytes;
+    };
+    const std::string ascii(kMaxTitleBytes, 'a');
+    const std::string chinese = std::string(kMaxTitleBytes - 1, 'a') + "杯";  // 3 bytes
+    const std::vector<Case> cases{
+        {ascii, kMaxTitleBytes},
+        {ascii + "b", kMaxTitleBytes},
+        {chinese, kMaxTitleBytes - 1},  // the character that crosses the cap goes whole
+        {std::string(kMaxTitleBytes * 50, 'x'), kMaxTitleBytes},
+    };
+    for (const Case& c : cases) {
+        ItemRecord item;
+        extractBasicValues("。这是" + c.title + "的详细页面。", PackageKind::Taobao, item);
+        EXPECT_EQ(item.title, c.title.substr(0, c.keptBytes)) << c.title.size();
+    }
 }
 
 TEST(DetailPageAttributes, TaobaoList) {

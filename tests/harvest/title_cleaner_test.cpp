@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "text/strings.h"
 
 namespace quobix {
 namespace {
@@ -11,12 +14,67 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(TitleCleaner, RemovesEveryOccurrenceWithoutCase) {
-    EXPECT_EQ(cleanTitle("ABC abc Abc 耐克鞋", {"ABC"}), "   耐克鞋");
-    EXPECT_EQ(cleanTitle("耐克NIKE运动鞋耐克", {"nike", "耐克"}), "运动鞋");
-    EXPECT_EQ(cleanTitle("运动鞋", {"", "阿迪"}), "运动鞋");
-    // List order decides: a shorter word first leaves the rest of a longer one.
-    EXPECT_EQ(cleanTitle("ABCD", {"AB", "ABC"}), "CD");
-    EXPECT_EQ(cleanTitle("ABCD", {"ABC", "AB"}), "D");
+    struct Case {
+        std::string title;
+        Words words;
+        std::string cleaned;
+    };
+    const std::vector<Case> cases{
+        {"ABC abc Abc 耐克鞋", {"ABC"}, "   耐克鞋"},
+        {"耐克NIKE运动鞋耐克", {"nike", "耐克"}, "运动鞋"},
+        {"运动鞋", {"", "阿迪"}, "运动鞋"},
+        {"", {"", "a"}, ""},
+        {"abc", {"", "", ""}, "abc"},
+        // List order decides: a shorter word first leaves the rest of a longer one.
+        {"ABCD", {"AB", "ABC"}, "CD"},
+        {"ABCD", {"ABC", "AB"}, "D"},
+        // Left to right without overlap, and a join made by one removal is not searched again
+        // by the same word, but is by a later one.
+        {"aaaa", {"aa"}, ""},
+        {"aaa", {"aa"}, "a"},
+        {"aabb", {"ab"}, "ab"},
+        {"aabb", {"ab", "ab"}, ""},
+        {"xAByz", {"b", "AY"}, "xz"},
+        {"abab", {"aba"}, "b"},
+        // Only ASCII letters fold; Chinese words match byte for byte, mixed ones too.
+        {"ÄäNike新款NIKE", {"nike", "ä"}, "Ä新款"},
+        {"李宁李宁牌LiNing宁", {"李宁", "lining宁"}, "牌"},
+        {"新款耐克耐克鞋", {"耐克鞋", "耐克"}, "新款"},
+        {"新款", {"新款新款"}, "新款"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cleanTitle(c.title, c.words), c.cleaned) << c.title;
+    }
+}
+
+// The removals one word after another, each over the whole title, as a reference.
+std::string removeInOrder(std::string title, const Words& words) {
+    for (const std::string& word : words) {
+        title = replaceAllIgnoreCase(title, word, "");
+    }
+    return title;
+}
+
+TEST(TitleCleaner, SameAsWordByWordRemovalOnRandomTitles) {
+    // A small alphabet makes overlaps, repeats and joins that form new words common.
+    const std::vector<std::string> pieces{"a", "A", "b", "B", "耐", "克", ""};
+    std::mt19937 random(20240611);
+    const auto text = [&](std::size_t most) {
+        std::string out;
+        for (std::size_t n = random() % (most + 1); n > 0; --n) {
+            out += pieces[random() % pieces.size()];
+        }
+        return out;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const std::string title = text(24);
+        Words words;
+        for (std::size_t n = random() % 6; n > 0; --n) {
+            words.push_back(text(4));
+        }
+        ASSERT_EQ(cleanTitle(title, words), removeInOrder(title, words))
+            << "title " << title << ", " << words.size() << " words";
+    }
 }
 
 std::string brandEntry(const std::string& alias, int pid = 20000) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -144,6 +145,56 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
         }
     }
     EXPECT_EQ(itemDone, 4U) << "a failed item still logs its end";
+}
+
+// The command line's choice: a run in which nothing succeeded leaves the file that is there
+// alone, whether it ends by itself or is stopped with "package what is done".
+class NoSuccessTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        m_writeEmptyPackage = false;
+        m_ids = numberedIds(3);
+        m_list.append(itemRows(m_ids));
+        fs::create_directories(m_package.parent_path());
+        std::ofstream(m_package, std::ios::binary) << kEarlierPackage;
+    }
+
+    void expectNothingWritten() {
+        EXPECT_EQ(fileBytes(m_package), kEarlierPackage);
+        ASSERT_TRUE(session().lastFinishing().has_value());
+        EXPECT_FALSE(session().lastFinishing()->written);
+        EXPECT_EQ(m_events.summaries().at(0).successes, 0U);
+        EXPECT_EQ(countMessages(m_log, kNothingHarvestedLog), 1U);
+        EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 0U);
+        EXPECT_EQ(listIds(m_list), std::set<std::string>(m_ids.begin(), m_ids.end()));
+        EXPECT_FALSE(m_list.isLocked());
+    }
+
+    static constexpr const char* kEarlierPackage = "an earlier package\r\n";
+    // Only the stop ends the stalled transfers.
+    web::ScopedWebSettings m_patientTransfers{[] {
+        web::WebSettings settings;
+        settings.lowSpeedTime = std::chrono::seconds(600);
+        return settings;
+    }()};
+    std::vector<std::string> m_ids;
+};
+
+TEST_F(NoSuccessTest, EveryItemFailing) {
+    runToEnd();  // nothing served: every page is a 404
+    expectNothingWritten();
+}
+
+TEST_F(NoSuccessTest, StoppedWithPackageBeforeAnySuccess) {
+    for (const std::string& id : m_ids) {
+        serveStalled(id);
+    }
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return m_market.requests().size() == m_ids.size(); }));
+    ASSERT_TRUE(session().stop(StopMode::Package));
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+    expectNothingWritten();
 }
 
 TEST_F(HarvestRunTest, AFailedRowSharingItsNameWithAHarvestedOneStays) {

@@ -107,6 +107,7 @@ protected:
     RecordingEvents m_events;
     ScriptedDialogs m_dialogs;
     std::vector<std::shared_ptr<Gate>> m_gates;
+    bool m_writeEmptyPackage = true;  // the session's setup, read when it is created
     std::unique_ptr<HarvestSession> m_session;
 };
 
