@@ -155,8 +155,10 @@ std::string buildFeatureList(std::string_view mappedAttributes, std::string_view
 }
 
 void extractBasicValues(std::string_view page, PackageKind kind, ItemRecord& item) {
-    const DetailPageValues values = readDetailPage(page, kind);
+    extractBasicValues(readDetailPage(page, kind), kind, item);
+}
 
+void extractBasicValues(const DetailPageValues& values, PackageKind kind, ItemRecord& item) {
     item.title = decodeTitleEntities(values.title);
     item.num = values.stock;
     item.sourceCatId = values.sourceCatId;

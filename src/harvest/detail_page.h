@@ -56,5 +56,7 @@ std::string buildFeatureList(std::string_view mappedAttributes, std::string_view
 // item_weight (empty) for both kinds; num_id and the location for the Taobao kind;
 // priceRanges, isSkuTradeSupported, productFeatureList and termOfferProcess for 商机助理.
 void extractBasicValues(std::string_view page, PackageKind kind, ItemRecord& item);
+// The same from values already read off the page.
+void extractBasicValues(const DetailPageValues& values, PackageKind kind, ItemRecord& item);
 
 }  // namespace quobix

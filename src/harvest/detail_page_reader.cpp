@@ -101,30 +101,32 @@ void readDescription(std::string_view page, DetailPageValues& values) {
         textBetween(page, kDescriptionAddressLeft, kDescriptionAddressRight);
 }
 
-// The title's whole characters within kMaxTitleBytes.
-std::string cappedTitle(std::string title) {
-    std::size_t end = 0;
-    while (end < title.size()) {
-        const std::size_t step = utf8Advance(title, end);
-        if (end + step > kMaxTitleBytes) {
-            break;
+constexpr std::string_view kColourPicturePattern = R"re({"imageUrl":"(.*?)","name":"(.*?)"})re";
+constexpr std::string_view kMainPicturePattern = R"re(original":"(.*?)"}'>)re";
+
+void readPictures(std::string_view page, PackageKind kind, DetailPageValues& values) {
+    if (kind == PackageKind::Taobao) {
+        for (const Match& match : patternSearch(page, kColourPicturePattern)) {
+            values.colourPictures.push_back({match.group(1), match.group(2)});
         }
-        end += step;
     }
-    title.resize(end);
-    return title;
+    for (const Match& match : patternSearch(page, kMainPicturePattern)) {
+        values.mainPictureAddresses.push_back(match.group(1));
+    }
 }
 
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     DetailPageValues values;
-    values.title = cappedTitle(textBetween(page, kTitleLeft, kTitleRight));
+    values.title =
+        std::string(utf8Prefix(textBetween(page, kTitleLeft, kTitleRight), kMaxTitleBytes));
     values.stock = textBetween(page, kStockLeft, kStockRight);
     values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
     readSaleProperties(page, kind, values);
     readDescription(page, values);
+    readPictures(page, kind, values);
 
     if (kind == PackageKind::Taobao) {
         values.province = textBetween(page, kProvinceLeft, kProvinceRight);

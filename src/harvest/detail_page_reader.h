@@ -37,6 +37,12 @@ struct SkuPicture {
     std::string value;    // the variant value it shows
 };
 
+// A variant value's picture (Taobao Assistant colour pictures).
+struct ColourPicture {
+    std::string address;
+    std::string value;  // the colour value's name as the page gives it
+};
+
 // The longest title taken from a page, in UTF-8 bytes: far beyond any real offer's (the
 // marketplace's own titles stay under a hundred characters), so only a broken or hostile page
 // is cut, at a character boundary, and title cleaning never meets a title longer than this.
@@ -76,6 +82,11 @@ struct DetailPageValues {
 
     // Description, both kinds.
     std::string descriptionAddress;  // between data-tfs-url=" and the next "
+
+    // Pictures, in page order: the variant values' pictures (Taobao Assistant kind) and every
+    // main picture of the offer (both kinds; the stage decides how many it keeps).
+    std::vector<ColourPicture> colourPictures;
+    std::vector<std::string> mainPictureAddresses;
 };
 
 // Reads the values of the given package kind; the other kind's values stay empty.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "harvest/detail_page.h"
+#include "harvest/pictures.h"
 #include "shell/run_log.h"
 #include "web/transfer_abort.h"
 
@@ -124,6 +125,8 @@ void HarvestRun::workerBody(int number) {
     // Stop reaches a worker inside a long transfer, and pause holds it there, through the
     // transfer's abort check.
     web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
+    // The worker's picture downloads; its connections serve every item the worker takes.
+    web::FetchPool pictures(kPictureFetchesInFlight);
     std::size_t lastItem = 0;
     while (m_control.checkpoint()) {
         std::size_t itemNumber = 0;
@@ -137,14 +140,14 @@ void HarvestRun::workerBody(int number) {
             itemNumber = ++m_nextRow;
         }
         lastItem = itemNumber;
-        if (!handleItem(number, itemNumber)) {
+        if (!handleItem(number, itemNumber, pictures)) {
             break;
         }
     }
     leave(number, lastItem);
 }
 
-bool HarvestRun::handleItem(int number, std::size_t itemNumber) {
+bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
     const RunItem& row = m_setup.items[itemNumber - 1];
     const std::size_t total = m_setup.items.size();
     log(itemTakenMessage(number, itemNumber, total, row.name));
@@ -158,6 +161,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber) {
         work.options = m_setup.inputs.options->snapshot();
     }
     work.log = [this](std::string_view message) { log(message); };
+    work.fetchPool = &pictures;
 
     work.page = fetchDetailPage(row.offerId, m_setup.inputs.hosts);
     if (!m_control.checkpoint()) {

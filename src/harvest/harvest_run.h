@@ -23,6 +23,7 @@
 #include "harvest/run_control.h"
 #include "harvest/run_events.h"
 #include "package/item_record.h"
+#include "web/fetch_pool.h"
 
 namespace quobix {
 
@@ -125,7 +126,7 @@ private:
 
     void workerBody(int number);
     // False when the worker was stopped in the middle of the item.
-    bool handleItem(int number, std::size_t itemNumber);
+    bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
     void meetSecurityCheck(int number, const RunItem& row);
     void leave(int number, std::size_t lastItem);
     void setCaption(std::string_view caption);

@@ -3,6 +3,7 @@
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
 #include "harvest/mobile_description.h"
+#include "harvest/pictures.h"
 #include "harvest/sale_properties.h"
 #include "harvest/title_cleaner.h"
 
@@ -19,17 +20,27 @@ ItemPipeline standardPipeline() {
     return {
         {"basic values", basicValuesStage},
         {"sku list and price", skuListStage},       // Taobao Assistant kind
+        {"colour pictures", colourPicturesStage},   // Taobao Assistant kind
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
         {"description", descriptionStage},
+        {"description pictures", descriptionPicturesStage},
         {"mobile description", mobileDescriptionStage},
         {"hidden source link", hiddenSourceLinkStage},
+        {"main pictures", mainPicturesStage},
         {"title cleaning", titleCleaningStage},
     };
 }
 
+const DetailPageValues& pageValuesOf(ItemWork& work, PackageKind kind) {
+    if (!work.pageValues) {
+        work.pageValues = readDetailPage(work.page, kind);
+    }
+    return *work.pageValues;
+}
+
 void basicValuesStage(ItemWork& work, const RunInputs& inputs) {
-    extractBasicValues(work.page, inputs.kind, work.item);
+    extractBasicValues(pageValuesOf(work, inputs.kind), inputs.kind, work.item);
 }
 
 void basicValuesDoneStage(ItemWork& work, const RunInputs&) {
@@ -42,8 +53,7 @@ void descriptionStage(ItemWork& work, const RunInputs& inputs) {
     if (work.log) {
         work.log(descriptionStartMessage(work.workerNumber, work.itemNumber, work.total));
     }
-    work.item.description =
-        fetchDescription(readDetailPage(work.page, inputs.kind).descriptionAddress);
+    work.item.description = fetchDescription(pageValuesOf(work, inputs.kind).descriptionAddress);
     if (work.log) {
         work.log(descriptionDoneMessage(work.workerNumber, work.itemNumber, work.total));
     }

@@ -5,16 +5,20 @@
 // entry in standardPipeline() and the run itself does not change.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "harvest/detail_page_reader.h"
 #include "harvest/stored_picture.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/wizard_options.h"
+#include "web/fetch_pool.h"
 
 namespace quobix {
 
@@ -28,6 +32,8 @@ struct RunInputs {
     // The maker's Brand-word list; empty until it has been fetched.
     std::vector<std::string> brandWords;
     const Options* options = nullptr;  // null: the default options
+    // The package's picture folder, which exists when the run starts; "" stores no pictures.
+    std::string pictureFolder;
 };
 
 // One item's working state, owned by the worker that handles it.
@@ -36,6 +42,8 @@ struct ItemWork {
     std::size_t itemNumber = 0;  // K, from 1
     std::size_t total = 0;       // T
     std::string page;            // the Detail page; stages read it and never change it
+    // The page's values, read once by the first stage that asks (pageValuesOf).
+    std::optional<DetailPageValues> pageValues;
     ItemRecord item;
     OptionsSnapshot options;
     // The Property list of the item's Taobao category, once a stage has fetched it; title
@@ -47,6 +55,10 @@ struct ItemWork {
     // The pictures the description's image-tag pass stored, in storing order; empty while
     // description pictures are not downloaded. The mobile description is built from them.
     std::vector<StoredPicture> descriptionPictures;
+    // The time stamp in the item's last picture name (picture_names.h).
+    std::int64_t lastPictureStamp = 0;
+    // The worker's pool for downloads side by side; null downloads one after another.
+    web::FetchPool* fetchPool = nullptr;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
 };
@@ -58,9 +70,13 @@ struct PipelineStage {
 using ItemPipeline = std::vector<PipelineStage>;
 
 // The stages in the order every item passes them: basic values and title decoding, the
-// kind's mapping stages, the basic-values-done line, description, description pictures,
-// mobile description, hidden source link, main pictures, title cleaning.
+// kind's mapping stages (with the colour pictures), the basic-values-done line, description,
+// description pictures, mobile description, hidden source link, main pictures, title
+// cleaning.
 ItemPipeline standardPipeline();
+
+// The Detail page's values, read on the first call for the item.
+const DetailPageValues& pageValuesOf(ItemWork& work, PackageKind kind);
 
 // The stages themselves, for pipelines that tests assemble.
 void basicValuesStage(ItemWork& work, const RunInputs& inputs);

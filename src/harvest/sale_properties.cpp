@@ -147,7 +147,7 @@ void skuListStage(ItemWork& work, const RunInputs& inputs) {
     if (inputs.kind != PackageKind::Taobao) {
         return;
     }
-    SkuListAndPrice sku = buildSkuList(readDetailPage(work.page, inputs.kind), inputs.wizard);
+    SkuListAndPrice sku = buildSkuList(pageValuesOf(work, inputs.kind), inputs.wizard);
     work.item.skuList = std::move(sku.skuList);
     work.item.price = std::move(sku.price);
 }
@@ -156,7 +156,7 @@ void skuArrayStage(ItemWork& work, const RunInputs& inputs) {
     if (inputs.kind != PackageKind::Alibaba) {
         return;
     }
-    const DetailPageValues values = readDetailPage(work.page, inputs.kind);
+    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
     work.item.skuArray = buildSkuArray(values.skuMap, work.item.productFeatureList);
     work.item.skuPics = buildSkuPictures(values, work.featureDefinitionPage);
 }

@@ -23,6 +23,7 @@ struct ItemRecord {
     std::string num;
     std::string description;
     std::string cateProps;
+    // The picture list of both kinds: the "picture" column here, "imageList" in the 商机助理 row.
     std::string picture;
     // The SKU list: the skuProps column once property matching has named its values.
     std::string skuList;
@@ -36,7 +37,6 @@ struct ItemRecord {
     std::string input_custom_cpv;
 
     // 商机助理 columns.
-    std::string imageList;
     std::string productFeatureList;
     std::string skuArray;
     std::string skuPics;

@@ -63,7 +63,7 @@ constexpr std::array<PackageColumn, 25> kAlibabaColumns{{
     {"offerId", "产品ID", false, nullptr, "0"},
     {"subject", "标题", true, &R::title},
     {"postCategryId", "类目", false, &R::sourceCatId},
-    {"imageList", "产品图片", true, &R::imageList},
+    {"imageList", "产品图片", true, &R::picture},
     {"sendGoodsAddressId", "发货地址", false},
     {"freightTemplateId", "运费设置", false},
     {"termOfferProcess", "有效期", false, &R::termOfferProcess},

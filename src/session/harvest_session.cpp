@@ -110,6 +110,7 @@ StartResult HarvestSession::startRun() {
     runSetup.inputs.hosts = m_setup.hosts;
     runSetup.inputs.wizard = m_setup.wizard.options();
     runSetup.inputs.options = &m_setup.options;
+    runSetup.inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
     {
         std::lock_guard lock(m_mutex);
         runSetup.inputs.brandWords = m_brandWords;

@@ -66,6 +66,18 @@ std::size_t utf8Advance(std::string_view text, std::size_t offset) {
     return length == 0 ? 1 : length;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t step = utf8Advance(text, end);
+        if (end + step > maxBytes) {
+            break;
+        }
+        end += step;
+    }
+    return text.substr(0, end);
+}
+
 std::string sanitizeUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -21,6 +21,9 @@ std::size_t utf8InvalidLength(std::string_view text);
 // there, else a single byte, so a scan never stops inside a character.
 std::size_t utf8Advance(std::string_view text, std::size_t offset);
 
+// The longest start of `text` that is at most `maxBytes` long and ends between two
+// characters (as utf8Advance steps).
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 // The text with every bad sequence (see utf8InvalidLength) replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view text);
 

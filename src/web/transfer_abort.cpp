@@ -21,4 +21,8 @@ bool transferShouldStop() {
     return t_shouldStop && t_shouldStop();
 }
 
+std::function<bool()> currentAbortCheck() {
+    return t_shouldStop;
+}
+
 }  // namespace quobix::web

@@ -21,4 +21,8 @@ private:
 // What the calling thread's installed check says now; false when none is installed.
 bool transferShouldStop();
 
+// The calling thread's installed check itself (empty when none is installed), for a thread
+// that makes transfers on its behalf and must stop when it would.
+std::function<bool()> currentAbortCheck();
+
 }  // namespace quobix::web

@@ -74,7 +74,7 @@ TEST(PackageRow, AlibabaRowHas25TabFields) {
     ItemRecord item;
     item.title = "保温杯\"\"500ml\"\"";
     item.sourceCatId = "122704004";
-    item.imageList = "ali/1.ali|ali/2.ali";
+    item.picture = "ali/1.ali|ali/2.ali";
     item.termOfferProcess = "180";
     item.description = "<p>详情</p>";
     item.productFeatureList = R"({""4341"":""1,,12.5""})";

@@ -118,8 +118,9 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
     EXPECT_EQ(rowTitles(rows).size(), 500U);
     std::set<std::string> taken;
     for (const std::string& message : logMessages(m_log)) {
+        // The worker's item-taken line (the main pictures' start line names no worker).
         const std::size_t at = message.find("  开始下载 第：");
-        if (at != std::string::npos) {
+        if (at != std::string::npos && message.starts_with("线程：")) {
             EXPECT_TRUE(taken.insert(message.substr(at, message.find(' ', at + 20) - at)).second)
                 << message;
         }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "text/encoding.h"
+#include "text/strings.h"
 
 namespace quobix::test {
 
@@ -166,6 +167,54 @@ std::vector<std::string> packageRows(const fs::path& file) {
         start = end + 2;
     }
     return rows;
+}
+
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<std::vector<std::string>> alibabaRows(const fs::path& file) {
+    const std::string bytes = fileBytes(file);
+    std::vector<std::vector<std::string>> rows;
+    if (bytes.size() < 2) {
+        return rows;
+    }
+    // Three header lines ended by LF, then the rows, each ended by CR LF, then one zero
+    // character.
+    std::string text = utf16leToUtf8(bytes.substr(2));
+    if (text.ends_with('\0')) {
+        text.pop_back();
+    }
+    const std::vector<std::string> lines = split(text, "\n");
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        rows.push_back(split(line, "\t"));
+    }
+    return rows;
+}
+
+void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture) {
+    FakeResponse response;
+    response.body = readFixture("detail/" + fixture);
+    market.serve("/offer/" + id + ".html", response);
 }
 
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {

@@ -74,6 +74,14 @@ bool hasMessage(const MemoryRunLog& log, const std::string& message);
 // The data rows of a Taobao package file (UTF-8, header lines dropped).
 std::vector<std::string> packageRows(const std::filesystem::path& file);
 
+// The fields of one Taobao row: commas outside quotes separate, "" inside quotes is a quote.
+std::vector<std::string> csvFields(const std::string& row);
+// The fields of every data row of a 商机助理 package file (UTF-16LE, TAB-separated, quoted
+// fields as they stand).
+std::vector<std::vector<std::string>> alibabaRows(const std::filesystem::path& file);
+// Serves fixtures/detail/<fixture> as the offer page of `id`.
+void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture);
+
 // Rows named "宝贝<id>" with the given ids.
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);
 std::vector<std::string> numberedIds(std::size_t count, std::size_t first = 100001);

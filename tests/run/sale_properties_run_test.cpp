@@ -13,32 +13,6 @@ namespace {
 
 using SalePropertiesRunTest = RunTest;
 
-// The fields of one Taobao row: commas outside quotes separate, "" inside quotes is a quote.
-std::vector<std::string> csvFields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture) {
-    FakeResponse response;
-    response.body = readFixture("detail/" + fixture);
-    market.serve("/offer/" + id + ".html", response);
-}
-
 TEST_F(SalePropertiesRunTest, TaobaoRowCarriesTheAdjustedSkuListAndPrice) {
     serveFixture(m_market, "100001", "taobao_sku.html");
     m_list.append(itemRows({"100001"}));
@@ -69,14 +43,10 @@ TEST_F(SalePropertiesRunTest, AlibabaRowCarriesTheSkuArrayAndPictures) {
 
     runToEnd();
 
-    const std::string bytes = fileBytes(m_package);
-    ASSERT_GE(bytes.size(), 2U);
-    // Three header lines ended by LF, then the row ended by CR LF.
-    const std::vector<std::string> lines = split(utf16leToUtf8(bytes.substr(2)), "\n");
-    ASSERT_GE(lines.size(), 4U);
-    ASSERT_TRUE(lines[3].ends_with('\r'));
-    const std::vector<std::string> fields = split(lines[3].substr(0, lines[3].size() - 1), "\t");
-    ASSERT_EQ(fields.size(), 25U) << lines[3];
+    const std::vector<std::vector<std::string>> rows = alibabaRows(m_package);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string>& fields = rows[0];
+    ASSERT_EQ(fields.size(), 25U);
     EXPECT_EQ(fields[1], "\"休闲帆布鞋\"");
     // No 1688 feature matching has named the values yet, so their ids are empty.
     EXPECT_EQ(fields[11],

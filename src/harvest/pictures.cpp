@@ -1,0 +1,289 @@
+#include "harvest/pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "harvest/picture_content.h"
+#include "harvest/picture_names.h"
+#include "text/pattern.h"
+#include "text/strings.h"
+#include "web/com_request.h"
+#include "web/time_limited_request.h"
+#include "web/transfer_abort.h"
+#include "web/url_reader.h"
+#include "web/web_request.h"
+
+namespace quobix {
+namespace {
+
+constexpr std::string_view kTaobaoPictureExtension = ".tbi";
+constexpr std::string_view kAlibabaPictureExtension = ".ali";
+constexpr std::string_view kImageTagPattern = R"re(<IMG .[^>]*?"(http.*?)".*?>)re";
+// The description's quotes are doubled by the time the passes run.
+constexpr std::string_view kBackgroundPattern = R"re(background=""(http.*?)"")re";
+constexpr std::string_view kFileAddressPrefix = "file:///";
+
+std::string workerText(int worker) {
+    return " 线程：" + std::to_string(worker);
+}
+
+std::string position(std::size_t number, std::size_t count) {
+    return std::to_string(number) + "/" + std::to_string(count);
+}
+
+// "file:///" and the local path (whose own leading "/" the prefix already holds).
+std::string fileAddress(std::string_view path) {
+    if (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    return std::string(kFileAddressPrefix) + std::string(path);
+}
+
+// Writes a picture file. The run goes on when it cannot be written; the Run log says so,
+// since the picture column or the description then names a file that is not there.
+void storePicture(const std::string& path, std::string_view bytes, const ItemWork& work) {
+    std::string error;
+    if (!replaceFileContents(path, bytes, &error) && work.log) {
+        work.log(workerText(work.workerNumber) + "  无法写入图片 " + path + "：" + error);
+    }
+}
+
+// Fetches every address side by side on the worker's pool; the results in address order.
+std::vector<std::string> fetchAll(ItemWork& work, const std::vector<std::string>& addresses,
+                                  std::string (*fetch)(std::string_view)) {
+    std::vector<std::string> results(addresses.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        jobs.emplace_back([&results, &addresses, fetch, i] { results[i] = fetch(addresses[i]); });
+    }
+    web::runAll(work.fetchPool, jobs);
+    return results;
+}
+
+std::string webGet(std::string_view url) {
+    web::WebRequest request;
+    request.url = std::string(url);
+    return web::webRequest(request);
+}
+
+std::string threadedGet(std::string_view url) {
+    web::TimeLimitedRequest request;
+    request.url = std::string(url);
+    return web::timeLimitedRequest(request);
+}
+
+std::string comGet(std::string_view url) {
+    web::ComRequest request;
+    request.url = std::string(url);
+    return web::comRequest(request);
+}
+
+// The pictures of a step were fetched while a stop came: they are not stored, since the item
+// is dropped anyway. (The check holds a paused worker here until it may go on.)
+bool stoppedWhileFetching() {
+    return web::transferShouldStop();
+}
+
+// ---- description pictures ----
+
+enum class DescriptionPass { ImageTags, Backgrounds };
+
+// What the fetches of one description picture gave.
+struct DescriptionFetch {
+    std::string bytes;  // the content held at the end
+    std::string name;   // its file name
+    // The size of the content before the retry, which counts towards the running total.
+    std::size_t countedBytes = 0;
+    bool retried = false;  // the first content was bad and was fetched again
+};
+
+// Content of an unknown type (or a TIFF, which the importer does not show) is fetched once
+// more through the time-limited request: a name with a type longer than three letters.
+// WebP pictures are of a known type.
+bool wantsSecondFetch(std::string_view type) {
+    return type.size() > 3 && type != "webp";
+}
+
+// A first fetch through `engine`, and the second one when its type asks for it.
+void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::string& url,
+                std::string (*engine)(std::string_view)) {
+    fetch.bytes = engine(url);
+    std::string type = pictureType(fetch.bytes);
+    if (wantsSecondFetch(type)) {
+        fetch.bytes = threadedGet(url);
+        type = pictureType(fetch.bytes);
+    }
+    fetch.name = descriptionPictureName(address, type);
+}
+
+// The whole chain for one picture: the pass's first engine, then, for bad content, the COM
+// request (each with its time-limited second try for an unknown type).
+DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
+    const std::string url = replaceAll(address, "amp;", "");
+    DescriptionFetch fetch;
+    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? webGet : comGet);
+    fetch.countedBytes = fetch.bytes.size();
+    if (isBadPictureContent(fetch.bytes)) {
+        fetch.retried = true;
+        fetchNamed(fetch, address, url, comGet);
+    }
+    return fetch;
+}
+
+// The folder for the item's description pictures, made when it is missing.
+std::string descriptionFolder(const ItemWork& work, const RunInputs& inputs) {
+    const std::string folder = joinPath(
+        inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+void runDescriptionPass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass) {
+    const std::vector<Match> matches = patternSearch(
+        work.item.description,
+        pass == DescriptionPass::ImageTags ? kImageTagPattern : kBackgroundPattern);
+    if (matches.empty()) {
+        return;
+    }
+    const std::string folder = descriptionFolder(work, inputs);
+
+    std::vector<DescriptionFetch> fetches(matches.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(matches.size());
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        jobs.emplace_back([&fetches, &matches, pass, i] {
+            fetches[i] = fetchDescriptionPicture(matches[i].group(1), pass);
+        });
+    }
+    web::runAll(work.fetchPool, jobs);
+    if (stoppedWhileFetching()) {
+        return;
+    }
+
+    const std::string worker = workerText(work.workerNumber);
+    const std::string item = position(work.itemNumber, work.total);
+    std::uintmax_t runningTotal = 0;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const std::string& address = matches[i].group(1);
+        const DescriptionFetch& fetch = fetches[i];
+        const std::string picture = position(i + 1, matches.size());
+        if (work.log) {
+            work.log(worker + "  正在下载第:" + item + " 个宝贝 描述图片 " + picture);
+        }
+        if (pass == DescriptionPass::ImageTags) {
+            runningTotal += fetch.countedBytes;
+        }
+        if (fetch.retried && work.log) {
+            work.log(worker + "  第:" + item + " 个宝贝 描述图片 字节集为0 正在重新下载 " + picture);
+        }
+        if (isBadPictureContent(fetch.bytes)) {
+            work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
+            if (pass == DescriptionPass::Backgrounds && work.log) {
+                work.log(worker + "  第:" + item +
+                         " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 " + picture);
+            }
+            continue;
+        }
+        const std::string path = joinPath(folder, fetch.name);
+        work.item.description =
+            replaceAllIgnoreCase(work.item.description, address, fileAddress(path));
+        storePicture(path, fetch.bytes, work);
+        if (pass == DescriptionPass::ImageTags) {
+            work.descriptionPictures.push_back({path, fetch.bytes.size(), runningTotal});
+        }
+    }
+}
+
+}  // namespace
+
+void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.kind != PackageKind::Taobao || inputs.pictureFolder.empty()) {
+        return;
+    }
+    const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
+    std::vector<std::string> addresses;
+    for (const ColourPicture& picture : pictures) {
+        addresses.push_back(picture.address);
+    }
+    const std::vector<std::string> contents = fetchAll(work, addresses, webGet);
+    if (stoppedWhileFetching()) {
+        return;
+    }
+    const std::string worker = workerText(work.workerNumber);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (work.log) {
+            work.log(worker + "  正在下载 第：" + position(i + 1, pictures.size()) +
+                     "  张 销售属性图片数据... ");
+        }
+        const std::string name =
+            itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        work.item.picture += name + ":2:0:" + pictures[i].value + "|;";
+        storePicture(joinPath(inputs.pictureFolder, name + std::string(kTaobaoPictureExtension)),
+                     contents[i], work);
+    }
+    if (work.log) {
+        work.log(worker + "  下载完毕 第：" + position(work.itemNumber, work.total) +
+                 "  个宝贝   销售属性图片数据！");
+    }
+}
+
+void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.pictureFolder.empty()) {
+        return;
+    }
+    const std::string item = position(work.itemNumber, work.total);
+    if (work.log) {
+        work.log("  开始下载 第：" + item + "  个宝贝   宝贝主图数据！");
+    }
+    const bool taobao = inputs.kind == PackageKind::Taobao;
+    std::vector<std::string> addresses = pageValuesOf(work, inputs.kind).mainPictureAddresses;
+    addresses.resize(
+        std::min(addresses.size(), taobao ? kTaobaoMainPictures : kAlibabaMainPictures));
+    const std::vector<std::string> contents = fetchAll(work, addresses, web::readUrl);
+    if (stoppedWhileFetching()) {
+        return;
+    }
+    const std::string_view extension =
+        taobao ? kTaobaoPictureExtension : kAlibabaPictureExtension;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (work.log) {
+            work.log("  正在下载 第：" + std::to_string(i + 1) + "  张 宝贝主图数据... ");
+        }
+        const std::string name =
+            itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        work.item.picture.insert(0, name + ":1:" + std::to_string(i) + ":|;");
+        storePicture(joinPath(inputs.pictureFolder, name + std::string(extension)), contents[i],
+                     work);
+    }
+    if (work.log) {
+        work.log("  下载完毕 第：" + item + "  个宝贝   宝贝主图数据！");
+    }
+    if (inputs.wizard.swapPictures1And3) {
+        work.item.picture = swapMainPictures1And3(std::move(work.item.picture));
+    }
+}
+
+void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (!work.options.downloadDescriptionPictures || inputs.pictureFolder.empty()) {
+        return;
+    }
+    runDescriptionPass(work, inputs, DescriptionPass::ImageTags);
+    runDescriptionPass(work, inputs, DescriptionPass::Backgrounds);
+}
+
+std::string swapMainPictures1And3(std::string pictureList) {
+    if (pictureList.find(":1:2") == std::string::npos) {
+        return pictureList;
+    }
+    pictureList = replaceAll(pictureList, ":1:2", "###");
+    pictureList = replaceAll(pictureList, ":1:0", ":1:2");
+    return replaceAll(pictureList, "###", ":1:0");
+}
+
+}  // namespace quobix
