@@ -3,11 +3,17 @@
 //
 //   bench_harvest [--offers=N] [--latency-ms=L] [Google Benchmark flags]
 //
+// HarvestRun reads plain offers (page, extraction, row). HarvestRunWithPictures is the whole
+// pipeline of a pictured offer: 8 main pictures on the page (6 kept), 4 colour pictures and
+// a description with 10 pictures, one of them an error page and one a background, stored
+// with description pictures on.
+//
 // The marketplace runs in a child process, so the process CPU time measured here is the
-// run's own: five workers, requests, extraction, rows and the package file.
+// run's own: five workers, requests, extraction, pictures, rows and the package file.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +31,7 @@
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
+#include "support/offer_pages.h"
 #include "web/curl_global.h"
 
 namespace {
@@ -36,8 +43,62 @@ int g_offers = 200;
 int g_latencyMs = 50;
 std::string g_origin;
 
-std::string offerId(int index) {
-    return std::to_string(500000 + index);
+constexpr int kPicturedOfferBase = 600000;
+
+std::string offerId(int index, int base = 500000) {
+    return std::to_string(base + index);
+}
+
+quobix::test::FakeResponse answer(std::string body) {
+    quobix::test::FakeResponse response;
+    response.body = std::move(body);
+    return response;
+}
+
+// The pictures every pictured offer shows (one set, served from one place, as a seller's
+// offers share a picture server) and the description that embeds them.
+std::string servePictures(quobix::test::FakeMarketplace& market) {
+    const std::string origin = market.origin();
+    for (int i = 1; i <= 8; ++i) {
+        market.serve("/pic/main" + std::to_string(i) + ".jpg",
+                     answer(quobix::test::fakeJpeg("main", 60'000)));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        market.serve("/pic/colour" + std::to_string(i) + ".jpg",
+                     answer(quobix::test::fakeJpeg("colour", 20'000)));
+    }
+    std::string html = "<p>";
+    for (int i = 1; i <= 8; ++i) {
+        const std::string path = "/d/" + std::to_string(i) + ".jpg";
+        market.serve(path, answer(quobix::test::fakeJpeg("description", 80'000)));
+        html += "<img src=\"" + origin + path + "\">";
+    }
+    quobix::test::FakeResponse missing = answer("<html><h1>404 Not Found</h1></html>");
+    missing.status = 404;
+    market.serve("/d/missing.jpg", missing);
+    market.serve("/d/background.jpg", answer(quobix::test::fakeJpeg("background", 40'000)));
+    return html + "<img src=\"" + origin + "/d/missing.jpg\"></p><table background=\"" + origin +
+           "/d/background.jpg\"><tr><td>x</td></tr></table>";
+}
+
+void servePicturedOffers(quobix::test::FakeMarketplace& market) {
+    const std::string origin = market.origin();
+    market.serve("/desc/pictured.js",
+                 answer(quobix::test::offerDetailsScript(servePictures(market))));
+    for (int i = 0; i < g_offers; ++i) {
+        quobix::test::PicturedOffer offer;
+        offer.title = "宝贝" + offerId(i, kPicturedOfferBase);
+        offer.descriptionAddress = origin + "/desc/pictured.js";
+        for (int n = 1; n <= 8; ++n) {
+            offer.mainPictures.push_back(origin + "/pic/main" + std::to_string(n) + ".jpg");
+        }
+        for (int n = 1; n <= 4; ++n) {
+            offer.colourPictures.emplace_back(origin + "/pic/colour" + std::to_string(n) + ".jpg",
+                                              "颜色" + std::to_string(n));
+        }
+        market.serve("/offer/" + offerId(i, kPicturedOfferBase) + ".html",
+                     answer(quobix::test::picturedOfferPage(offer)));
+    }
 }
 
 // Serves every offer from a child process until the parent closes `release`; returns the
@@ -45,11 +106,11 @@ std::string offerId(int index) {
 void serveMarketplace(int portPipe, int release) {
     quobix::test::FakeMarketplace market;
     market.setLatency(std::chrono::milliseconds(g_latencyMs));
-    quobix::test::FakeResponse page;
-    page.body = quobix::test::readFixture("detail/taobao.html");
+    const quobix::test::FakeResponse page = answer(quobix::test::readFixture("detail/taobao.html"));
     for (int i = 0; i < g_offers; ++i) {
         market.serve("/offer/" + offerId(i) + ".html", page);
     }
+    servePicturedOffers(market);
     const std::string origin = market.origin();
     [[maybe_unused]] const ssize_t written = ::write(portPipe, origin.data(), origin.size());
     ::close(portPipe);
@@ -77,7 +138,13 @@ double processCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void harvestRun(benchmark::State& state) {
+double peakResidentMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void harvestRun(benchmark::State& state, int idBase, bool pictures) {
     const fs::path dir = fs::temp_directory_path() / ("quobix-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     Hosts hosts;
@@ -85,7 +152,7 @@ void harvestRun(benchmark::State& state) {
     hosts.set(HostKey::Security, "sec.1688.com");
     std::vector<ItemRow> rows;
     for (int i = 0; i < g_offers; ++i) {
-        rows.push_back({"宝贝" + offerId(i), "", "", offerId(i)});
+        rows.push_back({"宝贝" + offerId(i, idBase), "", "", offerId(i, idBase)});
     }
 
     double cpuSeconds = 0;
@@ -96,6 +163,7 @@ void harvestRun(benchmark::State& state) {
         list.append(rows);
         Options options;
         options.setLoginWindowOnce(true);
+        options.setDownloadDescriptionPictures(pictures);
         WizardState wizard;
         DiscardedRunLog log;
         RunEvents events;
@@ -121,6 +189,8 @@ void harvestRun(benchmark::State& state) {
             break;
         }
         items += static_cast<std::size_t>(g_offers);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
         state.ResumeTiming();
     }
     fs::remove_all(dir);
@@ -130,6 +200,7 @@ void harvestRun(benchmark::State& state) {
     state.counters["latency_ms"] = g_latencyMs;
     state.counters["cpu_us_per_item"] =
         items > 0 ? cpuSeconds * 1e6 / static_cast<double>(items) : 0;
+    state.counters["peak_rss_mb"] = peakResidentMegabytes();
 }
 
 // Takes --offers and --latency-ms off the command line, leaving the rest to the library.
@@ -195,7 +266,12 @@ int main(int argc, char** argv) {
 
     // In the parent only, after the fork, and before any thread that makes requests.
     const quobix::web::CurlGlobal curl;
-    benchmark::RegisterBenchmark("HarvestRun", harvestRun)
+    benchmark::RegisterBenchmark("HarvestRun", harvestRun, 500000, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("HarvestRunWithPictures", harvestRun, kPicturedOfferBase, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()

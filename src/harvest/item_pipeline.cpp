@@ -19,6 +19,7 @@ std::string itemPosition(std::size_t item, std::size_t total) {
 ItemPipeline standardPipeline() {
     return {
         {"basic values", basicValuesStage},
+        {"picture fetches", fetchPicturesStage},
         {"sku list and price", skuListStage},       // Taobao Assistant kind
         {"colour pictures", colourPicturesStage},   // Taobao Assistant kind
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harvest/detail_page_reader.h"
+#include "harvest/picture_fetch.h"
 #include "harvest/stored_picture.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
@@ -59,6 +60,10 @@ struct ItemWork {
     std::int64_t lastPictureStamp = 0;
     // The worker's pool for downloads side by side; null downloads one after another.
     web::FetchPool* fetchPool = nullptr;
+    // The colour and main pictures, handed to the pool once the page is read, stored at
+    // their steps.
+    PendingPictures colourPictures;
+    PendingPictures mainPictures;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
 };
@@ -69,10 +74,10 @@ struct PipelineStage {
 };
 using ItemPipeline = std::vector<PipelineStage>;
 
-// The stages in the order every item passes them: basic values and title decoding, the
-// kind's mapping stages (with the colour pictures), the basic-values-done line, description,
-// description pictures, mobile description, hidden source link, main pictures, title
-// cleaning.
+// The stages in the order every item passes them: basic values and title decoding (after
+// which the colour and main pictures start coming in), the kind's mapping stages (with the colour
+// pictures), the basic-values-done line, description, description pictures, mobile
+// description, hidden source link, main pictures, title cleaning.
 ItemPipeline standardPipeline();
 
 // The Detail page's values, read on the first call for the item.

@@ -75,10 +75,10 @@ std::string pictureType(std::string_view bytes) {
         return "webp";
     }
     const std::string signature = pictureSignature(bytes);
-    const auto rule = std::find_if(kTypeRules.begin(), kTypeRules.end(),
-                                   [&signature](const TypeRule& candidate) {
-                                       return startsWith(signature, candidate.prefix);
-                                   });
+    const auto rule =
+        std::find_if(kTypeRules.begin(), kTypeRules.end(), [&signature](const TypeRule& candidate) {
+            return startsWith(signature, candidate.prefix);
+        });
     if (rule != kTypeRules.end()) {
         return std::string(rule->type);
     }

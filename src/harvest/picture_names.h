@@ -27,10 +27,9 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // picture before it (or after the clock went back) takes the next millisecond instead, so
 // no two pictures of an item share a name. `lastStamp` is the item's last stamp (0 before
 // its first picture) and is updated.
-std::string itemDigestName(std::string_view title, std::string_view offerId,
-                           std::int64_t& lastStamp,
-                           std::chrono::system_clock::time_point now =
-                               std::chrono::system_clock::now());
+std::string itemDigestName(
+    std::string_view title, std::string_view offerId, std::int64_t& lastStamp,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Characters 9 to 24 of the MD5 of a text's GBK bytes.
 std::string shortDigest(std::string_view text);

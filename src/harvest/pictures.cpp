@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "harvest/picture_content.h"
+#include "harvest/picture_fetch.h"
 #include "harvest/picture_names.h"
 #include "text/pattern.h"
 #include "text/strings.h"
@@ -50,19 +52,6 @@ void storePicture(const std::string& path, std::string_view bytes, const ItemWor
     if (!replaceFileContents(path, bytes, &error) && work.log) {
         work.log(workerText(work.workerNumber) + "  无法写入图片 " + path + "：" + error);
     }
-}
-
-// Fetches every address side by side on the worker's pool; the results in address order.
-std::vector<std::string> fetchAll(ItemWork& work, const std::vector<std::string>& addresses,
-                                  std::string (*fetch)(std::string_view)) {
-    std::vector<std::string> results(addresses.size());
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        jobs.emplace_back([&results, &addresses, fetch, i] { results[i] = fetch(addresses[i]); });
-    }
-    web::runAll(work.fetchPool, jobs);
-    return results;
 }
 
 std::string webGet(std::string_view url) {
@@ -137,42 +126,66 @@ DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPa
 
 // The folder for the item's description pictures, made when it is missing.
 std::string descriptionFolder(const ItemWork& work, const RunInputs& inputs) {
-    const std::string folder = joinPath(
-        inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
+    const std::string folder =
+        joinPath(inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder;
 }
 
-void runDescriptionPass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass) {
-    const std::vector<Match> matches = patternSearch(
-        work.item.description,
-        pass == DescriptionPass::ImageTags ? kImageTagPattern : kBackgroundPattern);
-    if (matches.empty()) {
+// The picture addresses of one pass in the description, as written, in order.
+std::vector<std::string> passAddresses(std::string_view description, DescriptionPass pass) {
+    std::vector<std::string> addresses;
+    for (const Match& match :
+         patternSearch(description, pass == DescriptionPass::ImageTags ? kImageTagPattern
+                                                                       : kBackgroundPattern)) {
+        addresses.push_back(match.group(1));
+    }
+    return addresses;
+}
+
+// The fetches of one pass's pictures, handed to the worker's pool.
+struct PassFetches {
+    std::vector<std::string> addresses;
+    std::shared_ptr<std::vector<DescriptionFetch>> results;
+    web::FetchBatch batch;
+};
+
+PassFetches startPass(web::FetchPool* pool, std::vector<std::string> addresses,
+                      DescriptionPass pass) {
+    PassFetches fetches{std::move(addresses), nullptr, {}};
+    fetches.results = std::make_shared<std::vector<DescriptionFetch>>(fetches.addresses.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(fetches.addresses.size());
+    for (std::size_t i = 0; i < fetches.addresses.size(); ++i) {
+        jobs.emplace_back([results = fetches.results, address = fetches.addresses[i], pass, i] {
+            (*results)[i] = fetchDescriptionPicture(address, pass);
+        });
+    }
+    fetches.batch = web::startAll(pool, std::move(jobs));
+    return fetches;
+}
+
+// Stores the pass's pictures and rewrites the description, picture by picture in order, as
+// if each had been fetched after the one before.
+void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
+               const PassFetches& fetches) {
+    if (fetches.addresses.empty()) {
         return;
     }
     const std::string folder = descriptionFolder(work, inputs);
-
-    std::vector<DescriptionFetch> fetches(matches.size());
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(matches.size());
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-        jobs.emplace_back([&fetches, &matches, pass, i] {
-            fetches[i] = fetchDescriptionPicture(matches[i].group(1), pass);
-        });
-    }
-    web::runAll(work.fetchPool, jobs);
+    fetches.batch.wait();
     if (stoppedWhileFetching()) {
         return;
     }
-
     const std::string worker = workerText(work.workerNumber);
     const std::string item = position(work.itemNumber, work.total);
+    const std::size_t count = fetches.addresses.size();
     std::uintmax_t runningTotal = 0;
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-        const std::string& address = matches[i].group(1);
-        const DescriptionFetch& fetch = fetches[i];
-        const std::string picture = position(i + 1, matches.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& address = fetches.addresses[i];
+        const DescriptionFetch& fetch = (*fetches.results)[i];
+        const std::string picture = position(i + 1, count);
         if (work.log) {
             work.log(worker + "  正在下载第:" + item + " 个宝贝 描述图片 " + picture);
         }
@@ -180,7 +193,8 @@ void runDescriptionPass(ItemWork& work, const RunInputs& inputs, DescriptionPass
             runningTotal += fetch.countedBytes;
         }
         if (fetch.retried && work.log) {
-            work.log(worker + "  第:" + item + " 个宝贝 描述图片 字节集为0 正在重新下载 " + picture);
+            work.log(worker + "  第:" + item + " 个宝贝 描述图片 字节集为0 正在重新下载 " +
+                     picture);
         }
         if (isBadPictureContent(fetch.bytes)) {
             work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
@@ -202,16 +216,48 @@ void runDescriptionPass(ItemWork& work, const RunInputs& inputs, DescriptionPass
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> colourPictureAddresses(ItemWork& work, const RunInputs& inputs) {
+    std::vector<std::string> addresses;
+    for (const ColourPicture& picture : pageValuesOf(work, inputs.kind).colourPictures) {
+        addresses.push_back(picture.address);
+    }
+    return addresses;
+}
+
+std::vector<std::string> mainPictureAddresses(ItemWork& work, const RunInputs& inputs) {
+    std::vector<std::string> addresses = pageValuesOf(work, inputs.kind).mainPictureAddresses;
+    addresses.resize(std::min(addresses.size(), inputs.kind == PackageKind::Taobao
+                                                    ? kTaobaoMainPictures
+                                                    : kAlibabaMainPictures));
+    return addresses;
+}
+
+}  // namespace
+
+void fetchPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.pictureFolder.empty()) {
+        return;
+    }
+    if (inputs.kind == PackageKind::Taobao) {
+        work.colourPictures =
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
+    }
+    work.mainPictures =
+        PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+}
+
 void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
     if (inputs.kind != PackageKind::Taobao || inputs.pictureFolder.empty()) {
         return;
     }
-    const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
-    std::vector<std::string> addresses;
-    for (const ColourPicture& picture : pictures) {
-        addresses.push_back(picture.address);
+    if (!work.colourPictures.started()) {
+        work.colourPictures =
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
     }
-    const std::vector<std::string> contents = fetchAll(work, addresses, webGet);
+    const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
+    const std::vector<std::string>& contents = work.colourPictures.contents();
     if (stoppedWhileFetching()) {
         return;
     }
@@ -241,17 +287,17 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
     if (work.log) {
         work.log("  开始下载 第：" + item + "  个宝贝   宝贝主图数据！");
     }
-    const bool taobao = inputs.kind == PackageKind::Taobao;
-    std::vector<std::string> addresses = pageValuesOf(work, inputs.kind).mainPictureAddresses;
-    addresses.resize(
-        std::min(addresses.size(), taobao ? kTaobaoMainPictures : kAlibabaMainPictures));
-    const std::vector<std::string> contents = fetchAll(work, addresses, web::readUrl);
+    if (!work.mainPictures.started()) {
+        work.mainPictures =
+            PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+    }
+    const std::vector<std::string>& contents = work.mainPictures.contents();
     if (stoppedWhileFetching()) {
         return;
     }
     const std::string_view extension =
-        taobao ? kTaobaoPictureExtension : kAlibabaPictureExtension;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        inputs.kind == PackageKind::Taobao ? kTaobaoPictureExtension : kAlibabaPictureExtension;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
         if (work.log) {
             work.log("  正在下载 第：" + std::to_string(i + 1) + "  张 宝贝主图数据... ");
         }
@@ -273,8 +319,24 @@ void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
     if (!work.options.downloadDescriptionPictures || inputs.pictureFolder.empty()) {
         return;
     }
-    runDescriptionPass(work, inputs, DescriptionPass::ImageTags);
-    runDescriptionPass(work, inputs, DescriptionPass::Backgrounds);
+    // The background pass reads the description as the image-tag pass leaves it. Its pictures
+    // are fetched beside the image-tag pass's all the same, and the fetches are used when
+    // that pass left the background addresses as they were (it always does, unless an
+    // image address is part of a background address).
+    PassFetches images =
+        startPass(work.fetchPool, passAddresses(work.item.description, DescriptionPass::ImageTags),
+                  DescriptionPass::ImageTags);
+    PassFetches backgrounds = startPass(
+        work.fetchPool, passAddresses(work.item.description, DescriptionPass::Backgrounds),
+        DescriptionPass::Backgrounds);
+    storePass(work, inputs, DescriptionPass::ImageTags, images);
+    std::vector<std::string> backgroundAddresses =
+        passAddresses(work.item.description, DescriptionPass::Backgrounds);
+    if (backgroundAddresses != backgrounds.addresses) {
+        backgrounds =
+            startPass(work.fetchPool, std::move(backgroundAddresses), DescriptionPass::Backgrounds);
+    }
+    storePass(work, inputs, DescriptionPass::Backgrounds, backgrounds);
 }
 
 std::string swapMainPictures1And3(std::string pictureList) {

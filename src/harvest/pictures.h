@@ -17,7 +17,7 @@
 namespace quobix {
 
 // Pictures of one item in flight at once, per worker.
-inline constexpr std::size_t kPictureFetchesInFlight = 6;
+inline constexpr std::size_t kPictureFetchesInFlight = 8;
 
 // The main pictures an item keeps, per package kind.
 inline constexpr std::size_t kTaobaoMainPictures = 6;
@@ -25,12 +25,17 @@ inline constexpr std::size_t kAlibabaMainPictures = 5;
 
 // The colour pictures (Taobao Assistant kind): one "NAME:2:0:VALUE|;" entry per picture
 // appended to the picture list, in page order; a failed download is stored as an empty file
-// and keeps its entry.
+// and keeps its entry. Fetches them itself when fetchPicturesStage has not.
 void colourPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// Hands the fetches of the colour pictures, then of the main pictures, to the worker's pool
+// as soon as the page is read, so they come in while the other steps run; the two stages
+// below store them.
+void fetchPicturesStage(ItemWork& work, const RunInputs& inputs);
 
 // The main pictures: at most kTaobaoMainPictures (kAlibabaMainPictures) in page order, each
 // entry "NAME:1:POSITION:|;" put in front of the picture list; then the swap of pictures 1
-// and 3 when the wizard asks for it.
+// and 3 when the wizard asks for it. Fetches them itself when fetchPicturesStage has not.
 void mainPicturesStage(ItemWork& work, const RunInputs& inputs);
 
 // When the options tab asks for description pictures: the image-tag pass and the background

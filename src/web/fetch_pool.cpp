@@ -1,10 +1,20 @@
 #include "web/fetch_pool.h"
 
 #include <exception>
+#include <utility>
 
 #include "web/transfer_abort.h"
 
 namespace quobix::web {
+
+struct FetchBatch::State {
+    std::vector<std::function<void()>> jobs;
+    std::function<bool()> abortCheck;  // the check of the thread that handed the jobs over
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t remaining = 0;
+};
+
 namespace {
 
 void runGuarded(const std::function<void()>& job) {
@@ -23,6 +33,14 @@ void runInOrder(const std::vector<std::function<void()>>& jobs) {
 
 }  // namespace
 
+void FetchBatch::wait() const {
+    if (!m_state) {
+        return;
+    }
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [this] { return m_state->remaining == 0; });
+}
+
 FetchPool::FetchPool(std::size_t threads) : m_threadLimit(threads) {}
 
 FetchPool::~FetchPool() {
@@ -36,20 +54,25 @@ FetchPool::~FetchPool() {
     }
 }
 
-void FetchPool::runAll(const std::vector<std::function<void()>>& jobs) {
+FetchBatch FetchPool::start(std::vector<std::function<void()>> jobs) {
+    FetchBatch batch;
     if (m_threadLimit <= 1 || jobs.size() <= 1) {
         runInOrder(jobs);
-        return;
+        return batch;
     }
     startThreads();
-    const std::function<bool()> abortCheck = currentAbortCheck();
-    std::size_t remaining = jobs.size();
-    std::unique_lock lock(m_mutex);
-    for (const std::function<void()>& job : jobs) {
-        m_tasks.push_back({&job, &abortCheck, &remaining});
+    batch.m_state = std::make_shared<FetchBatch::State>();
+    batch.m_state->jobs = std::move(jobs);
+    batch.m_state->abortCheck = currentAbortCheck();
+    batch.m_state->remaining = batch.m_state->jobs.size();
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t job = 0; job < batch.m_state->jobs.size(); ++job) {
+            m_tasks.push_back({batch.m_state, job});
+        }
     }
     m_work.notify_all();
-    m_done.wait(lock, [&remaining] { return remaining == 0; });
+    return batch;
 }
 
 void FetchPool::startThreads() {
@@ -63,28 +86,35 @@ void FetchPool::threadBody() {
     for (;;) {
         m_work.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
         if (m_tasks.empty()) {
-            return;  // ending, and no batch is waiting for this thread
+            return;  // ending, and every job handed over has been taken
         }
-        const Task task = m_tasks.front();
+        const Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();
         {
-            const ScopedAbortCheck abortCheck(*task.abortCheck);
-            runGuarded(*task.job);
+            const ScopedAbortCheck abortCheck(task.batch->abortCheck);
+            runGuarded(task.batch->jobs[task.job]);
+        }
+        {
+            std::lock_guard batchLock(task.batch->mutex);
+            if (--task.batch->remaining == 0) {
+                task.batch->done.notify_all();
+            }
         }
         lock.lock();
-        if (--*task.remaining == 0) {
-            m_done.notify_all();
-        }
     }
 }
 
-void runAll(FetchPool* pool, const std::vector<std::function<void()>>& jobs) {
+FetchBatch startAll(FetchPool* pool, std::vector<std::function<void()>> jobs) {
     if (pool != nullptr) {
-        pool->runAll(jobs);
-    } else {
-        runInOrder(jobs);
+        return pool->start(std::move(jobs));
     }
+    runInOrder(jobs);
+    return {};
+}
+
+void runAll(FetchPool* pool, std::vector<std::function<void()>> jobs) {
+    startAll(pool, std::move(jobs)).wait();
 }
 
 }  // namespace quobix::web

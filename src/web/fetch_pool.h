@@ -1,6 +1,6 @@
 #pragma once
 // Transfers of one caller made side by side: a worker hands over a batch of downloads (the
-// pictures of an item) and gets control back when every one has ended. The pool's threads
+// pictures of an item) and goes on, or waits until every one has ended. The pool's threads
 // live as long as the pool, so each keeps its connections to a host open from one batch to
 // the next, and each transfer obeys the abort check of the thread that handed the batch
 // over (transfer_abort.h): stop and pause reach the pool's transfers as they reach the
@@ -10,31 +10,48 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace quobix::web {
 
+// Jobs handed over together. Each job writes its own result (into storage that outlives
+// the batch's jobs, such as a shared_ptr the job holds), so the caller reads the results in
+// the order it chose, whatever order the transfers ended in. A job must not throw; one that
+// does is treated as finished.
+class FetchBatch {
+public:
+    FetchBatch() = default;  // an empty batch: nothing to wait for
+    // Returns when every job of the batch has ended.
+    void wait() const;
+
+private:
+    friend class FetchPool;
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 class FetchPool {
 public:
-    // At most `threads` transfers at once; 0 or 1 runs every batch on the caller's thread.
+    // At most `threads` transfers at once; 0 or 1 runs every job on the caller's thread as it
+    // is handed over.
     explicit FetchPool(std::size_t threads);
-    ~FetchPool();  // waits for the transfers running now, then ends the threads
+    ~FetchPool();  // lets the jobs handed over end, then ends the threads
     FetchPool(const FetchPool&) = delete;
     FetchPool& operator=(const FetchPool&) = delete;
 
-    // Runs every job and returns when all have ended. Jobs must not throw (one that does is
-    // treated as finished); each writes its own result, so the caller reads the results in
-    // the order it chose, whatever order the transfers ended in. Threads are started on the
-    // first batch that needs them.
-    void runAll(const std::vector<std::function<void()>>& jobs);
+    // Hands the jobs over and returns at once (after running them, without threads).
+    // Threads are started on the first batch that needs them.
+    FetchBatch start(std::vector<std::function<void()>> jobs);
+    // Hands the jobs over and waits for them.
+    void runAll(std::vector<std::function<void()>> jobs) { start(std::move(jobs)).wait(); }
 
 private:
     struct Task {
-        const std::function<void()>* job;
-        const std::function<bool()>* abortCheck;
-        std::size_t* remaining;
+        std::shared_ptr<FetchBatch::State> batch;
+        std::size_t job;
     };
     void startThreads();
     void threadBody();
@@ -43,12 +60,14 @@ private:
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_work;
-    std::condition_variable m_done;
     std::deque<Task> m_tasks;
     bool m_ending = false;
 };
 
-// Runs the jobs on `pool`, or one after another on the calling thread without one.
-void runAll(FetchPool* pool, const std::vector<std::function<void()>>& jobs);
+// Hands the jobs to `pool`, or runs them one after another on the calling thread without
+// one; the batch to wait for.
+FetchBatch startAll(FetchPool* pool, std::vector<std::function<void()>> jobs);
+// The same, waiting for them.
+void runAll(FetchPool* pool, std::vector<std::function<void()>> jobs);
 
 }  // namespace quobix::web

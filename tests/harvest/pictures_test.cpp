@@ -62,7 +62,8 @@ TEST(PictureContentTest, BadContentIsEmptyThePlaceholderOrAnErrorPage) {
 }
 
 TEST(PictureNamesTest, DigestNamesTakeTheClockAndNeverRepeatWithinAnItem) {
-    const auto moment = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'500'000'000'123));
+    const auto moment =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(1'500'000'000'123));
     std::int64_t last = 0;
     const std::string first = itemDigestName("红色T恤", "6001", last, moment);
     const std::int64_t stamp = last;

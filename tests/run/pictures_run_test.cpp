@@ -120,7 +120,7 @@ TEST_F(PicturesRunTest, TaobaoRowNamesStoredMainColourAndDescriptionPictures) {
     ASSERT_EQ(list.size(), 8U) << fields[28];
     const std::vector<std::string> positions = {"5", "4", "3", "0", "1", "2"};
     for (std::size_t k = 0; k < 6; ++k) {
-        ASSERT_EQ(list[k].size(), 3U);  // "NAME:1:POSITION:" 
+        ASSERT_EQ(list[k].size(), 3U);  // "NAME:1:POSITION:"
         EXPECT_EQ(list[k][0].size(), 32U);
         EXPECT_EQ(list[k][1], "1");
         EXPECT_EQ(list[k][2], positions[k]);

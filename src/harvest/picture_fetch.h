@@ -1,0 +1,32 @@
+#pragma once
+// Pictures of an item being fetched: handed to the worker's fetch pool as soon as their
+// addresses are known, read when the step that stores them comes.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/fetch_pool.h"
+
+namespace quobix {
+
+class PendingPictures {
+public:
+    using Fetch = std::string (*)(std::string_view address);
+
+    PendingPictures() = default;  // nothing handed over yet
+    // Hands the fetch of every address over (without a pool: fetches them now).
+    PendingPictures(web::FetchPool* pool, const std::vector<std::string>& addresses, Fetch fetch);
+
+    bool started() const { return m_contents != nullptr; }
+    // Waits for every fetch; the contents in address order ("" for a failed one). Empty
+    // when nothing was handed over.
+    const std::vector<std::string>& contents() const;
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_contents;
+    web::FetchBatch m_batch;
+};
+
+}  // namespace quobix
