@@ -24,7 +24,8 @@ inline constexpr const char* kMultiLineMarker = "已粘贴多行地址";
 // The Multi-line address window.
 inline constexpr const char* kMultiLineTitle = "请按照提示输入";
 inline constexpr const char* kMultiLineInstruction = "请输入宝贝连接,每行一个，必须要加http://";
-inline constexpr const char* kMultiLineExample = "如：https://detail.1688.com/offer/888888888888.html";
+inline constexpr const char* kMultiLineExample =
+    "如：https://detail.1688.com/offer/888888888888.html";
 inline constexpr const char* kMultiLineSave = "确定保存";
 inline constexpr const char* kMultiLineCancel = "取消退出";
 

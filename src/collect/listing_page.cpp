@@ -6,8 +6,7 @@
 namespace quobix {
 
 const std::array<ListingLayout, 4> kListingLayouts{{
-    {"普通",
-     "class=title.*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes",
+    {"普通", "class=title.*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV class=attributes",
      ">￥</span> <em>(.*?)</em>"},
     {"旺铺",
      "class=title [\\s\\S]*? href=\"(.*?)\" target=_blank>(.*?)</A>.*?\r\n<DIV "

@@ -18,8 +18,8 @@ enum class ListingKind {
 struct ListingState {
     CollectionMode mode = CollectionMode::None;  // Listing or Shop
     ListingKind kind = ListingKind::None;
-    std::string key;   // the scid or catId value; for kind 3 the cleaned listing address
-    std::string host;  // the pasted address's host, between the scheme and the first "/"
+    std::string key;      // the scid or catId value; for kind 3 the cleaned listing address
+    std::string host;     // the pasted address's host, between the scheme and the first "/"
     int lastPage = 0;     // the last page to read
     int pageCounter = 0;  // the page read last; 0 before the first
 

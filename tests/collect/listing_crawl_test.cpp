@@ -22,12 +22,16 @@ TEST(ListingPageAddress, OneFormPerModeAndKind) {
         std::string address;
     };
     const std::vector<Case> cases{
-        {CollectionMode::Shop, ListingKind::None, "", "http://shop.example/page/offerlist.htm?&pageNum=3"},
+        {CollectionMode::Shop, ListingKind::None, "",
+         "http://shop.example/page/offerlist.htm?&pageNum=3"},
         {CollectionMode::Listing, ListingKind::ShopSearchByScid, "12",
-         "http://shop.example/search.htm?&search=y&scid=12&viewType=grid&orderType=_hotsell&pageNum=3"},
+         "http://shop.example/"
+         "search.htm?&search=y&scid=12&viewType=grid&orderType=_hotsell&pageNum=3"},
         {CollectionMode::Listing, ListingKind::ShopSearchByCatId, "34",
-         "http://shop.example/search.htm?&search=y&catId=34&viewType=grid&orderType=_hotsell&pageNum=3"},
-        {CollectionMode::Listing, ListingKind::ListingAddress, "https://s.example/offerlist_1.htm?a=b",
+         "http://shop.example/"
+         "search.htm?&search=y&catId=34&viewType=grid&orderType=_hotsell&pageNum=3"},
+        {CollectionMode::Listing, ListingKind::ListingAddress,
+         "https://s.example/offerlist_1.htm?a=b",
          "https://s.example/offerlist_1.htm?a=b&pageNum=3"},
     };
     for (const Case& c : cases) {
@@ -113,8 +117,8 @@ TEST_F(ListingCrawlTest, PagesOneByOneAFailedPageInTheMiddleStillLogged) {
 }
 
 TEST_F(ListingCrawlTest, StopEndsTheCrawlBetweenPages) {
-    test::serveShopPages(server, {test::listedOffers(1, 1), test::listedOffers(2, 1),
-                                  test::listedOffers(3, 1)});
+    test::serveShopPages(
+        server, {test::listedOffers(1, 1), test::listedOffers(2, 1), test::listedOffers(3, 1)});
     ListingState state = shopState(3);
     CollectObserver observer;
     observer.stopRequested = [this] { return list.rowCount() >= 1; };

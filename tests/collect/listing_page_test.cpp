@@ -19,8 +19,8 @@ std::string fixturePage(const std::string& name) {
 TEST(ListingPage, EachLayoutReadsItsFixturePage) {
     struct Case {
         std::string fixture;
-        std::size_t layout;       // the layout the page was written in
-        std::string readBy;       // the first layout whose item pattern matches
+        std::size_t layout;  // the layout the page was written in
+        std::string readBy;  // the first layout whose item pattern matches
         std::vector<ItemRow> rows;
     };
     const std::vector<Case> cases{

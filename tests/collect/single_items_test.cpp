@@ -84,8 +84,8 @@ TEST_F(SingleItemsTest, RowsInLineOrderWithFailureLinesBetween) {
     ASSERT_EQ(list.rowCount(), 3u);
     EXPECT_EQ(list.row(0), (ItemRow{"宝贝101 - 阿里巴巴", "", a, "101"}));
     EXPECT_EQ(list.row(1), (ItemRow{"宝贝102 - 阿里巴巴", "", b, "102"}));  // line trimmed
-    EXPECT_EQ(list.row(2), list.row(0));  // no duplicate check
-    EXPECT_EQ(failureLines(log), 3u);     // no offer, a prompt, a 404
+    EXPECT_EQ(list.row(2), list.row(0));                                    // no duplicate check
+    EXPECT_EQ(failureLines(log), 3u);  // no offer, a prompt, a 404
     EXPECT_EQ(log.lines().size(), 3u);
 }
 

@@ -3,9 +3,10 @@
 namespace quobix::test {
 
 std::string listingPage(const std::vector<ListedOffer>& offers, int pageCount, int itemTotal) {
-    std::string html = "<html><head><title>店铺</title></head><body>\r\n<div class=count>共<em "
-                       "class=\"offer-count\">" +
-                       std::to_string(itemTotal) + "</em>条</div>\r\n<ul>\r\n";
+    std::string html =
+        "<html><head><title>店铺</title></head><body>\r\n<div class=count>共<em "
+        "class=\"offer-count\">" +
+        std::to_string(itemTotal) + "</em>条</div>\r\n<ul>\r\n";
     for (const ListedOffer& offer : offers) {
         html += "<li><div class=title><a href=\"https://detail.1688.com/offer/" + offer.id +
                 ".html\" target=_blank>" + offer.title + "</a></div>\r\n<DIV class=attributes>" +
