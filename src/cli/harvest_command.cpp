@@ -11,6 +11,8 @@
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
+#include "cli/console_run_log.h"
+#include "cli/list_file.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/brand_word_list.h"
@@ -57,27 +59,6 @@ public:
 private:
     struct sigaction m_previousInt {};
     struct sigaction m_previousTerm {};
-};
-
-// Every line the run writes, whole, on standard output; a terminal wants LF alone.
-class ConsoleRunLog : public RunLog {
-public:
-    ConsoleRunLog(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
-
-protected:
-    void appendLine(const std::string& line) override {
-        std::string text = line;
-        if (text.ends_with("\r\n")) {
-            text.erase(text.size() - 2);
-            text += '\n';
-        }
-        std::lock_guard lock(m_outMutex);
-        m_out << text << std::flush;
-    }
-
-private:
-    std::ostream& m_out;
-    std::mutex& m_outMutex;
 };
 
 class ConsoleEvents : public RunEvents {
@@ -152,37 +133,6 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
         return {HyperlinkMode::Remove, std::string()};
     }
     return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
-}
-
-// The rows of the list file; std::nullopt (with a message) when it is missing or holds a
-// line that is not a row.
-std::optional<std::vector<ItemRow>> readListFile(const std::string& file, std::ostream& err) {
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
-        err << "Cannot read the list file " << file << " (missing, a folder, or not readable).\n";
-        return std::nullopt;
-    }
-    // Line by line, so that the message can name the first line that is not a row.
-    std::vector<ItemRow> rows;
-    std::size_t lineNumber = 0;
-    for (const std::string& line : split(bytes, "\n")) {
-        ++lineNumber;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;  // blank lines are no rows, but no damage either
-        }
-        ParsedItemList parsed = parseItemListFile(line);
-        if (parsed.rows.size() != 1) {
-            err << "The list file " << file << " is not an item list: line " << lineNumber
-                << " is not \"name||ID||price||address\".\n";
-            return std::nullopt;
-        }
-        rows.push_back(std::move(parsed.rows.front()));
-    }
-    if (rows.empty()) {
-        err << "The list file " << file << " holds no rows.\n";
-        return std::nullopt;
-    }
-    return rows;
 }
 
 // The rows that are left (failed or never reached) become the list file again.
@@ -272,7 +222,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
-    const auto rows = readListFile(listFile, err);
+    const auto rows = readListFile(listFile, err, EmptyList::Refused);
     if (!rows) {
         return kExitNoInput;
     }

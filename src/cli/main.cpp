@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_context.h"
+#include "cli/collect_command.h"
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
 #include "web/curl_global.h"
@@ -11,7 +12,8 @@
 namespace {
 
 constexpr const char* kExitCodes =
-    "exit codes: 0 done, 2 usage error, 3 no item on the offer's page, no row at the collected\n"
+    "exit codes: 0 done (collect: at least one row added), 2 usage error, 3 no item on the offer's "
+    "page, no row at the collected\n"
     "addresses, or a missing or bad list file, 4 file not written, 5 harvest run not started,\n"
     "6 harvest in which no item succeeded (no package written; an existing file at --out is\n"
     "left as it was)";
@@ -29,14 +31,19 @@ int main(int argc, char** argv) {
     app.footer(kExitCodes);
     cli::OfferArguments offer;
     cli::HarvestArguments harvest;
-    const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
+    cli::CollectArguments collect;
+    const CLI::App* collectCommand = cli::addCollectCommand(app, collect);
     const CLI::App* harvestCommand = cli::addHarvestCommand(app, harvest);
+    const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         // --help prints the help and ends well; every other parse error is a usage error.
         const int code = app.exit(error);
         return code == static_cast<int>(CLI::ExitCodes::Success) ? cli::kExitOk : cli::kExitUsage;
+    }
+    if (collectCommand->parsed()) {
+        return cli::runCollectCommand(collect, std::cout, std::cerr);
     }
     if (offerCommand->parsed()) {
         return cli::runOfferCommand(offer, std::cout, std::cerr);

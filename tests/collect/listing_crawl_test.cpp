@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "collect/add_command.h"
 #include "collect/item_list.h"
+#include "shell/hosts.h"
 #include "shell/run_log.h"
 #include "support/listing_pages.h"
 #include "support/web_test_helpers.h"
@@ -125,6 +127,52 @@ TEST_F(ListingCrawlTest, StopEndsTheCrawlBetweenPages) {
     crawlListing(state, list, log, observer);
     EXPECT_EQ(list.rowCount(), 1u);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(ListingCrawlTest, ThirtyFivePagesCrawlWholeThirtySixAskForARange) {
+    struct Case {
+        int pages;
+        std::optional<PageRange> answer;
+        bool asked;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases{
+        {35, std::nullopt, false, {}},  // every page, no question
+        {36, PageRange{35, 36}, true, {"1035", "1036"}},
+        {36, std::nullopt, true, {}},      // no answer: no crawl
+        {36, PageRange{1, 37}, true, {}},  // a refused range is no answer either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pages));
+        std::vector<std::vector<test::ListedOffer>> pages;
+        for (int page = 1; page <= c.pages; ++page) {
+            pages.push_back(test::listedOffers(1000 + page, 1));
+        }
+        test::serveShopPages(server, pages);
+        ItemList rows;
+        MemoryRunLog lines;
+        const Hosts hosts;
+        bool asked = false;
+        AddCommandSetup setup{rows, lines, hosts, {}, {}};
+        setup.choosePageRange = [&](int lastPage) {
+            EXPECT_EQ(lastPage, c.pages);
+            asked = true;
+            return c.answer;
+        };
+        const AddCommandResult result =
+            runAddCommand(AddRequest{CollectionMode::Shop, url("/")}, setup);
+        EXPECT_EQ(asked, c.asked);
+        std::vector<std::string> ids;
+        for (const ItemRow& row : rows.rows()) {
+            ids.push_back(row.id);
+        }
+        if (c.asked) {
+            EXPECT_EQ(ids, c.ids);
+        } else {
+            EXPECT_EQ(ids.size(), 35u);
+        }
+        EXPECT_EQ(result.rowsAdded, ids.size());
+    }
 }
 
 }  // namespace
