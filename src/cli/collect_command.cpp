@@ -90,9 +90,9 @@ CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
                      "the pages to read of a listing of more than 35 pages, at most 36 of them")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return pageRangeOf(text) ? std::string()
-                                         : "takes two page numbers as FIRST-LAST, not \"" +
-                                               text + "\"";
+                return pageRangeOf(text)
+                           ? std::string()
+                           : "takes two page numbers as FIRST-LAST, not \"" + text + "\"";
             },
             "FIRST-LAST"))
         ->option_text("FIRST-LAST");

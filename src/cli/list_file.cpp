@@ -27,8 +27,8 @@ std::optional<std::vector<ItemRow>> readListFile(const std::filesystem::path& fi
         }
         ParsedItemList parsed = parseItemListFile(line);
         if (parsed.rows.size() != 1) {
-            err << "The list file " << file.string() << " is not an item list: line "
-                << lineNumber << " is not \"name||ID||price||address\".\n";
+            err << "The list file " << file.string() << " is not an item list: line " << lineNumber
+                << " is not \"name||ID||price||address\".\n";
             return std::nullopt;
         }
         rows.push_back(std::move(parsed.rows.front()));

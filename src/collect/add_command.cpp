@@ -10,8 +10,7 @@ namespace quobix {
 AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
     AddCommandResult result;
     if (request.mode == CollectionMode::Single) {
-        result.rowsAdded =
-            addSingleItems(request.addresses, setup.list, setup.log, setup.observer);
+        result.rowsAdded = addSingleItems(request.addresses, setup.list, setup.log, setup.observer);
         return result;
     }
     result.listing = resolveListing(request.mode, request.addresses, setup.hosts, setup.log);

@@ -70,20 +70,20 @@ protected:
 TEST_F(CollectCommandTest, CollectedRowsHarvestIntoAPackage) {
     serveOffer("100001");
     serveOffer("100002");
-    const test::ProcessResult collected =
-        run(collectArguments({"--address", offerAddress("100001"), offerAddress("100002"),
-                              "javascript:alert(1)"}));
+    const test::ProcessResult collected = run(collectArguments(
+        {"--address", offerAddress("100001"), offerAddress("100002"), "javascript:alert(1)"}));
     ASSERT_EQ(collected.exitCode, 0) << collected.err;
-    EXPECT_EQ(listRows(), (std::vector<ItemRow>{{"宝贝100001", "", offerAddress("100001"), "100001"},
-                                                {"宝贝100002", "", offerAddress("100002"), "100002"}}));
+    EXPECT_EQ(listRows(),
+              (std::vector<ItemRow>{{"宝贝100001", "", offerAddress("100001"), "100001"},
+                                    {"宝贝100002", "", offerAddress("100002"), "100002"}}));
     EXPECT_NE(collected.out.find("  地址输入不正确，未识别到宝贝！\n"), std::string::npos)
         << collected.out;
     EXPECT_NE(collected.out.find("Added 2 rows"), std::string::npos) << collected.out;
 
     const fs::path package = m_dir / "out.csv";
-    const test::ProcessResult harvested = run({"harvest", "--list", m_list.string(), "--out",
-                                               package.string(), "--options",
-                                               optionsDir().string(), "--kind", "5"});
+    const test::ProcessResult harvested =
+        run({"harvest", "--list", m_list.string(), "--out", package.string(), "--options",
+             optionsDir().string(), "--kind", "5"});
     ASSERT_EQ(harvested.exitCode, 0) << harvested.err;
     const std::string csv = gbkToUtf8(test::fileBytes(package));
     EXPECT_NE(csv.find("宝贝100001"), std::string::npos);
@@ -97,8 +97,8 @@ TEST_F(CollectCommandTest, ShopRowsAreAppendedToTheListFile) {
     std::ofstream(m_list, std::ios::binary) << test::toGbk("已有||100||1.00||http://a/100\r\n");
     std::ofstream(m_dir / "addresses.txt") << "\n" << shop.origin() << "/index.htm\n\n";
 
-    const test::ProcessResult result = run(collectArguments(
-        {"--mode", "shop", "--addresses", (m_dir / "addresses.txt").string()}));
+    const test::ProcessResult result = run(
+        collectArguments({"--mode", "shop", "--addresses", (m_dir / "addresses.txt").string()}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100", "201", "202", "203"}));
     EXPECT_EQ(listRows()[1].price, "1.00");
@@ -159,11 +159,11 @@ TEST_F(CollectCommandTest, UsageErrorsAndFilesThatAreNoItemList) {
         int exitCode;
     };
     const std::vector<Case> cases{
-        {{}, 2},                                                       // no addresses
-        {{"--address", "http://a/", "--addresses", "f.txt"}, 2},      // both sources
-        {{"--address", "http://a/", "--mode", "all"}, 2},              // unknown mode
-        {{"--addresses", (m_dir / "missing.txt").string()}, 3},        // unreadable file
-        {{"--address", "请输入宝贝地址"}, 3},                          // no row found
+        {{}, 2},                                                  // no addresses
+        {{"--address", "http://a/", "--addresses", "f.txt"}, 2},  // both sources
+        {{"--address", "http://a/", "--mode", "all"}, 2},         // unknown mode
+        {{"--addresses", (m_dir / "missing.txt").string()}, 3},   // unreadable file
+        {{"--address", "请输入宝贝地址"}, 3},                     // no row found
     };
     for (const Case& c : cases) {
         const test::ProcessResult result = run(collectArguments(c.extra));
