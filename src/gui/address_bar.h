@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <memory>
 
-#include "collect/address_entry.h"
 #include "collect/add_command.h"
+#include "collect/address_entry.h"
 #include "shell/hosts.h"
 
 namespace quobix {

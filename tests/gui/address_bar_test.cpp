@@ -78,15 +78,15 @@ private slots:
         m_dialogs = ScriptedDialogs();
         m_list.clear();
         m_shop = std::make_unique<test::FakeMarketplace>();
-        m_window = std::make_unique<MainWindow>(MainWindowContext{.options = m_options,
-                                                                  .itemList = m_list,
-                                                                  .wizard = m_wizard,
-                                                                  .settings = *m_settings,
-                                                                  .dialogs = m_dialogs,
-                                                                  .hosts = Hosts(),
-                                                                  .optionsDir = m_dir.path()
-                                                                                    .toStdString(),
-                                                                  .webPanes = createPlainPane});
+        m_window =
+            std::make_unique<MainWindow>(MainWindowContext{.options = m_options,
+                                                           .itemList = m_list,
+                                                           .wizard = m_wizard,
+                                                           .settings = *m_settings,
+                                                           .dialogs = m_dialogs,
+                                                           .hosts = Hosts(),
+                                                           .optionsDir = m_dir.path().toStdString(),
+                                                           .webPanes = createPlainPane});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
