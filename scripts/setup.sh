@@ -9,6 +9,8 @@ packages=(
   # core library
   libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev libminizip-dev
   libsimpleini-dev libxlsxwriter-dev
+  # command line
+  libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
   # desktop application

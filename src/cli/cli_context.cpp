@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 #include <system_error>
 
@@ -22,8 +23,9 @@ web::CookieStore& storeWithCookieFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors)
-    : optionsDir(optionsFolder(executableDirectory(), arguments.value("options").value_or(""))),
+CliContext::CliContext(const std::string& optionsArgument, std::ostream& output,
+                       std::ostream& errors)
+    : optionsDir(optionsFolder(executableDirectory(), optionsArgument)),
       settings(settingsFilePath(optionsDir)),
       hosts(loadHosts(settings)),
       out(output),
@@ -31,14 +33,23 @@ CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::os
       cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),
               web::cookieFilePath(optionsDir)) {}
 
-std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context) {
-    if (const auto text = arguments.value("kind")) {
-        const std::optional<PackageKind> kind = parsePackageKind(*text);
-        if (!kind) {
-            context.err << "--kind takes 4 (商机助理) or 5 (Taobao Assistant), not \"" << *text
-                        << "\"\n";
-        }
-        return kind;
+void addOptionsFolderOption(CLI::App& command, std::string& target) {
+    command.add_option("--options", target, "the options folder (settings file, cookies.txt)")
+        ->option_text("DIR");
+}
+
+void addPackageKindOption(CLI::App& command, std::string& target) {
+    command
+        .add_option("--kind", target,
+                    "5: Taobao Assistant 5.x package (GBK CSV), 4: 商机助理 package (UTF-16LE); "
+                    "default: the settings file's kind")
+        ->check(CLI::IsMember({"4", "5"}))
+        ->option_text("4|5");
+}
+
+PackageKind packageKindOf(const std::string& kindArgument, const CliContext& context) {
+    if (const std::optional<PackageKind> kind = parsePackageKind(kindArgument)) {
+        return *kind;
     }
     Options options;
     options.load(context.settings);

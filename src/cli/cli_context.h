@@ -1,33 +1,38 @@
 #pragma once
 // What every command of the command line shares: the options folder, the settings file and
-// the hosts it names, and the output streams.
+// the hosts it names, the output streams, the exit codes, and the options every command
+// takes.
 
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
-#include "cli/arguments.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/settings_file.h"
 #include "web/cookie_persistence.h"
+
+namespace CLI {
+class App;
+}
 
 namespace quobix::cli {
 
 // The exit codes of every command.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitNoInput = 3;  // no item on the offer's page; a missing or bad list file
+// no item on the offer's page or at the collected addresses; a missing or bad list file
+inline constexpr int kExitNoInput = 3;
 inline constexpr int kExitWriteFailed = 4;
 inline constexpr int kExitNotStarted = 5;  // the run start refused the list
 // harvest: no item succeeded, so no package was written (an existing file stays as it was)
 inline constexpr int kExitNothingHarvested = 6;
 
 struct CliContext {
-    // The options folder (--options DIR, else beside the executable, else the user's config
-    // folder) with its settings file and hosts.
-    CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors);
+    // The options folder (`optionsArgument` when not empty, else beside the executable, else
+    // the user's config folder) with its settings file and hosts.
+    CliContext(const std::string& optionsArgument, std::ostream& output, std::ostream& errors);
 
     std::filesystem::path optionsDir;
     SettingsFile settings;
@@ -40,8 +45,12 @@ struct CliContext {
     web::CookiePersistence cookies;
 };
 
-// --kind 4|5 when given; else the settings file's package kind. std::nullopt (with a message
-// on `err`) when --kind has another value.
-std::optional<PackageKind> packageKindOf(const Arguments& arguments, const CliContext& context);
+// --options DIR on `command`, into `target`.
+void addOptionsFolderOption(CLI::App& command, std::string& target);
+// --kind 4|5 on `command`, into `target` (left empty when not given).
+void addPackageKindOption(CLI::App& command, std::string& target);
+
+// The --kind value when given; else the settings file's package kind.
+PackageKind packageKindOf(const std::string& kindArgument, const CliContext& context);
 
 }  // namespace quobix::cli

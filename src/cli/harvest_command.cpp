@@ -1,5 +1,6 @@
 #include "cli/harvest_command.h"
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,8 @@
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
+#include "cli/console_run_log.h"
+#include "cli/list_file.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/brand_word_list.h"
@@ -58,27 +61,6 @@ private:
     struct sigaction m_previousTerm {};
 };
 
-// Every line the run writes, whole, on standard output; a terminal wants LF alone.
-class ConsoleRunLog : public RunLog {
-public:
-    ConsoleRunLog(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
-
-protected:
-    void appendLine(const std::string& line) override {
-        std::string text = line;
-        if (text.ends_with("\r\n")) {
-            text.erase(text.size() - 2);
-            text += '\n';
-        }
-        std::lock_guard lock(m_outMutex);
-        m_out << text << std::flush;
-    }
-
-private:
-    std::ostream& m_out;
-    std::mutex& m_outMutex;
-};
-
 class ConsoleEvents : public RunEvents {
 public:
     ConsoleEvents(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
@@ -111,95 +93,46 @@ private:
     WizardPage m_page;
 };
 
-// The wizard's page as the flags fill it; std::nullopt (with a message) on a bad flag.
-std::optional<WizardPage> wizardPageOf(const Arguments& arguments, std::ostream& err) {
-    WizardPage page = wizardDesignState();
-    page.removeBrandWords = arguments.flag("remove-brand");
-    page.brandToOther = arguments.flag("brand-other");
-    page.hiddenSourceLink = arguments.flag("hidden-link");
-    page.swapPictures1And3 = arguments.flag("swap-pictures");
-    if (const auto price = arguments.value("price")) {
-        const std::string text = trim(*price);
-        bool known = false;
-        for (const char* op : kPriceOperators) {
-            if (startsWith(text, op)) {
-                page.operatorText = op;
-                page.numberText = trim(std::string_view(text).substr(std::string_view(op).size()));
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
-            err << "--price takes an operator 加, 减, 乘 or 除 and a number, as in \"乘 1.2\"; not "
-                   "\""
-                << *price << "\"\n";
-            return std::nullopt;
-        }
-        page.priceAdjustment = true;
-    }
-    if (const auto round = arguments.value("round")) {
-        if (*round == "yuan") {
-            page.roundingText = kRoundYuan;
-        } else if (*round == "cent" || round->empty()) {
-            page.roundingText.clear();
-        } else {
-            err << "--round takes \"yuan\" (whole yuan) or \"cent\" (two decimals), not \""
-                << *round << "\"\n";
-            return std::nullopt;
+// The operator of a --price text and the number after it; std::nullopt when the text does
+// not start with one of the four operators.
+std::optional<std::pair<std::string, std::string>> priceParts(const std::string& price) {
+    const std::string text = trim(price);
+    for (const char* op : kPriceOperators) {
+        if (startsWith(text, op)) {
+            return std::pair{std::string(op),
+                             trim(std::string_view(text).substr(std::string_view(op).size()))};
         }
     }
-    return page;
-}
-
-// --links as a Hyperlink mode and, for "replace=ADDRESS", the Replacement link;
-// std::nullopt (with a message) on anything else.
-std::optional<std::pair<HyperlinkMode, std::string>> linkModeOf(const std::string& text,
-                                                                std::ostream& err) {
-    constexpr std::string_view kReplacePrefix = "replace=";
-    if (text == "keep") {
-        return std::pair{HyperlinkMode::Keep, std::string()};
-    }
-    if (text == "remove") {
-        return std::pair{HyperlinkMode::Remove, std::string()};
-    }
-    if (startsWith(text, kReplacePrefix) && text.size() > kReplacePrefix.size()) {
-        return std::pair{HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
-    }
-    err << "--links takes \"keep\", \"remove\" or \"replace=ADDRESS\" (ADDRESS not empty), not "
-           "\""
-        << text << "\"\n";
     return std::nullopt;
 }
 
-// The rows of the list file; std::nullopt (with a message) when it is missing or holds a
-// line that is not a row.
-std::optional<std::vector<ItemRow>> readListFile(const std::string& file, std::ostream& err) {
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
-        err << "Cannot read the list file " << file << " (missing, a folder, or not readable).\n";
-        return std::nullopt;
+// The wizard's page as the flags fill it.
+WizardPage wizardPageOf(const HarvestArguments& arguments) {
+    WizardPage page = wizardDesignState();
+    page.removeBrandWords = arguments.removeBrand;
+    page.brandToOther = arguments.brandOther;
+    page.hiddenSourceLink = arguments.hiddenLink;
+    page.swapPictures1And3 = arguments.swapPictures;
+    if (const auto parts = priceParts(arguments.price)) {
+        page.operatorText = parts->first;
+        page.numberText = parts->second;
+        page.priceAdjustment = true;
     }
-    // Line by line, so that the message can name the first line that is not a row.
-    std::vector<ItemRow> rows;
-    std::size_t lineNumber = 0;
-    for (const std::string& line : split(bytes, "\n")) {
-        ++lineNumber;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;  // blank lines are no rows, but no damage either
-        }
-        ParsedItemList parsed = parseItemListFile(line);
-        if (parsed.rows.size() != 1) {
-            err << "The list file " << file << " is not an item list: line " << lineNumber
-                << " is not \"name||ID||price||address\".\n";
-            return std::nullopt;
-        }
-        rows.push_back(std::move(parsed.rows.front()));
+    page.roundingText = arguments.round == "yuan" ? kRoundYuan : "";
+    return page;
+}
+
+constexpr std::string_view kReplacePrefix = "replace=";
+
+// --links as a Hyperlink mode and, for "replace=ADDRESS", the Replacement link.
+std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
+    if (text == "keep") {
+        return {HyperlinkMode::Keep, std::string()};
     }
-    if (rows.empty()) {
-        err << "The list file " << file << " holds no rows.\n";
-        return std::nullopt;
+    if (text == "remove") {
+        return {HyperlinkMode::Remove, std::string()};
     }
-    return rows;
+    return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
 }
 
 // The rows that are left (failed or never reached) become the list file again.
@@ -221,63 +154,94 @@ bool writeListBack(const ItemList& list, const std::string& file, std::ostream& 
 
 }  // namespace
 
-int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-    const Arguments arguments(
-        words, {"list", "out", "kind", "options", "price", "round", "links"},
-        {"remove-brand", "brand-other", "hidden-link", "swap-pictures", "mobile-description"});
-    if (!arguments.ok() || !arguments.positional().empty() || !arguments.value("list") ||
-        !arguments.value("out")) {
-        if (!arguments.ok()) {
-            err << arguments.error() << "\n";
-        } else if (!arguments.positional().empty()) {
-            err << "unexpected \"" << arguments.positional().front() << "\"\n";
-        } else {
-            err << "--list and --out are both needed\n";
-        }
-        err << kHarvestUsage;
-        return kExitUsage;
-    }
-    const std::optional<WizardPage> page = wizardPageOf(arguments, err);
-    if (!page) {
-        return kExitUsage;
-    }
-    std::optional<std::pair<HyperlinkMode, std::string>> links;
-    if (const auto text = arguments.value("links")) {
-        links = linkModeOf(*text, err);
-        if (!links) {
-            return kExitUsage;
-        }
-    }
+CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
+    CLI::App* command = app.add_subcommand(
+        "harvest",
+        "harvest every row of an item list file into a package file with five workers; the Run "
+        "log goes to standard output, the rows that failed go back to the list file. Ctrl-C "
+        "stops the run and packages the items done so far.");
+    command->add_option("--list", arguments.list, "the item list file, as 导出列表 writes it")
+        ->required()
+        ->option_text("FILE");
+    command->add_option("--out", arguments.out, "the package file")
+        ->required()
+        ->option_text("PACKAGE");
+    addPackageKindOption(*command, arguments.kind);
+    addOptionsFolderOption(*command, arguments.optionsDir);
+    command->add_flag("--remove-brand", arguments.removeBrand,
+                      "brand and banned words out of the titles");
+    command->add_flag("--brand-other", arguments.brandOther, "brand \"other/其他\"");
+    command->add_flag("--hidden-link", arguments.hiddenLink,
+                      "a hidden link back to the source offer");
+    command->add_flag("--swap-pictures", arguments.swapPictures, "main pictures 1 and 3 swapped");
+    command
+        ->add_option(
+            "--price", arguments.price,
+            "price adjustment: an operator 加, 减, 乘 or 除 and a number, as in \"乘 1.2\"")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return priceParts(text) ? std::string()
+                                        : "takes an operator 加, 减, 乘 or 除 and a number, as in "
+                                          "\"乘 1.2\"; not \"" +
+                                              text + "\"";
+            },
+            "OP NUMBER"))
+        ->option_text("\"OP NUMBER\"");
+    command->add_option("--round", arguments.round, "yuan: whole yuan; cent: two decimals")
+        ->check(CLI::IsMember({"yuan", "cent"}))
+        ->option_text("yuan|cent");
+    command->add_flag("--mobile-description", arguments.mobileDescription,
+                      "the mobile description from the stored description pictures (over the "
+                      "settings file)");
+    command
+        ->add_option("--links", arguments.links,
+                     "links in descriptions kept, removed (their texts left), or all pointed at "
+                     "ADDRESS (over the settings file)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const bool replace =
+                    startsWith(text, kReplacePrefix) && text.size() > kReplacePrefix.size();
+                return text == "keep" || text == "remove" || replace
+                           ? std::string()
+                           : "takes \"keep\", \"remove\" or \"replace=ADDRESS\" (ADDRESS not "
+                             "empty), not \"" +
+                                 text + "\"";
+            },
+            "keep|remove|replace=ADDRESS"))
+        ->option_text("keep|remove|replace=ADDRESS");
+    return command;
+}
+
+int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err) {
+    const WizardPage page = wizardPageOf(arguments);
     WizardState wizard;
     // A 商机助理 run shows no wizard but honours the options all the same.
-    if (const auto refusal = wizard.confirm(*page)) {
+    if (const auto refusal = wizard.confirm(page)) {
         err << refusal->text << "\n";
         return kExitUsage;
     }
 
-    const std::string listFile = *arguments.value("list");
-    const auto rows = readListFile(listFile, err);
+    const std::string& listFile = arguments.list;
+    const auto rows = readListFile(listFile, err, EmptyList::Refused);
     if (!rows) {
         return kExitNoInput;
     }
 
-    CliContext context(arguments, out, err);
-    const auto kind = packageKindOf(arguments, context);
-    if (!kind) {
-        return kExitUsage;
-    }
+    CliContext context(arguments.optionsDir, out, err);
+    const PackageKind kind = packageKindOf(arguments.kind, context);
     Options options;
     options.load(context.settings);
     // The command line uses the cookies it has; it opens no login window.
     options.setLoginWindowOnce(true);
     // The description flags override the settings file for this run only.
-    if (arguments.flag("mobile-description")) {
+    if (arguments.mobileDescription) {
         options.setMakeMobileDescription(true);
     }
-    if (links) {
-        options.setHyperlinkMode(links->first);
-        if (links->first == HyperlinkMode::Replace) {
-            options.setReplacementLink(links->second);
+    if (!arguments.links.empty()) {
+        const auto [mode, link] = linkModeOf(arguments.links);
+        options.setHyperlinkMode(mode);
+        if (mode == HyperlinkMode::Replace) {
+            options.setReplacementLink(link);
         }
     }
 
@@ -286,13 +250,13 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
-    ConsoleDialogs dialogs(err, *page);
+    ConsoleDialogs dialogs(err, page);
     HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
                                                context.hosts, desktopFolder(),
-                                               SecurityCheckPolicy::FailItem, *kind,
+                                               SecurityCheckPolicy::FailItem, kind,
                                                /*writeEmptyPackage=*/false});
 
-    session.choosePackageFile(*arguments.value("out"));
+    session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {
         return kExitUsage;  // the refusal has been shown
     }
@@ -329,7 +293,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << packageKindName(*kind) << " package " << finishing->packagePath
+        out << "Wrote " << packageKindName(kind) << " package " << finishing->packagePath
             << " with " << finishing->summary.successes << " of " << finishing->summary.total
             << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
     }

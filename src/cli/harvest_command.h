@@ -3,21 +3,38 @@
 
 #include <iosfwd>
 #include <string>
-#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace quobix::cli {
 
-inline constexpr const char* kHarvestUsage =
-    "usage: quobix-cli harvest --list FILE --out PACKAGE [--kind 4|5] [--options DIR]\n"
-    "                          [--remove-brand] [--brand-other] [--hidden-link]\n"
-    "                          [--swap-pictures] [--price \"OP NUMBER\"] [--round yuan]\n"
-    "                          [--mobile-description] [--links keep|remove|replace=ADDRESS]\n";
+struct HarvestArguments {
+    std::string list;
+    std::string out;
+    std::string kind;  // "4", "5" or empty (the settings file's kind)
+    std::string optionsDir;
+    // The wizard's choices.
+    bool removeBrand = false;
+    bool brandOther = false;
+    bool hiddenLink = false;
+    bool swapPictures = false;
+    std::string price;  // "OP NUMBER", OP one of 加 减 乘 除; empty: no adjustment
+    std::string round;  // "yuan", "cent" or empty
+    // The description options, over the settings file for this run.
+    bool mobileDescription = false;
+    std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
+};
+
+// Adds the command "harvest" to `app`, filling `arguments`; returns the command.
+CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 
 // Harvests every row of the list file into the package file with five workers, the Run log
 // on `out`. The rows that did not give a package row are written back to the list file.
 // Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Returns the exit
 // code: 0 when the package was written, kExitNothingHarvested when no item succeeded (then
 // no package is written and an existing file at --out is left as it was).
-int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

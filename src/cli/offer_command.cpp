@@ -1,5 +1,6 @@
 #include "cli/offer_command.h"
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <ostream>
 
@@ -11,19 +12,21 @@
 
 namespace quobix::cli {
 
-int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-    const Arguments arguments(words, {"kind", "out", "options"}, {});
-    if (!arguments.ok() || arguments.positional().size() != 1) {
-        err << (arguments.ok() ? "" : arguments.error() + "\n")
-            << "usage: quobix-cli offer ID [--kind 4|5] [--out FILE] [--options DIR]\n";
-        return kExitUsage;
-    }
-    const std::string& offerId = arguments.positional().front();
-    CliContext context(arguments, out, err);
-    const auto kind = packageKindOf(arguments, context);
-    if (!kind) {
-        return kExitUsage;
-    }
+CLI::App* addOfferCommand(CLI::App& app, OfferArguments& arguments) {
+    CLI::App* command =
+        app.add_subcommand("offer", "read one 1688 offer and write a package file with its row");
+    command->add_option("ID", arguments.offerId, "the offer's id")->required();
+    addPackageKindOption(*command, arguments.kind);
+    command->add_option("--out", arguments.out, "the package file (default: a new file name)")
+        ->option_text("FILE");
+    addOptionsFolderOption(*command, arguments.optionsDir);
+    return command;
+}
+
+int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ostream& err) {
+    const std::string& offerId = arguments.offerId;
+    CliContext context(arguments.optionsDir, out, err);
+    const PackageKind kind = packageKindOf(arguments.kind, context);
 
     out << "Fetching the detail page of offer " << offerId << "\n";
     const std::string page = fetchDetailPage(offerId, context.hosts);
@@ -40,7 +43,7 @@ int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, st
 
     ItemRecord item;
     item.offerId = offerId;
-    extractBasicValues(page, *kind, item);
+    extractBasicValues(page, kind, item);
     if (item.title.empty()) {
         err << "The page of offer " << offerId
             << " has no title (offer removed, or not an offer page); no package written.\n";
@@ -48,14 +51,15 @@ int runOfferCommand(const std::vector<std::string>& words, std::ostream& out, st
     }
     out << "Title: " << item.title << "\n";
 
-    const std::string path = arguments.value("out").value_or(
-        defaultPackageFileName(*kind, std::chrono::system_clock::now()));
+    const std::string path = arguments.out.empty()
+                                 ? defaultPackageFileName(kind, std::chrono::system_clock::now())
+                                 : arguments.out;
     std::string error;
-    if (!writePackageFile(path, renderPackage(buildRow(item, *kind), *kind), error)) {
+    if (!writePackageFile(path, renderPackage(buildRow(item, kind), kind), error)) {
         err << "Could not write " << path << ": " << error << "\n";
         return kExitWriteFailed;
     }
-    out << "Wrote " << packageKindName(*kind) << " package " << path << " with 1 item.\n";
+    out << "Wrote " << packageKindName(kind) << " package " << path << " with 1 item.\n";
     return kExitOk;
 }
 

@@ -107,12 +107,21 @@ void CollectPage::applyRunPhase(RunPhase phase) {
         if (state.control == RunControlId::AddToList && !m_addButtonTaken) {
             enabled = false;
         }
+        if (m_collecting &&
+            (state.control == RunControlId::AddToList || state.control == RunControlId::Start)) {
+            enabled = false;
+        }
         runControl(state.control)->setEnabled(enabled);
     }
 }
 
 void CollectPage::takeOverAddButton() {
     m_addButtonTaken = true;
+    applyRunPhase(m_phase);
+}
+
+void CollectPage::setCollecting(bool collecting) {
+    m_collecting = collecting;
     applyRunPhase(m_phase);
 }
 

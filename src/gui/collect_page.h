@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "collect/address_entry.h"
 #include "harvest/run_events.h"
 
 class QLabel;
@@ -26,9 +27,6 @@ class DialogProvider;
 class ItemList;
 class ItemListPanel;
 class RunLogView;
-
-// The address box at program start.
-inline constexpr const char* kAddressStartPrompt = "请粘贴宝贝地址，双击可粘贴多个宝贝地址！";
 
 class CollectPage : public QWidget {
     Q_OBJECT
@@ -64,6 +62,8 @@ public:
     // Address entry calls this once it has connected "添加到列表"; until then the button stays
     // disabled in every phase, because a click would do nothing.
     void takeOverAddButton();
+    // While addresses are being collected, "添加到列表" and "生成数据包" wait for the end.
+    void setCollecting(bool collecting);
 
 private:
     QLineEdit* m_savePath;
@@ -80,6 +80,7 @@ private:
     QProgressBar* m_progress;
     RunPhase m_phase = RunPhase::Idle;
     bool m_addButtonTaken = false;
+    bool m_collecting = false;
 };
 
 }  // namespace quobix

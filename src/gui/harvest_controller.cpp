@@ -157,6 +157,7 @@ SummaryWindow* HarvestController::summaryWindow() const {
 void HarvestController::showSummary(const RunSummary& summary) {
     m_summary = new SummaryWindow(summary, &m_context.window);
     m_summary->showAtBottomRight();
+    emit packageFinished();
 }
 
 }  // namespace quobix

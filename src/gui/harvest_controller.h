@@ -59,6 +59,10 @@ public:
     // The Summary window of the last finished run while it is open.
     SummaryWindow* summaryWindow() const;
 
+signals:
+    // A run went through Package finishing: it finished, or was stopped with packaging.
+    void packageFinished();
+
 private:
     class Dialogs;
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "gui/address_bar.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
@@ -52,20 +53,20 @@ constexpr ToolbarButton kToolbarButtons[] = {
     {Glyph::Exit, "退出系统"},
 };
 
-struct CollectionMode {
+struct ModeButton {
     Glyph glyph;
-    const char* mode;
-    const char* bannerText;
+    CollectionMode mode;
 };
 
-constexpr CollectionMode kCollectionModes[] = {
-    {Glyph::Single, "单品",
-     "【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个"},
-    {Glyph::Listing, "列表",
-     "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集"},
-    {Glyph::Shop, "店铺",
-     "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集"},
+constexpr ModeButton kModeButtons[] = {
+    {Glyph::Single, CollectionMode::Single},
+    {Glyph::Listing, CollectionMode::Listing},
+    {Glyph::Shop, CollectionMode::Shop},
 };
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The tray's tool tip is cut at 127 characters, the tightest limit among the desktop systems
 // (Windows); one limit everywhere makes the tool tip read the same on every system.
@@ -128,6 +129,14 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .dialogs = m_context.dialogs,
         .hosts = m_context.hosts,
         .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop});
+    m_addressBar = std::make_unique<AddressBar>(AddressBarContext{.window = *this,
+                                                                  .page = *m_collectPage,
+                                                                  .list = m_context.itemList,
+                                                                  .dialogs = m_context.dialogs,
+                                                                  .hosts = m_context.hosts});
+    // A finished run (or one stopped with packaging) empties the Address buffer.
+    connect(m_harvest.get(), &HarvestController::packageFinished, m_addressBar.get(),
+            &AddressBar::clearBuffer);
 
     resize(703, 625);
     showPage(Tab::Start, Glyph::StartPage, {});
@@ -137,6 +146,7 @@ MainWindow::~MainWindow() {
     // The fetch delivers to the run, and the run's workers report to the widgets: both end
     // while everything they reach is still there.
     m_brandWordFetch.reset();
+    m_addressBar.reset();
     m_harvest.reset();
 }
 
@@ -258,10 +268,11 @@ void MainWindow::showPage(Tab tab, Glyph picture, const QString& bannerText) {
 }
 
 void MainWindow::switchCollectionMode(Glyph picture) {
-    for (const CollectionMode& mode : kCollectionModes) {
-        if (mode.glyph == picture) {
-            showPage(Tab::Collect, picture, QString::fromUtf8(mode.bannerText));
-            emit collectionModeRequested(QString::fromUtf8(mode.mode));
+    for (const ModeButton& button : kModeButtons) {
+        if (button.glyph == picture) {
+            showPage(Tab::Collect, picture, fromUtf8(collectionModeView(button.mode).bannerText));
+            m_addressBar->switchMode(button.mode);
+            emit collectionModeRequested(fromUtf8(collectionModeText(button.mode)));
             return;
         }
     }

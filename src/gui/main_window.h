@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace quobix {
 
+class AddressBar;
 class BrandWordFetch;
 class CollectPage;
 class DialogProvider;
@@ -100,6 +101,8 @@ public:
 
     // The harvest run with the collection tab's run buttons.
     HarvestController& harvest() const { return *m_harvest; }
+    // Address entry and collection with the collection tab's address bar.
+    AddressBar& addressBar() const { return *m_addressBar; }
 
     // How the program ends after "确 定"; tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
@@ -154,6 +157,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_systemMenu = nullptr;
     std::unique_ptr<HarvestController> m_harvest;
+    std::unique_ptr<AddressBar> m_addressBar;
     std::unique_ptr<BrandWordFetch> m_brandWordFetch;
 };
 

@@ -111,6 +111,17 @@ std::string fetchPageText(std::string_view url) {
     return pageText(body, charset);
 }
 
+std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines) {
+    constexpr std::string_view kContentType = "Content-Type:";
+    for (const std::string& line : split(headerLines, "\r\n")) {
+        if (findIgnoreCase(line, kContentType) == 0) {
+            return pageText(body,
+                            contentTypeCharset(std::string_view(line).substr(kContentType.size())));
+        }
+    }
+    return pageText(body);
+}
+
 std::string fetchTextToFirstZero(std::string_view url) {
     std::string charset;
     const std::string body = fetchPlain(url, charset);

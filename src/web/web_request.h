@@ -41,6 +41,11 @@ std::string webRequest(WebRequest& request);
 // the declared charset, else as GBK. UTF-8 text.
 std::string fetchPageText(std::string_view url);
 
+// The page in a body that another engine brought back (the WinHTTP request, say) with these
+// header lines: zero bytes as spaces, decoded with the charset the Content-Type line declares,
+// else as GBK. UTF-8 text.
+std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines);
+
 // The text at `url` for answers that end at their first zero byte (a script padded with
 // zeros): Web request with the address alone, the body cut before its first zero byte, then
 // decoded like a page. UTF-8 text.

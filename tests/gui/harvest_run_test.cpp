@@ -218,9 +218,6 @@ private slots:
     }
 
     void controlsFollowTheRunTableAndTheSummaryShowsTheCounts() {
-        // Until address entry connects it, "添加到列表" would do nothing and stays off.
-        QVERIFY(!page().addButton()->isEnabled());
-        page().takeOverAddButton();
         controlsFollowTheTable(RunPhase::Idle);
         QVERIFY(page().progressBar()->isHidden());
 

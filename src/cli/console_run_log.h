@@ -1,0 +1,25 @@
+#pragma once
+// The Run log on standard output: every line whole, with LF alone as a terminal wants it.
+
+#include <iosfwd>
+#include <mutex>
+#include <string>
+
+#include "shell/run_log.h"
+
+namespace quobix::cli {
+
+class ConsoleRunLog : public RunLog {
+public:
+    // `outMutex` is held for each line, so that other output sharing `out` never splits one.
+    ConsoleRunLog(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
+
+protected:
+    void appendLine(const std::string& line) override;
+
+private:
+    std::ostream& m_out;
+    std::mutex& m_outMutex;
+};
+
+}  // namespace quobix::cli

@@ -1,0 +1,33 @@
+#include "collect/add_command.h"
+
+#include "collect/listing_crawl.h"
+#include "collect/listing_resolution.h"
+#include "collect/page_range.h"
+#include "collect/single_items.h"
+
+namespace quobix {
+
+AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
+    AddCommandResult result;
+    if (request.mode == CollectionMode::Single) {
+        result.rowsAdded = addSingleItems(request.addresses, setup.list, setup.log, setup.observer);
+        return result;
+    }
+    result.listing = resolveListing(request.mode, request.addresses, setup.hosts, setup.log);
+    if (!result.listing) {
+        return result;
+    }
+    ListingState& state = *result.listing;
+    if (needsPageRange(state.lastPage)) {
+        const std::optional<PageRange> range =
+            setup.choosePageRange ? setup.choosePageRange(state.lastPage) : std::nullopt;
+        if (!range || pageRangeRefusal(range->first, range->last, state.lastPage)) {
+            return result;
+        }
+        applyPageRange(state, range->first, range->last);
+    }
+    result.rowsAdded = crawlListing(state, setup.list, setup.log, setup.observer);
+    return result;
+}
+
+}  // namespace quobix

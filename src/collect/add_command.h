@@ -1,0 +1,45 @@
+#pragma once
+// The Add command's collection, the same for every front end: the lines of single-item mode
+// resolved into rows, or one listing or shop address resolved, its page range settled and
+// its pages crawled. It blocks while it downloads; a front end with a window runs it off its
+// user-interface thread.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "collect/address_entry.h"
+#include "collect/collect_observer.h"
+#include "collect/listing_state.h"
+
+namespace quobix {
+
+class Hosts;
+class ItemList;
+class RunLog;
+
+struct PageRange {
+    int first = 0;
+    int last = 0;
+};
+
+struct AddCommandSetup {
+    ItemList& list;
+    RunLog& log;
+    const Hosts& hosts;
+    CollectObserver observer;
+    // Asked, on the collecting thread, for the pages to read when a listing has more than
+    // kPagesWithoutRange pages (its page count given); it returns a range that
+    // pageRangeRefusal accepts, or std::nullopt to crawl nothing.
+    std::function<std::optional<PageRange>(int lastPage)> choosePageRange;
+};
+
+struct AddCommandResult {
+    std::size_t rowsAdded = 0;
+    // The Listing state after a listing or shop address resolved (pages read so far).
+    std::optional<ListingState> listing;
+};
+
+AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup);
+
+}  // namespace quobix

@@ -1,0 +1,31 @@
+#pragma once
+// The Listing crawl: the pages of a resolved listing read one after the other (listing fast
+// gets an address blocked), every offer found appended to the Item list page by page.
+
+#include <string>
+
+#include "collect/collect_observer.h"
+#include "collect/listing_state.h"
+
+namespace quobix {
+
+class ItemList;
+class RunLog;
+
+// The address of page `page`:
+//   shop:             "http://" + host + "/page/offerlist.htm?&pageNum=" + page
+//   listing, kind 1:  "http://" + host + "/search.htm?&search=y&scid=" + key +
+//                     "&viewType=grid&orderType=_hotsell&pageNum=" + page
+//   listing, kind 2:  the same with "catId=" for "scid="
+//   listing, kind 3:  key + "&pageNum=" + page
+std::string listingPageAddress(const ListingState& state, int page);
+
+// Reads pages pageCounter + 1 to lastPage, advancing pageCounter with each. A page that
+// fails or matches no layout adds no rows, and the crawl goes on. The Run log gets, per
+// page, "正在读取宝贝列表 第：  n /last 页" and "读取成功，成功提取了：  N  个宝贝" (N the
+// rows now in the list), and after the last page "宝贝下载完成". The observer hears of each
+// page before it is read and may stop the crawl between pages. Returns the rows appended.
+std::size_t crawlListing(ListingState& state, ItemList& list, RunLog& log,
+                         const CollectObserver& observer = {});
+
+}  // namespace quobix

@@ -1,0 +1,222 @@
+// The address bar: mode buttons, the Address box's prompts, the Multi-line address window, the
+// Page-range dialog, and collections that run while the window goes on answering.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "collect/item_list.h"
+#include "gui/address_bar.h"
+#include "gui/collect_page.h"
+#include "gui/main_window.h"
+#include "gui/multi_line_address_window.h"
+#include "gui/page_range_dialog.h"
+#include "gui/run_log_view.h"
+#include "gui_test_main.h"
+#include "scripted_dialogs.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+#include "support/listing_pages.h"
+#include "support/waiting.h"
+#include "typing.h"
+
+using namespace quobix;
+using quobix::test::ScriptedDialogs;
+
+class AddressBarTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Options m_options;
+    ItemList m_list;
+    WizardState m_wizard;
+    std::unique_ptr<SettingsFile> m_settings;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<test::FakeMarketplace> m_shop;
+    std::unique_ptr<MainWindow> m_window;
+
+    CollectPage& page() const { return *m_window->collectPage(); }
+    QLineEdit* box() const { return page().addressBox(); }
+
+    // Shop mode with the fake shop's address typed into the box.
+    void typeShopAddress() {
+        m_window->toolbarAction(Glyph::Shop)->trigger();
+        QTest::mouseClick(box(), Qt::LeftButton);  // empties the prompt
+        test::typeText(box(), QString::fromStdString(m_shop->origin() + "/"));
+    }
+
+    void serveShop(int pages, int heldPage, test::Gate* gate) {
+        std::vector<std::vector<test::ListedOffer>> listing;
+        for (int n = 1; n <= pages; ++n) {
+            listing.push_back(test::listedOffers(100 * n, 2));
+        }
+        test::serveShopPages(*m_shop, listing);
+        if (gate != nullptr) {
+            const std::string target = "/page/offerlist.htm?&pageNum=" + std::to_string(heldPage);
+            test::FakeResponse held;
+            held.body = test::listingPage(listing[static_cast<std::size_t>(heldPage - 1)], pages,
+                                          pages * 2);
+            m_shop->serve(target, [gate, held](const test::RecordedRequest&) {
+                gate->wait();
+                return held;
+            });
+        }
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_settings = std::make_unique<SettingsFile>(
+            std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+        m_dialogs = ScriptedDialogs();
+        m_list.clear();
+        m_shop = std::make_unique<test::FakeMarketplace>();
+        m_window =
+            std::make_unique<MainWindow>(MainWindowContext{.options = m_options,
+                                                           .itemList = m_list,
+                                                           .wizard = m_wizard,
+                                                           .settings = *m_settings,
+                                                           .dialogs = m_dialogs,
+                                                           .hosts = Hosts(),
+                                                           .optionsDir = m_dir.path().toStdString(),
+                                                           .webPanes = createPlainPane});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_shop.reset();
+    }
+
+    void modeButtonsAndPrompts() {
+        QCOMPARE(box()->text(), QStringLiteral("请粘贴宝贝地址，双击可粘贴多个宝贝地址！"));
+        QVERIFY(page().addButton()->isEnabled());
+        QTest::mouseClick(box(), Qt::LeftButton);  // the start prompt is only selected
+        QCOMPARE(box()->text(), QStringLiteral("请粘贴宝贝地址，双击可粘贴多个宝贝地址！"));
+
+        m_window->toolbarAction(Glyph::Listing)->trigger();
+        QCOMPARE(page().addressCaption()->text(), QStringLiteral("列表地址："));
+        QCOMPARE(box()->text(), QStringLiteral("请输入列表地址"));
+        QTest::mouseClick(box(), Qt::LeftButton);
+        QCOMPARE(box()->text(), QString());
+        m_window->tabs()->setFocus();  // focus lost with the box empty
+        QTRY_COMPARE(box()->text(), QStringLiteral("请输入列表地址"));
+
+        m_window->toolbarAction(Glyph::Single)->trigger();
+        QCOMPARE(page().addressCaption()->text(), QStringLiteral("宝贝地址："));
+        QCOMPARE(box()->text(), QStringLiteral("请粘贴宝贝地址，双击可粘贴多个宝贝地址！"));
+    }
+
+    void multiLineWindowStoresTheCleanedAddresses() {
+        m_dialogs.dialogHandlers.enqueue([](QDialog& dialog) {
+            auto& window = dynamic_cast<MultiLineAddressWindow&>(dialog);
+            QCOMPARE(window.windowTitle(), QStringLiteral("请按照提示输入"));
+            QCOMPARE(window.statusLabel()->text(), QStringLiteral("当前共：[1]行"));
+            window.editBox()->setPlainText(QStringLiteral("http://a/1\n\n   \nhttp://a/2\n"));
+            QCOMPARE(window.statusLabel()->text(), QStringLiteral("当前共：[5]行"));
+            window.saveButton()->click();
+        });
+        QTest::mouseDClick(box(), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs.dialogsRun, 1);
+        QCOMPARE(box()->text(), QStringLiteral("已粘贴多行地址"));
+        QCOMPARE(m_window->addressBar().entry().buffer(), std::string("http://a/1\r\nhttp://a/2"));
+
+        // Opened again it shows the buffer; "取消退出" changes nothing.
+        m_dialogs.dialogHandlers.enqueue([](QDialog& dialog) {
+            auto& window = dynamic_cast<MultiLineAddressWindow&>(dialog);
+            QCOMPARE(window.editBox()->toPlainText(), QStringLiteral("http://a/1\nhttp://a/2"));
+            window.editBox()->setPlainText(QStringLiteral("http://other/"));
+            window.cancelButton()->click();
+        });
+        QTest::mouseDClick(box(), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs.dialogsRun, 2);
+        QCOMPARE(m_window->addressBar().entry().buffer(), std::string("http://a/1\r\nhttp://a/2"));
+    }
+
+    void crawlRunsWhileTheWindowAnswers() {
+        test::Gate gate;
+        serveShop(3, 2, &gate);
+        typeShopAddress();
+        page().addButton()->click();
+
+        // Page 1's rows are there while page 2 is held; the window takes input meanwhile.
+        QTRY_COMPARE(m_list.rowCount(), std::size_t(2));
+        QVERIFY(m_window->addressBar().collecting());
+        QVERIFY(!page().addButton()->isEnabled());
+        QVERIFY(!page().startButton()->isEnabled());
+        QVERIFY(page().progressBar()->isVisible());
+        QTest::mouseClick(box(), Qt::LeftButton);
+        box()->clear();
+        test::typeText(box(), QStringLiteral("typed"));
+        QCOMPARE(box()->text(), QStringLiteral("typed"));
+        m_window->toolbarAction(Glyph::Options)->trigger();
+        QCOMPARE(m_window->tabs()->currentIndex(), 2);
+        page().addButton()->click();  // disabled: nothing happens
+        QCOMPARE(m_list.rowCount(), std::size_t(2));
+
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->addressBar().collecting(), test::kHangGuardMs);
+        QCOMPARE(m_list.rowCount(), std::size_t(6));
+        QCOMPARE(QString::fromStdString(m_list.cell(5, ItemColumn::Id)), QStringLiteral("301"));
+        QVERIFY(page().addButton()->isEnabled());
+        QVERIFY(page().startButton()->isEnabled());
+        QVERIFY(!page().progressBar()->isVisible());
+        QVERIFY(page().runLog()->toPlainText().contains(
+            QStringLiteral("  宝贝下载完成 【共提取了：  6  个宝贝】")));
+    }
+
+    void pageRangeDialogHoldsUntilAValidRange() {
+        serveShop(36, 0, nullptr);
+        m_dialogs.dialogHandlers.enqueue([](QDialog& dialog) {
+            auto& range = dynamic_cast<PageRangeDialog&>(dialog);
+            QCOMPARE(range.windowTitle(), QStringLiteral("待列出宝贝数量太多！"));
+            QVERIFY(!(range.windowFlags() & Qt::WindowCloseButtonHint));
+            QVERIFY(range.firstBox()->text().isEmpty());
+            QVERIFY(range.messageLabel()->isHidden());
+            range.close();
+            range.reject();
+            QVERIFY(range.isVisible());  // no way out but "确定"
+
+            struct Entry {
+                QString first;
+                QString last;
+                QString message;
+            };
+            for (const Entry& entry :
+                 {Entry{{}, {}, QStringLiteral("起始页或结束页输入有误！请修改！")},
+                  Entry{QStringLiteral("1"), QStringLiteral("37"),
+                        QStringLiteral("起始页或结束页输入有误！请修改！")},
+                  Entry{QStringLiteral("9"), QStringLiteral("3"),
+                        QStringLiteral("超始页大于结束页或间隔大于35页！请修改！")}}) {
+                range.firstBox()->setText(entry.first);
+                range.lastBox()->setText(entry.last);
+                range.confirmButton()->click();
+                QVERIFY(range.isVisible());
+                QVERIFY(!range.messageLabel()->isHidden());
+                QCOMPARE(range.messageLabel()->text(), entry.message);
+            }
+            range.firstBox()->setText(QStringLiteral("35"));
+            range.lastBox()->setText(QStringLiteral("36"));
+            range.confirmButton()->click();
+            QVERIFY(range.messageLabel()->isHidden());
+            QCOMPARE(range.result(), int(QDialog::Accepted));
+        });
+        typeShopAddress();
+        page().addButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->addressBar().collecting(), test::kHangGuardMs);
+        QCOMPARE(m_dialogs.dialogsRun, 1);
+        QCOMPARE(m_list.rowCount(), std::size_t(4));
+        QCOMPARE(QString::fromStdString(m_list.cell(0, ItemColumn::Id)), QStringLiteral("3500"));
+    }
+};
+
+QUOBIX_GUI_TEST_MAIN(AddressBarTest)
+#include "address_bar_test.moc"
