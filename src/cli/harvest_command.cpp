@@ -190,6 +190,9 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
     command->add_option("--round", arguments.round, "yuan: whole yuan; cent: two decimals")
         ->check(CLI::IsMember({"yuan", "cent"}))
         ->option_text("yuan|cent");
+    command->add_flag("--description-pictures", arguments.descriptionPictures,
+                      "the description pictures stored beside the package and the descriptions "
+                      "pointed at them (over the settings file)");
     command->add_flag("--mobile-description", arguments.mobileDescription,
                       "the mobile description from the stored description pictures (over the "
                       "settings file)");
@@ -234,6 +237,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // The command line uses the cookies it has; it opens no login window.
     options.setLoginWindowOnce(true);
     // The description flags override the settings file for this run only.
+    if (arguments.descriptionPictures) {
+        options.setDownloadDescriptionPictures(true);
+    }
     if (arguments.mobileDescription) {
         options.setMakeMobileDescription(true);
     }

@@ -23,6 +23,7 @@ struct HarvestArguments {
     std::string price;  // "OP NUMBER", OP one of 加 减 乘 除; empty: no adjustment
     std::string round;  // "yuan", "cent" or empty
     // The description options, over the settings file for this run.
+    bool descriptionPictures = false;
     bool mobileDescription = false;
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
 };

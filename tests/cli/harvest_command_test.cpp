@@ -16,6 +16,7 @@
 #include "collect/item_list_file.h"
 #include "support/fake_marketplace.h"
 #include "support/files.h"
+#include "support/offer_pages.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
 
@@ -178,6 +179,41 @@ TEST_F(HarvestCommandTest, LinksFlagOverridesTheSettingsFile) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(test::fileBytes(m_package).find(R"(,"<a href=""http://mine/$1"">)"),
               std::string::npos);
+}
+
+TEST_F(HarvestCommandTest, PicturesGoToTheFolderBesideThePackage) {
+    test::PicturedOffer offer;
+    offer.title = "宝贝100001";
+    offer.descriptionAddress = m_market.origin() + "/desc/1.js";
+    offer.mainPictures = {m_market.origin() + "/pic/main.jpg"};
+    test::FakeResponse picture;
+    picture.body = test::fakeJpeg("main", 3000);
+    m_market.serve("/pic/main.jpg", picture);
+    m_market.serve("/pic/d.jpg", picture);
+    test::FakeResponse page;
+    page.body = test::picturedOfferPage(offer);
+    m_market.serve("/offer/100001.html", page);
+    test::FakeResponse description;
+    description.body =
+        test::offerDetailsScript("<img src=\"" + m_market.origin() + "/pic/d.jpg\">");
+    m_market.serve("/desc/1.js", description);
+    writeList({"100001"});
+
+    const test::ProcessResult result =
+        run(harvestArguments({"--kind", "5", "--description-pictures"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const fs::path folder = m_dir / "out";
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            stored.push_back(entry.path().extension().string());
+            EXPECT_EQ(test::fileBytes(entry.path()), picture.body) << entry.path();
+        }
+    }
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{".jpg", ".tbi"}));
+    EXPECT_NE(test::fileBytes(m_package).find("file:///"), std::string::npos);
 }
 
 TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
