@@ -171,52 +171,56 @@ std::optional<std::pair<HyperlinkMode, std::string>> linkModeOf(const std::strin
     return std::nullopt;
 }
 
-// The rows of the list file; std::nullopt (with a message) when it is missing or holds a
-// line that is not a row.
-std::optional<std::vector<ItemRow>> readListFile(const std::string& file, std::ostream& err) {
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
-        err << "Cannot read the list file " << file << " (missing, a folder, or not readable).\n";
+// The list file as read; std::nullopt (with a message and the exit code) when it is
+// missing, too large, holds more rows than one run takes, or a line that is not a row.
+std::optional<ItemListFileRead> readListFile(const std::string& file, std::ostream& err,
+                                             int& exitCode) {
+    exitCode = kExitNoInput;
+    ItemListFileRead read = readItemListFile(file, kMaxRunItems);
+    switch (read.status) {
+        case ItemListFileRead::Status::Read:
+            break;
+        case ItemListFileRead::Status::Unreadable:
+            err << "Cannot read the list file " << file
+                << " (missing, a folder, or not readable).\n";
+            return std::nullopt;
+        case ItemListFileRead::Status::TooLarge:
+            err << "The list file " << file << " is larger than " << (kMaxItemListFileBytes >> 20)
+                << " MiB: not an item list.\n";
+            return std::nullopt;
+        case ItemListFileRead::Status::TooManyRows:
+            err << "The list file " << file << " holds more than " << kMaxRunItems
+                << " rows; one run takes at most " << kMaxRunItems
+                << ". Split it into several lists.\n";
+            exitCode = kExitNotStarted;
+            return std::nullopt;
+    }
+    if (read.firstBadLine != 0) {
+        err << "The list file " << file << " is not an item list: line " << read.firstBadLine
+            << " is not \"name||ID||price||address\".\n";
         return std::nullopt;
     }
-    // Line by line, so that the message can name the first line that is not a row.
-    std::vector<ItemRow> rows;
-    std::size_t lineNumber = 0;
-    for (const std::string& line : split(bytes, "\n")) {
-        ++lineNumber;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;  // blank lines are no rows, but no damage either
-        }
-        ParsedItemList parsed = parseItemListFile(line);
-        if (parsed.rows.size() != 1) {
-            err << "The list file " << file << " is not an item list: line " << lineNumber
-                << " is not \"name||ID||price||address\".\n";
-            return std::nullopt;
-        }
-        rows.push_back(std::move(parsed.rows.front()));
-    }
-    if (rows.empty()) {
+    if (read.rows == 0) {
         err << "The list file " << file << " holds no rows.\n";
         return std::nullopt;
     }
-    return rows;
+    return read;
 }
 
-// The rows that are left (failed or never reached) become the list file again.
-bool writeListBack(const ItemList& list, const std::string& file, std::ostream& err) {
-    if (list.empty()) {
-        std::string reason;
-        if (replaceFileContents(file, "", &reason)) {
-            return true;
-        }
-        err << "Could not empty the list file " << file << ": " << reason << "\n";
-        return false;
+// The lines of the rows that are left (failed, never reached, or without an ID) stay in the
+// list file as they were, byte for byte; the harvested ones go.
+bool writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file,
+                   std::ostream& err) {
+    const std::string bytes = remainingItemListFile(read, list.rows());
+    if (bytes.size() == read.byteCount) {
+        return true;  // nothing was taken out: the file stays untouched
     }
-    const ItemListFileResult result = exportItemList(list, file);
-    if (!result.ok) {
-        err << result.message.text << "\n";
+    std::string reason;
+    if (replaceFileContents(file, bytes, &reason)) {
+        return true;
     }
-    return result.ok;
+    err << "Could not write the rows left back to the list file " << file << ": " << reason << "\n";
+    return false;
 }
 
 }  // namespace
@@ -256,9 +260,10 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
 
     const std::string listFile = *arguments.value("list");
-    const auto rows = readListFile(listFile, err);
-    if (!rows) {
-        return kExitNoInput;
+    int listExit = kExitOk;
+    const auto listRead = readListFile(listFile, err, listExit);
+    if (!listRead) {
+        return listExit;
     }
 
     CliContext context(arguments, out, err);
@@ -282,7 +287,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
 
     ItemList list;
-    list.append(*rows);
+    list.append(listRead->itemRows());
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
@@ -319,7 +324,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     }
 
     const auto finishing = session.lastFinishing();
-    writeListBack(list, listFile, err);
+    writeListBack(*listRead, list, listFile, err);
     if (!finishing || !finishing->written) {
         err << "No package was written" << (finishing ? ": " + finishing->error : std::string("."))
             << "\n";
