@@ -139,7 +139,9 @@ std::optional<ItemRow> parseItemListLine(std::string_view gbkLine) {
 
 std::string itemListLine(const ItemRow& row) {
     std::string line = utf8ToGb18030(lineOf(row));
-    if (line.find('\n') == std::string::npos && parseItemListLine(line) == row) {
+    // Read back as the reader meets it, with the CR of its line end: a last field that ends
+    // in a CR of its own keeps it.
+    if (line.find('\n') == std::string::npos && parseItemListLine(line + '\r') == row) {
         return line;
     }
     return utf8ToGb18030(lineOf(ItemRow{mendedField(row.name), mendedField(row.price),

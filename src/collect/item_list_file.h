@@ -36,7 +36,8 @@ inline constexpr std::uintmax_t kMaxItemListFileBytes = 16u << 20;
 // std::nullopt for any other line.
 std::optional<ItemRow> parseItemListLine(std::string_view gbkLine);
 
-// The line of a row, without its line end: GB18030 bytes (GBK for every character GBK has),
+// The line of a row, without its line end (CR LF, which it needs to read back as the row):
+// GB18030 bytes (GBK for every character GBK has),
 // so no character is lost. A row that would not read back as itself (a field with a line
 // break, a "|" that would make or move a separator) is written with each "|" in its fields
 // as the full-width "｜" and each line break as a space.

@@ -62,17 +62,16 @@ TEST(ItemListFile, EveryLineTheWriterWritesReadsBackAsARow) {
         {{"name|", "1", "x", "7"}, {"name｜", "1", "x", "7"}},     // would move the separator
         {{"|name", "|1", "|x", "7"}, {"|name", "|1", "|x", "7"}},  // a field's leading "|" stays
         {{"two\r\nlines", "1", "x\n", "7"}, {"two  lines", "1", "x ", "7"}},
-        {{"ends in CR", "1", "x\r", "7"}, {"ends in CR", "1", "x ", "7"}},
+        {{"ends in CR", "1", "x\r", "7"}, {"ends in CR", "1", "x\r", "7"}},  // before CR LF
         {{"a|b", "1", "x|y", "7"}, {"a|b", "1", "x|y", "7"}},  // a lone "|" is harmless
         {{"", "", "", ""}, {"", "", "", ""}},
         {{"€ 皘 𠀀", "", "", "7"}, {"€ 皘 𠀀", "", "", "7"}},
     };
     for (const auto& [row, readBack] : cases) {
         SCOPED_TRACE(row.name);
-        const std::string line = itemListLine(row);
-        EXPECT_EQ(line.find('\n'), std::string::npos);
-        EXPECT_EQ(parseItemListLine(line), readBack);
-        EXPECT_EQ(parseItemListLine(itemListLine(readBack)), readBack);
+        const ParsedItemList parsed = parseItemListFile(itemListFileBytes({row, readBack}));
+        EXPECT_EQ(parsed.rows, (std::vector<ItemRow>{readBack, readBack}));
+        EXPECT_EQ(parsed.skippedLines, 0u);
     }
 }
 
