@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define QUOBIX_FUZZ_CHECK(condition)                                                        \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__,        \
-                         #condition);                                                       \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define QUOBIX_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (false)

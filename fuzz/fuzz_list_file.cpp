@@ -17,8 +17,8 @@
 namespace {
 
 std::filesystem::path scratchFile() {
-    static const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                              ("quobix-fuzz-list-" + std::to_string(::getpid()));
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quobix-fuzz-list-" + std::to_string(::getpid()));
     return file;
 }
 
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any row made of the input's text: its line reads back as a row.
     const quobix::ItemRow odd{std::string(bytes), std::string(bytes.substr(0, size / 2)), "",
                               std::string(bytes.substr(size / 2))};
-    const quobix::ParsedItemList oddRead = quobix::parseItemListFile(quobix::itemListFileBytes({odd}));
+    const quobix::ParsedItemList oddRead =
+        quobix::parseItemListFile(quobix::itemListFileBytes({odd}));
     QUOBIX_FUZZ_CHECK(oddRead.rows.size() == 1 && oddRead.skippedLines == 0);
     return 0;
 }
