@@ -25,7 +25,7 @@ web::CookieStore& storeWithCookieFile(const std::filesystem::path& file) {
 CliContext::CliContext(const Arguments& arguments, std::ostream& output, std::ostream& errors)
     : optionsDir(optionsFolder(executableDirectory(), arguments.value("options").value_or(""))),
       settings(settingsFilePath(optionsDir)),
-      hosts(loadHosts(settings)),
+      hosts(loadHosts(settings.readableValues())),  // an unreadable file stops the command
       out(output),
       err(errors),
       cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_context.h"
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
+#include "shell/settings_file.h"
 #include "web/curl_global.h"
 
 namespace {
@@ -32,7 +34,8 @@ constexpr const char* kUsage =
     "\n"
     "exit codes: 0 package written, 2 usage error, 3 no item on the offer's page or a missing\n"
     "or bad list file, 4 package not written, 5 harvest run not started, 6 harvest in which\n"
-    "no item succeeded (no package written; an existing file at --out is left as it was)\n";
+    "no item succeeded (no package written; an existing file at --out is left as it was),\n"
+    "7 the settings file is there but cannot be read\n";
 
 }  // namespace
 
@@ -47,11 +50,17 @@ int main(int argc, char** argv) {
     }
     const std::string command = words.front();
     words.erase(words.begin());
-    if (command == "offer") {
-        return quobix::cli::runOfferCommand(words, std::cout, std::cerr);
-    }
-    if (command == "harvest") {
-        return quobix::cli::runHarvestCommand(words, std::cout, std::cerr);
+    try {
+        if (command == "offer") {
+            return quobix::cli::runOfferCommand(words, std::cout, std::cerr);
+        }
+        if (command == "harvest") {
+            return quobix::cli::runHarvestCommand(words, std::cout, std::cerr);
+        }
+    } catch (const quobix::SettingsFileUnreadable& error) {
+        std::cerr << "quobix-cli: " << error.what()
+                  << ". Repair or remove it; the built-in hosts are not used in its place.\n";
+        return quobix::cli::kExitSettingsUnreadable;
     }
     std::cerr << "unknown command \"" << command << "\"\n" << kUsage;
     return 2;
