@@ -67,16 +67,16 @@ FileBytes readFileBytes(const fs::path& path) {
     }
     FileBytes file;
     file.state = FileState::Read;
-    // Read up to one byte past the cap: a file that grew since its size was taken is still
-    // caught.
-    file.bytes.resize(static_cast<std::size_t>(kMaxSettingsFileBytes) + 1);
-    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    // Read on past the size taken: a file that grew since then is still caught at the cap.
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (file.bytes.size() > kMaxSettingsFileBytes) {
+            return unreadable(tooLarge);
+        }
+    }
     if (in.bad()) {
         return unreadable("it could not be read to its end");
-    }
-    file.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (file.bytes.size() > kMaxSettingsFileBytes) {
-        return unreadable(tooLarge);
     }
     return file;
 }
