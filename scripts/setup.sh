@@ -13,6 +13,8 @@ packages=(
   libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # desktop application
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libgl-dev xvfb xauth fonts-noto-cjk

@@ -27,7 +27,7 @@ CliContext::CliContext(const std::string& optionsArgument, std::ostream& output,
                        std::ostream& errors)
     : optionsDir(optionsFolder(executableDirectory(), optionsArgument)),
       settings(settingsFilePath(optionsDir)),
-      hosts(loadHosts(settings)),
+      hosts(loadHosts(settings.readableValues())),  // an unreadable file stops the command
       out(output),
       err(errors),
       cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),

@@ -28,10 +28,13 @@ inline constexpr int kExitWriteFailed = 4;
 inline constexpr int kExitNotStarted = 5;  // the run start refused the list
 // harvest: no item succeeded, so no package was written (an existing file stays as it was)
 inline constexpr int kExitNothingHarvested = 6;
+// the settings file is there but cannot be read (a folder, a device, no permission, too large)
+inline constexpr int kExitSettingsUnreadable = quobix::kExitSettingsUnreadable;
 
 struct CliContext {
     // The options folder (`optionsArgument` when not empty, else beside the executable, else
-    // the user's config folder) with its settings file and hosts.
+    // the user's config folder) with its settings file and hosts. Throws
+    // SettingsFileUnreadable when the settings file is there but cannot be read.
     CliContext(const std::string& optionsArgument, std::ostream& output, std::ostream& errors);
 
     std::filesystem::path optionsDir;

@@ -1,9 +1,12 @@
 #include "cli/collect_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cstddef>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
@@ -113,20 +116,24 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         lines = split(replaceAll(addressesText(bytes), "\r\n", "\n"), "\n");
     }
 
-    // Rows are appended to what the file holds; a file that is not an item list stays as it is.
+    // Rows are appended to what the file holds, whose own lines stay as they are; a file that
+    // is not an item list is not touched.
     const std::filesystem::path listFile = arguments.list;
-    std::vector<ItemRow> existing;
+    std::optional<ItemListFileRead> existing;
     if (std::filesystem::exists(listFile)) {
-        auto rows = readListFile(listFile, err, EmptyList::Allowed);
-        if (!rows) {
-            return kExitNoInput;
+        int listExit = kExitOk;
+        existing = readListFile(listFile, err, EmptyList::Allowed,
+                                std::numeric_limits<std::size_t>::max(), listExit);
+        if (!existing) {
+            return listExit;
         }
-        existing = std::move(*rows);
     }
 
     CliContext context(arguments.optionsDir, out, err);
     ItemList list;
-    list.append(existing);
+    const std::vector<ItemRow> existingRows =
+        existing ? existing->itemRows() : std::vector<ItemRow>();
+    list.append(existingRows);
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     bool rangeRefused = false;
@@ -161,9 +168,11 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         err << "No row was added; " << listFile.string() << " is left as it was.\n";
         return rangeRefused ? kExitUsage : kExitNoInput;
     }
-    const ItemListFileResult written = exportItemList(list, listFile);
-    if (!written.ok) {
-        err << written.message.text << "\n";
+    const std::vector<ItemRow> rows = list.rows();
+    const std::vector<ItemRow> newRows(
+        rows.begin() + static_cast<std::ptrdiff_t>(existingRows.size()), rows.end());
+    if (!writeListFile(listFile, appendedListFile(existing.value_or(ItemListFileRead{}), newRows),
+                       err)) {
         return kExitWriteFailed;
     }
     std::lock_guard lock(outMutex);

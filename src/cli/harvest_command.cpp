@@ -9,7 +9,6 @@
 #include <ostream>
 #include <utility>
 
-#include "base/atomic_file.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "cli/list_file.h"
@@ -135,21 +134,15 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
     return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
 }
 
-// The rows that are left (failed or never reached) become the list file again.
-bool writeListBack(const ItemList& list, const std::string& file, std::ostream& err) {
-    if (list.empty()) {
-        std::string reason;
-        if (replaceFileContents(file, "", &reason)) {
-            return true;
-        }
-        err << "Could not empty the list file " << file << ": " << reason << "\n";
-        return false;
+// The lines of the rows that are left (failed, never reached, or without an ID) stay in the
+// list file as they were, byte for byte; the harvested ones go.
+bool writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file,
+                   std::ostream& err) {
+    const std::string bytes = remainingItemListFile(read, list.rows());
+    if (bytes.size() == read.byteCount) {
+        return true;  // nothing was taken out: the file stays untouched
     }
-    const ItemListFileResult result = exportItemList(list, file);
-    if (!result.ok) {
-        err << result.message.text << "\n";
-    }
-    return result.ok;
+    return writeListFile(file, bytes, err);
 }
 
 }  // namespace
@@ -225,9 +218,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
-    const auto rows = readListFile(listFile, err, EmptyList::Refused);
-    if (!rows) {
-        return kExitNoInput;
+    int listExit = kExitOk;
+    const auto listRead = readListFile(listFile, err, EmptyList::Refused, kMaxRunItems, listExit);
+    if (!listRead) {
+        return listExit;
     }
 
     CliContext context(arguments.optionsDir, out, err);
@@ -252,7 +246,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     ItemList list;
-    list.append(*rows);
+    list.append(listRead->itemRows());
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
@@ -289,7 +283,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const auto finishing = session.lastFinishing();
-    writeListBack(list, listFile, err);
+    writeListBack(*listRead, list, listFile, err);
     if (!finishing || !finishing->written) {
         err << "No package was written" << (finishing ? ": " + finishing->error : std::string("."))
             << "\n";

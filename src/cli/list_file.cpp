@@ -4,40 +4,62 @@
 #include <string>
 
 #include "base/atomic_file.h"
-#include "collect/item_list_file.h"
-#include "text/strings.h"
+#include "cli/cli_context.h"
 
 namespace quobix::cli {
 
-std::optional<std::vector<ItemRow>> readListFile(const std::filesystem::path& file,
-                                                 std::ostream& err, EmptyList empty) {
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
-        err << "Cannot read the list file " << file.string()
-            << " (missing, a folder, or not readable).\n";
+std::optional<ItemListFileRead> readListFile(const std::filesystem::path& file, std::ostream& err,
+                                             EmptyList empty, std::size_t maxRows, int& exitCode) {
+    exitCode = kExitNoInput;
+    ItemListFileRead read = readItemListFile(file, maxRows);
+    switch (read.status) {
+        case ItemListFileRead::Status::Read:
+            break;
+        case ItemListFileRead::Status::Unreadable:
+            err << "Cannot read the list file " << file.string()
+                << " (missing, a folder, or not readable).\n";
+            return std::nullopt;
+        case ItemListFileRead::Status::TooLarge:
+            err << "The list file " << file.string() << " is larger than "
+                << (kMaxItemListFileBytes >> 20) << " MiB: not an item list.\n";
+            return std::nullopt;
+        case ItemListFileRead::Status::TooManyRows:
+            err << "The list file " << file.string() << " holds more than " << maxRows
+                << " rows; one run takes at most " << maxRows << ". Split it into several lists.\n";
+            exitCode = kExitNotStarted;
+            return std::nullopt;
+    }
+    if (read.firstBadLine != 0) {
+        err << "The list file " << file.string() << " is not an item list: line "
+            << read.firstBadLine << " is not \"name||ID||price||address\".\n";
         return std::nullopt;
     }
-    // Line by line, so that the message can name the first line that is not a row.
-    std::vector<ItemRow> rows;
-    std::size_t lineNumber = 0;
-    for (const std::string& line : split(bytes, "\n")) {
-        ++lineNumber;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;  // blank lines are no rows, but no damage either
-        }
-        ParsedItemList parsed = parseItemListFile(line);
-        if (parsed.rows.size() != 1) {
-            err << "The list file " << file.string() << " is not an item list: line " << lineNumber
-                << " is not \"name||ID||price||address\".\n";
-            return std::nullopt;
-        }
-        rows.push_back(std::move(parsed.rows.front()));
-    }
-    if (rows.empty() && empty == EmptyList::Refused) {
+    if (read.rows == 0 && empty == EmptyList::Refused) {
         err << "The list file " << file.string() << " holds no rows.\n";
         return std::nullopt;
     }
-    return rows;
+    exitCode = kExitOk;
+    return read;
+}
+
+bool writeListFile(const std::filesystem::path& file, const std::string& bytes, std::ostream& err) {
+    std::string reason;
+    if (replaceFileContents(file, bytes, &reason)) {
+        return true;
+    }
+    err << "Could not write the list file " << file.string() << ": " << reason << "\n";
+    return false;
+}
+
+std::string appendedListFile(const ItemListFileRead& read, const std::vector<ItemRow>& rows) {
+    std::string bytes;
+    for (const ItemListFileLine& line : read.lines) {
+        bytes += line.bytes;
+    }
+    if (!bytes.empty() && !bytes.ends_with('\n')) {
+        bytes += "\r\n";  // the last line had no line end: the first new row starts a line
+    }
+    return bytes + itemListFileBytes(rows);
 }
 
 }  // namespace quobix::cli

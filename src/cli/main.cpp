@@ -7,6 +7,7 @@
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
+#include "shell/settings_file.h"
 #include "web/curl_global.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kExitCodes =
     "page, no row at the collected\n"
     "addresses, or a missing or bad list file, 4 file not written, 5 harvest run not started,\n"
     "6 harvest in which no item succeeded (no package written; an existing file at --out is\n"
-    "left as it was)";
+    "left as it was), 7 the settings file is there but cannot be read";
 
 }  // namespace
 
@@ -42,14 +43,20 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == static_cast<int>(CLI::ExitCodes::Success) ? cli::kExitOk : cli::kExitUsage;
     }
-    if (collectCommand->parsed()) {
-        return cli::runCollectCommand(collect, std::cout, std::cerr);
-    }
-    if (offerCommand->parsed()) {
-        return cli::runOfferCommand(offer, std::cout, std::cerr);
-    }
-    if (harvestCommand->parsed()) {
-        return cli::runHarvestCommand(harvest, std::cout, std::cerr);
+    try {
+        if (collectCommand->parsed()) {
+            return cli::runCollectCommand(collect, std::cout, std::cerr);
+        }
+        if (offerCommand->parsed()) {
+            return cli::runOfferCommand(offer, std::cout, std::cerr);
+        }
+        if (harvestCommand->parsed()) {
+            return cli::runHarvestCommand(harvest, std::cout, std::cerr);
+        }
+    } catch (const quobix::SettingsFileUnreadable& error) {
+        std::cerr << "quobix-cli: " << error.what()
+                  << ". Repair or remove it; the built-in hosts are not used in its place.\n";
+        return cli::kExitSettingsUnreadable;
     }
     return cli::kExitUsage;
 }

@@ -1,5 +1,11 @@
 #include "collect/item_list_file.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <system_error>
+#include <tuple>
+
 #include "base/atomic_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
@@ -8,6 +14,8 @@ namespace quobix {
 namespace {
 
 constexpr std::string_view kFieldSeparator = "||";
+constexpr std::size_t kFieldCount = 4;
+constexpr std::size_t kReadChunk = 64u << 10;
 
 ItemListFileResult failure(std::string text) {
     ItemListFileResult result;
@@ -16,48 +24,240 @@ ItemListFileResult failure(std::string text) {
     return result;
 }
 
+// Every field between separators, the last one even when empty.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t at = line.find(kFieldSeparator);
+        fields.push_back(line.substr(0, at));
+        if (at == std::string_view::npos) {
+            return fields;
+        }
+        line.remove_prefix(at + kFieldSeparator.size());
+    }
+}
+
+std::string lineOf(const ItemRow& row) {
+    std::string line = row.name;
+    for (const std::string* field : {&row.id, &row.price, &row.address}) {
+        line += kFieldSeparator;
+        line += *field;
+    }
+    return line;
+}
+
+// A field that can stand between separators: no "|" to make or move one, no line break.
+std::string mendedField(std::string_view field) {
+    std::string mended = replaceAll(field, "|", "｜");
+    std::replace_if(
+        mended.begin(), mended.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return mended;
+}
+
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// Splits off the lines of `buffer` that are complete; `atEnd` takes the rest as the last.
+class LineReader {
+public:
+    LineReader(ItemListFileRead& read, std::size_t maxRows) : m_read(read), m_maxRows(maxRows) {}
+
+    // False once the file holds more rows than allowed.
+    bool take(std::string& buffer, bool atEnd) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = buffer.find('\n', start);
+            if (end == std::string::npos) {
+                break;
+            }
+            if (!add(buffer.substr(start, end + 1 - start))) {
+                return false;
+            }
+            start = end + 1;
+        }
+        buffer.erase(0, start);
+        if (atEnd && !buffer.empty()) {
+            const bool ok = add(std::move(buffer));
+            buffer.clear();
+            return ok;
+        }
+        return true;
+    }
+
+private:
+    bool add(std::string bytes) {
+        ItemListFileLine line;
+        std::string_view text = bytes;
+        if (text.ends_with('\n')) {
+            text.remove_suffix(1);
+        }
+        line.row = parseItemListLine(text);
+        ++m_lineNumber;
+        if (line.row) {
+            if (++m_read.rows > m_maxRows) {
+                return false;
+            }
+        } else {
+            ++m_read.skippedLines;
+            if (m_read.firstBadLine == 0 && !isBlank(text)) {
+                m_read.firstBadLine = m_lineNumber;
+            }
+        }
+        line.bytes = std::move(bytes);
+        m_read.lines.push_back(std::move(line));
+        return true;
+    }
+
+    ItemListFileRead& m_read;
+    std::size_t m_maxRows;
+    std::size_t m_lineNumber = 0;
+};
+
+using RowKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+RowKey keyOf(const ItemRow& row) {
+    return {row.name, row.id, row.price, row.address};
+}
+
 }  // namespace
 
-std::string itemListFileText(const std::vector<ItemRow>& rows) {
-    std::string text;
-    for (const ItemRow& row : rows) {
-        text += row.name;
-        text += kFieldSeparator;
-        text += row.id;
-        text += kFieldSeparator;
-        text += row.price;
-        text += kFieldSeparator;
-        text += row.address;
-        text += "\r\n";
+std::optional<ItemRow> parseItemListLine(std::string_view gbkLine) {
+    if (gbkLine.ends_with('\r')) {
+        gbkLine.remove_suffix(1);
     }
-    return trim(text);
+    // Decoding first and splitting afterwards keeps a double-byte character whose second
+    // byte is "|" (0x7C) from being taken for a separator.
+    const std::string text = gbkToUtf8(gbkLine);
+    const std::vector<std::string_view> fields = fieldsOf(text);
+    if (fields.size() != kFieldCount) {
+        return std::nullopt;
+    }
+    return ItemRow{std::string(fields[0]), std::string(fields[2]), std::string(fields[3]),
+                   std::string(fields[1])};
+}
+
+std::string itemListLine(const ItemRow& row) {
+    std::string line = utf8ToGb18030(lineOf(row));
+    // Read back as the reader meets it, with the CR of its line end: a last field that ends
+    // in a CR of its own keeps it.
+    if (line.find('\n') == std::string::npos && parseItemListLine(line + '\r') == row) {
+        return line;
+    }
+    return utf8ToGb18030(lineOf(ItemRow{mendedField(row.name), mendedField(row.price),
+                                        mendedField(row.address), mendedField(row.id)}));
+}
+
+std::string itemListFileBytes(const std::vector<ItemRow>& rows) {
+    std::string bytes;
+    for (const ItemRow& row : rows) {
+        bytes += itemListLine(row);
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 ParsedItemList parseItemListFile(std::string_view gbkBytes) {
     ParsedItemList parsed;
-    // Decoding first and splitting afterwards keeps a double-byte character whose second
-    // byte is "|" (0x7C) from being taken for a separator.
-    const std::string text = gbkToUtf8(gbkBytes);
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool lastLine = end == std::string::npos;
-        if (lastLine) {
-            end = text.size();
+    while (start < gbkBytes.size()) {
+        std::size_t end = gbkBytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = gbkBytes.size();
         }
-        std::string_view line(text.data() + start, end - start);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        const std::vector<std::string> fields = split(line, kFieldSeparator);
-        if (fields.size() == 4) {
-            parsed.rows.push_back(ItemRow{fields[0], fields[2], fields[3], fields[1]});
+        if (std::optional<ItemRow> row = parseItemListLine(gbkBytes.substr(start, end - start))) {
+            parsed.rows.push_back(std::move(*row));
         } else {
             ++parsed.skippedLines;
         }
         start = end + 1;
     }
     return parsed;
+}
+
+std::vector<ItemRow> ItemListFileRead::itemRows() const {
+    std::vector<ItemRow> rowsRead;
+    rowsRead.reserve(rows);
+    for (const ItemListFileLine& line : lines) {
+        if (line.row) {
+            rowsRead.push_back(*line.row);
+        }
+    }
+    return rowsRead;
+}
+
+ItemListFileRead readItemListFile(const std::filesystem::path& file, std::size_t maxRows,
+                                  std::uintmax_t maxBytes) {
+    ItemListFileRead read;
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        return read;
+    }
+    // A regular file says its size up front; a device or a pipe is cut off while reading.
+    if (std::filesystem::is_regular_file(file, error) &&
+        std::filesystem::file_size(file, error) > maxBytes && !error) {
+        read.status = ItemListFileRead::Status::TooLarge;
+        return read;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return read;
+    }
+    LineReader lines(read, maxRows);
+    std::string buffer;
+    std::uintmax_t total = 0;
+    std::string chunk(kReadChunk, '\0');
+    for (;;) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            read.lines.clear();
+            read.status = ItemListFileRead::Status::Unreadable;
+            return read;
+        }
+        total += got;
+        if (total > maxBytes) {
+            read.lines.clear();
+            read.status = ItemListFileRead::Status::TooLarge;
+            return read;
+        }
+        buffer.append(chunk, 0, got);
+        const bool atEnd = got < chunk.size();
+        if (!lines.take(buffer, atEnd)) {
+            read.lines.clear();
+            read.status = ItemListFileRead::Status::TooManyRows;
+            return read;
+        }
+        if (atEnd) {
+            break;
+        }
+    }
+    read.status = ItemListFileRead::Status::Read;
+    read.byteCount = total;
+    return read;
+}
+
+std::string remainingItemListFile(const ItemListFileRead& read,
+                                  const std::vector<ItemRow>& rowsLeft) {
+    std::map<RowKey, std::size_t> left;
+    for (const ItemRow& row : rowsLeft) {
+        ++left[keyOf(row)];
+    }
+    std::string bytes;
+    for (const ItemListFileLine& line : read.lines) {
+        if (line.row && !line.row->id.empty()) {
+            const auto found = left.find(keyOf(*line.row));
+            if (found == left.end() || found->second == 0) {
+                continue;  // taken by the run
+            }
+            --found->second;
+        }
+        if (!bytes.empty() && !bytes.ends_with('\n')) {
+            bytes += "\r\n";  // the file's last line, without an end, is followed now
+        }
+        bytes += line.bytes;
+    }
+    return bytes;
 }
 
 ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::path& file) {
@@ -68,7 +268,7 @@ ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::p
         return nothing;
     }
     std::string reason;
-    if (!replaceFileContents(file, utf8ToGbk(itemListFileText(rows)), &reason)) {
+    if (!replaceFileContents(file, itemListFileBytes(rows), &reason)) {
         return failure("宝贝列表没有导出：无法写入文件 " + file.string() + "（" + reason + "）");
     }
     ItemListFileResult result;
@@ -82,19 +282,23 @@ ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& f
     if (list.isLocked()) {
         return failure("正在生成数据包，宝贝列表暂时不能导入！");
     }
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
+    const ItemListFileRead read = readItemListFile(file);
+    if (read.status == ItemListFileRead::Status::TooLarge) {
+        return failure("宝贝列表没有导入：文件 " + file.string() + " 太大（超过 " +
+                       std::to_string(kMaxItemListFileBytes >> 20) + " MB），不是宝贝列表");
+    }
+    if (read.status != ItemListFileRead::Status::Read) {
         return failure("宝贝列表没有导入：无法读取文件 " + file.string());
     }
-    ParsedItemList parsed = parseItemListFile(bytes);
-    const std::size_t count = parsed.rows.size();
-    if (!list.replaceAll(std::move(parsed.rows))) {
+    std::vector<ItemRow> rows = read.itemRows();
+    const std::size_t count = rows.size();
+    if (!list.replaceAll(std::move(rows))) {
         return failure("正在生成数据包，宝贝列表暂时不能导入！");
     }
     ItemListFileResult result;
     result.ok = true;
     result.rows = count;
-    result.skippedLines = parsed.skippedLines;
+    result.skippedLines = read.skippedLines;
     result.message.text = kMessageImported;
     result.message.title = kMessageImportedTitle;
     return result;

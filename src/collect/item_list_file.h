@@ -1,9 +1,15 @@
 #pragma once
-// The Item list file: GBK text, one row per line ended by CR LF, the four fields joined by
-// "||" in the order name, ID, price, address (not the column order). Fields are not
-// escaped: a field containing "||" makes its line unreadable on import.
+// The Item list file: text in the GBK family, one row per line ended by CR LF, the four
+// fields joined by "||" in the order name, ID, price, address (not the column order).
+// Fields are not escaped. A line is a row exactly when it splits into four fields, the last
+// one empty or not; the writer writes no other line, so whatever it writes reads back as the
+// same row.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +27,67 @@ inline constexpr const char* kMessageExported = "宝贝列表已经成功导出�
 inline constexpr const char* kMessageImported = "已经成功导入宝贝列表！";
 inline constexpr const char* kMessageImportedTitle = "温馨提示：";
 
-// The file's text (UTF-8): every row as name||ID||price||address CR LF, then leading and
-// trailing spaces of the whole text removed (so a first name's leading spaces are lost).
-std::string itemListFileText(const std::vector<ItemRow>& rows);
+// No list file is larger: a thousand rows take a few megabytes at most. A larger file is
+// refused before it is read into memory.
+inline constexpr std::uintmax_t kMaxItemListFileBytes = 16u << 20;
 
-// The rows of a file's bytes (GBK): lines end at LF, a CR before it is not part of the
-// line; a line with exactly four "||" fields (an empty last field does not count) becomes a
-// row, any other line is skipped.
+// The row of one line's bytes (without its line end; one CR at its end is not part of it):
+// decoded first, then split at "||" into exactly four fields, an empty last field counting.
+// std::nullopt for any other line.
+std::optional<ItemRow> parseItemListLine(std::string_view gbkLine);
+
+// The line of a row, without its line end (CR LF, which it needs to read back as the row):
+// GB18030 bytes (GBK for every character GBK has),
+// so no character is lost. A row that would not read back as itself (a field with a line
+// break, a "|" that would make or move a separator) is written with each "|" in its fields
+// as the full-width "｜" and each line break as a space.
+std::string itemListLine(const ItemRow& row);
+
+// The file's bytes: every row's line followed by CR LF.
+std::string itemListFileBytes(const std::vector<ItemRow>& rows);
+
+// The rows of a file's bytes: lines end at LF; any other line is skipped.
 struct ParsedItemList {
     std::vector<ItemRow> rows;
     std::size_t skippedLines = 0;
 };
 ParsedItemList parseItemListFile(std::string_view gbkBytes);
+
+// One line of a file as read.
+struct ItemListFileLine {
+    std::string bytes;           // exactly as in the file, its line end included (if any)
+    std::optional<ItemRow> row;  // what it reads as; none for a line that is not a row
+};
+
+// A whole list file, read line by line without ever holding more than `maxBytes` of it.
+struct ItemListFileRead {
+    enum class Status {
+        Read,
+        Unreadable,   // missing, a folder, no permission
+        TooLarge,     // more than maxBytes: not read further
+        TooManyRows,  // more than maxRows rows: not read further
+    };
+    Status status = Status::Unreadable;
+    std::vector<ItemListFileLine> lines;
+    std::uintmax_t byteCount = 0;  // of the whole file
+    std::size_t rows = 0;
+    std::size_t skippedLines = 0;  // lines that are not rows, blank ones included
+    // The number (from 1) of the first line that is neither a row nor blank (only spaces,
+    // tabs and a CR); 0 when there is none.
+    std::size_t firstBadLine = 0;
+
+    std::vector<ItemRow> itemRows() const;
+};
+ItemListFileRead readItemListFile(const std::filesystem::path& file,
+                                  std::size_t maxRows = std::numeric_limits<std::size_t>::max(),
+                                  std::uintmax_t maxBytes = kMaxItemListFileBytes);
+
+// The file as it was read, less the lines of rows that are no longer in `rowsLeft`: every
+// other line keeps its own bytes (blank lines, lines that are not rows, and rows with an
+// empty ID included). Rows compare by all four fields; of two equal rows, as many lines stay
+// as `rowsLeft` holds.
+std::string remainingItemListFile(const ItemListFileRead& read,
+                                  const std::vector<ItemRow>& rowsLeft);
 
 struct ItemListFileResult {
     bool ok = false;
@@ -48,8 +103,8 @@ ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::p
 
 // Import ("导入列表"), after the open dialog. Reads the file, replaces every row of the list
 // with its rows (even none) and returns "已经成功导入宝贝列表！" (title "温馨提示："). A file
-// that cannot be read leaves the list as it was and returns a message saying so; so does a
-// locked list.
+// that cannot be read or is too large leaves the list as it was and returns a message saying
+// so; so does a locked list.
 ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& file);
 
 }  // namespace quobix

@@ -9,6 +9,7 @@
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
 #include "gui/main_window.h"
+#include "gui/settings_check.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path optionsDir = quobix::optionsFolder(
         toPath(QCoreApplication::applicationDirPath()), toPath(parser.value(optionsOption)));
     quobix::SettingsFile settings(quobix::settingsFilePath(optionsDir));
+    quobix::QtDialogProvider dialogs;
+    const std::optional<quobix::SettingsValues> settingsValues =
+        quobix::settingsForStart(settings, dialogs);
+    if (!settingsValues) {
+        return quobix::kExitSettingsUnreadable;
+    }
 
     // The seller's login from the last run; from here on every change to the cookies is
     // written back shortly after it happens, and what is left when the program ends.
@@ -74,14 +81,13 @@ int main(int argc, char** argv) {
     quobix::Options options;
     quobix::ItemList itemList;
     quobix::WizardState wizard;
-    quobix::QtDialogProvider dialogs;
 
     quobix::MainWindow window({.options = options,
                                .itemList = itemList,
                                .wizard = wizard,
                                .settings = settings,
                                .dialogs = dialogs,
-                               .hosts = quobix::loadHosts(settings),
+                               .hosts = quobix::loadHosts(*settingsValues),
                                .optionsDir = optionsDir});
     window.loadSettings();
     window.showTrayIcon();

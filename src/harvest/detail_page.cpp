@@ -6,7 +6,6 @@
 
 #include "text/pattern.h"
 #include "text/strings.h"
-#include "web/web_request.h"
 
 namespace quobix {
 namespace {
@@ -56,9 +55,13 @@ std::string detailPageAddress(std::string_view offerId, const Hosts& hosts) {
     return url;
 }
 
-std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
+web::FetchedPage requestDetailPage(std::string_view offerId, const Hosts& hosts) {
     const std::string url = detailPageAddress(offerId, hosts);
-    return url.empty() ? std::string() : web::fetchPageText(url);
+    return url.empty() ? web::FetchedPage{} : web::fetchPage(url);
+}
+
+std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
+    return requestDetailPage(offerId, hosts).text;
 }
 
 bool isSecurityCheck(std::string_view page, const Hosts& hosts) {

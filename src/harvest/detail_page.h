@@ -9,13 +9,19 @@
 #include "harvest/detail_page_reader.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
+#include "web/web_request.h"
 
 namespace quobix {
 
 // The item's offer-detail page as UTF-8 text, over HTTPS unless the detail host is a full
-// origin, carrying the shared cookie store. "" when the request fails, when the detail host
-// is empty, or when `offerId` is not a run of ASCII digits: ids come from list files and
-// pasted text, and anything else would change the address that is requested.
+// origin, carrying the shared cookie store. No text, and a failure saying why, when the
+// request fails (a page that broke off or stalled half-way included). No text and no
+// request either when the detail host is empty, or when `offerId` is not a run of ASCII
+// digits: ids come from list files and pasted text, and anything else would change the
+// address that is requested.
+web::FetchedPage requestDetailPage(std::string_view offerId, const Hosts& hosts);
+
+// requestDetailPage's text alone: "" on any failure.
 std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts);
 
 // The address fetchDetailPage requests for the offer; "" when it would request nothing.

@@ -163,10 +163,18 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     work.log = [this](std::string_view message) { log(message); };
     work.fetchPool = &pictures;
 
-    work.page = fetchDetailPage(row.offerId, m_setup.inputs.hosts);
+    web::FetchedPage fetched = requestDetailPage(row.offerId, m_setup.inputs.hosts);
     if (!m_control.checkpoint()) {
         return false;
     }
+    if (!fetched.failure.empty()) {
+        // Half a page would pass for an offer without stock or location: the item fails
+        // here, and its row stays in the list for a later run.
+        log(detailPageFailedMessage(number, itemNumber, total, fetched.failure));
+        countDone(total);
+        return true;
+    }
+    work.page = std::move(fetched.text);
     if (isSecurityCheck(work.page, m_setup.inputs.hosts)) {
         // The worker keeps the page it holds: it has no title, so the item fails and its
         // row stays in the list for a later run.
@@ -200,13 +208,17 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         }
     }
     log(itemDoneMessage(number, itemNumber, total));
+    countDone(total);
+    return true;
+}
+
+void HarvestRun::countDone(std::size_t total) {
     std::size_t done = 0;
     {
         RunControl::RunLock lock(m_control);
         done = ++m_done;
     }
     m_events.progress(done, total);
-    return true;
 }
 
 void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {

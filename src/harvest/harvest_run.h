@@ -85,7 +85,7 @@ struct HarvestRunSetup {
 struct RunProgress {
     std::size_t total = 0;
     std::size_t taken = 0;      // the next-row counter
-    std::size_t done = 0;       // items whose item-done line was written
+    std::size_t done = 0;       // items through: the item-done or the failure line written
     std::size_t successes = 0;  // rows in the Package body
     int finishedWorkers = 0;
 };
@@ -128,6 +128,8 @@ private:
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
     void meetSecurityCheck(int number, const RunItem& row);
+    // One more item is through (done or failed); tells the front end.
+    void countDone(std::size_t total);
     void leave(int number, std::size_t lastItem);
     void setCaption(std::string_view caption);
     // The security check's pause: "继续" on the button and every worker held, in one step.

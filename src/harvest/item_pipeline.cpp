@@ -106,6 +106,12 @@ std::string itemDoneMessage(int worker, std::size_t item, std::size_t total) {
            " 个宝贝 下载完成！";
 }
 
+std::string detailPageFailedMessage(int worker, std::size_t item, std::size_t total,
+                                    std::string_view reason) {
+    return " 线程：" + std::to_string(worker) + " 第：" + itemPosition(item, total) +
+           " 个宝贝 详情页没有下载成功（" + std::string(reason) + "），此宝贝失败！";
+}
+
 std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total) {
     return "线程：" + std::to_string(worker) + "  开始获取 第：" + itemPosition(item, total) +
            "  个宝贝   描述信息！";

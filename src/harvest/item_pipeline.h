@@ -102,6 +102,9 @@ std::string securityCheckMessage(int worker);
 std::string basicValuesMessage(int worker, std::size_t item, std::size_t total);
 std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t total);
 std::string itemDoneMessage(int worker, std::size_t item, std::size_t total);
+// The item fails without its page; `reason` says why the page did not come.
+std::string detailPageFailedMessage(int worker, std::size_t item, std::size_t total,
+                                    std::string_view reason);
 std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total);
 std::string descriptionDoneMessage(int worker, std::size_t item, std::size_t total);
 

@@ -78,6 +78,10 @@ std::string Hosts::hostName(HostKey key) const {
 }
 
 Hosts loadHosts(const SettingsFile& settings) {
+    return loadHosts(settings.values());
+}
+
+Hosts loadHosts(const SettingsValues& settings) {
     Hosts hosts;
     for (std::size_t i = 0; i < kHostKeyCount; ++i) {
         const auto key = static_cast<HostKey>(i);

@@ -12,6 +12,7 @@
 namespace quobix {
 
 class SettingsFile;
+class SettingsValues;
 
 enum class HostKey {
     Detail,
@@ -55,5 +56,6 @@ private:
 // key keeps the default.
 inline constexpr const char* kSectionHosts = "hosts";
 Hosts loadHosts(const SettingsFile& settings);
+Hosts loadHosts(const SettingsValues& settings);
 
 }  // namespace quobix

@@ -117,6 +117,10 @@ void Options::setLoginWindowOnce(bool on) {
 }
 
 void Options::load(const SettingsFile& file) {
+    load(file.values());
+}
+
+void Options::load(const SettingsValues& file) {
     const std::string download = file.read(kSectionPictures, kKeyDownload);
     const std::string mobile = file.read(kSectionPictures, kKeyMobileDescription);
     const std::string custom = file.read(kSectionPictures, kKeyCustomToStandard);

@@ -18,6 +18,7 @@
 namespace quobix {
 
 class SettingsFile;
+class SettingsValues;
 
 // Settings file sections and keys.
 inline constexpr const char* kSectionPictures = "DL_PIC";
@@ -95,8 +96,9 @@ public:
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that
-    // is missing or unreadable reads like one without keys.
+    // is missing or unreadable reads like one without keys. The file is read once.
     void load(const SettingsFile& file);
+    void load(const SettingsValues& values);
 
     // Save settings ("保存配置"): writes the keys in the fixed order and returns the message
     // to show. In Replace mode with an empty Replacement link it writes the check boxes and

@@ -4,6 +4,7 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "base/atomic_file.h"
 #include "text/encoding.h"
+#include "text/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -27,39 +29,74 @@ std::mutex& settingsMutex() {
 
 enum class FileState { Missing, Read, Unreadable };
 
-FileState readFileBytes(const fs::path& path, std::string& bytes) {
+struct FileBytes {
+    FileState state = FileState::Missing;
+    std::string bytes;
+    std::string problem;  // why an existing file cannot be read, in plain words
+};
+
+FileBytes unreadable(std::string problem) {
+    return {FileState::Unreadable, {}, std::move(problem)};
+}
+
+FileBytes readFileBytes(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        return ec ? FileState::Unreadable : FileState::Missing;
+    const fs::file_status link = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(link)) {
+        return ec && ec != std::errc::no_such_file_or_directory ? unreadable(ec.message())
+                                                                : FileBytes{};
     }
-    if (!fs::is_regular_file(path, ec)) {
-        return FileState::Unreadable;
+    const fs::file_status target = fs::status(path, ec);
+    if (!fs::exists(target)) {
+        return unreadable("it is a link to nothing");
+    }
+    if (fs::is_directory(target)) {
+        return unreadable("it is a folder");
+    }
+    if (!fs::is_regular_file(target)) {
+        return unreadable("it is not a regular file (a device, a pipe or a socket)");
+    }
+    const std::string tooLarge =
+        "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB";
+    if (fs::file_size(path, ec) > kMaxSettingsFileBytes && !ec) {
+        return unreadable(tooLarge);
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return FileState::Unreadable;
+        return unreadable(std::error_code(errno, std::generic_category()).message());
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? FileState::Unreadable : FileState::Read;
+    FileBytes file;
+    file.state = FileState::Read;
+    // Read on past the size taken: a file that grew since then is still caught at the cap.
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (file.bytes.size() > kMaxSettingsFileBytes) {
+            return unreadable(tooLarge);
+        }
+    }
+    if (in.bad()) {
+        return unreadable("it could not be read to its end");
+    }
+    return file;
 }
 
 // CSimpleIniA compares section and key names without case, as SettingsFile promises. The
 // file is handled as bytes: every text crossing into it is GBK.
-bool loadIni(const fs::path& path, CSimpleIniA& ini) {
+FileBytes loadIni(const fs::path& path, CSimpleIniA& ini) {
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
     ini.SetMultiLine(false);
     ini.SetSpaces(false);
-    std::string bytes;
-    switch (readFileBytes(path, bytes)) {
-        case FileState::Missing:
-            return true;
-        case FileState::Unreadable:
-            return false;
-        case FileState::Read:
-            break;
+    FileBytes file = readFileBytes(path);
+    if (file.state == FileState::Read && ini.LoadData(file.bytes) < 0) {
+        return unreadable("it is not a settings file");
     }
-    return ini.LoadData(bytes) >= 0;
+    return file;
+}
+
+std::string lowerName(std::string_view name) {
+    return toLowerAscii(utf8ToGbk(name));
 }
 
 std::string oneLine(std::string_view value) {
@@ -81,20 +118,72 @@ std::string oneLine(std::string_view value) {
 
 }  // namespace
 
+SettingsFileUnreadable::SettingsFileUnreadable(fs::path file, std::string reason)
+    : std::runtime_error("cannot read the settings file " + file.string() + ": " + reason),
+      m_file(std::move(file)),
+      m_reason(std::move(reason)) {}
+
+std::optional<std::string> SettingsValues::find(std::string_view section,
+                                                std::string_view key) const {
+    const auto found = m_values.find({lowerName(section), lowerName(key)});
+    if (found == m_values.end()) {
+        return std::nullopt;
+    }
+    return gbkToUtf8(cutGbk(found->second, kSettingValueLimit));
+}
+
+std::string SettingsValues::read(std::string_view section, std::string_view key) const {
+    return find(section, key).value_or(std::string());
+}
+
+void SettingsValues::add(std::string_view section, std::string_view key, std::string gbkValue) {
+    m_values[{toLowerAscii(section), toLowerAscii(key)}] = std::move(gbkValue);
+}
+
 SettingsFile::SettingsFile(fs::path path) : m_path(std::move(path)) {}
+
+namespace {
+
+SettingsValues valuesOf(const CSimpleIniA& ini) {
+    SettingsValues values;
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& section : sections) {
+        CSimpleIniA::TNamesDepend keys;
+        ini.GetAllKeys(section.pItem, keys);
+        for (const auto& key : keys) {
+            if (const char* value = ini.GetValue(section.pItem, key.pItem, nullptr)) {
+                values.add(section.pItem, key.pItem, value);
+            }
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
+SettingsValues SettingsFile::values() const {
+    std::lock_guard lock(settingsMutex());
+    CSimpleIniA ini;
+    if (loadIni(m_path, ini).state != FileState::Read) {
+        return {};
+    }
+    return valuesOf(ini);
+}
+
+SettingsValues SettingsFile::readableValues() const {
+    std::lock_guard lock(settingsMutex());
+    CSimpleIniA ini;
+    const FileBytes file = loadIni(m_path, ini);
+    if (file.state == FileState::Unreadable) {
+        throw SettingsFileUnreadable(m_path, file.problem);
+    }
+    return file.state == FileState::Read ? valuesOf(ini) : SettingsValues{};
+}
 
 std::optional<std::string> SettingsFile::find(std::string_view section,
                                               std::string_view key) const {
-    std::lock_guard lock(settingsMutex());
-    CSimpleIniA ini;
-    if (!loadIni(m_path, ini)) {
-        return std::nullopt;
-    }
-    const char* value = ini.GetValue(utf8ToGbk(section).c_str(), utf8ToGbk(key).c_str(), nullptr);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return gbkToUtf8(cutGbk(value, kSettingValueLimit));
+    return values().find(section, key);
 }
 
 std::string SettingsFile::read(std::string_view section, std::string_view key) const {
@@ -110,9 +199,9 @@ bool SettingsFile::write(std::string_view section, std::string_view key, std::st
 bool SettingsFile::write(const std::vector<SettingsEntry>& entries, std::string* error) {
     std::lock_guard lock(settingsMutex());
     CSimpleIniA ini;
-    if (!loadIni(m_path, ini)) {
+    if (const FileBytes file = loadIni(m_path, ini); file.state == FileState::Unreadable) {
         if (error) {
-            *error = "cannot read " + m_path.string();
+            *error = "cannot read " + m_path.string() + ": " + file.problem;
         }
         return false;
     }

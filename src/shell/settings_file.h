@@ -6,10 +6,14 @@
 // threads using them, share one process-wide lock around each read and each
 // read-modify-write of a file.
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quobix {
@@ -20,11 +24,47 @@ inline constexpr std::size_t kSettingValueLimit = 10239;
 
 inline constexpr const char* kSettingsFileName = "options.ini";
 
+// No settings file of this program comes near this size; a larger one is not read.
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1u << 20;
+
 struct SettingsEntry {
     std::string section;
     std::string key;
     std::string value;  // UTF-8
 };
+
+// Every key of a settings file, read once: for loading many keys without reading the file
+// again for each.
+class SettingsValues {
+public:
+    // As SettingsFile::find and SettingsFile::read, from what was read.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    std::string read(std::string_view section, std::string_view key) const;
+
+    // For the reader: the value (GBK bytes as in the file) of section/key.
+    void add(std::string_view section, std::string_view key, std::string gbkValue);
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> m_values;  // names lower-case
+};
+
+// A settings file that is there but cannot be read as one: a folder, a device, a link to
+// nothing, a file without read permission or over kMaxSettingsFileBytes. Running on the
+// built-in hosts instead would quietly send the seller's requests elsewhere, so the program
+// stops on this.
+class SettingsFileUnreadable : public std::runtime_error {
+public:
+    SettingsFileUnreadable(std::filesystem::path file, std::string reason);
+    const std::filesystem::path& file() const { return m_file; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_file;
+    std::string m_reason;
+};
+
+// The exit code of a program that stops on such a file, the same for both front ends.
+inline constexpr int kExitSettingsUnreadable = 7;
 
 class SettingsFile {
 public:
@@ -39,6 +79,12 @@ public:
 
     // The same, but std::nullopt when the key is not in the file at all.
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
+
+    // Every key at once; none when the file is missing or cannot be read.
+    SettingsValues values() const;
+    // Every key at once; throws SettingsFileUnreadable when the file is there but cannot be
+    // read. A missing file has no keys.
+    SettingsValues readableValues() const;
 
     // Sets one key (or several, in one rewrite of the file), creating the file, its folder
     // and the section when needed, and keeping everything else. The file is replaced

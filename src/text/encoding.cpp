@@ -223,6 +223,13 @@ std::string utf8ToGbk(std::string_view utf8) {
                    });
 }
 
+std::string utf8ToGb18030(std::string_view utf8) {
+    return convert(Direction::Utf8ToGb18030, utf8, utf8.size(), kEncoderChunk,
+                   [](std::string_view rest) {
+                       return Substitute{utf8Skip(rest), "?"};
+                   });
+}
+
 std::string utf8ToUtf16le(std::string_view utf8) {
     return convert(Direction::Utf8ToUtf16le, utf8, utf8.size() * 2, 0, [](std::string_view rest) {
         return Substitute{utf8Skip(rest), std::string(kReplacementUtf16le)};

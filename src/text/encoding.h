@@ -15,6 +15,11 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK bytes. A character that GBK lacks becomes "?"; invalid UTF-8 bytes too.
 std::string utf8ToGbk(std::string_view utf8);
 
+// UTF-8 to GB18030 bytes: GBK's two bytes for every character GBK has, four bytes for the
+// others, so nothing is lost and gbkToUtf8 reads it all back. For files only this program
+// reads (the item list file). Invalid UTF-8 bytes become "?".
+std::string utf8ToGb18030(std::string_view utf8);
+
 // UTF-8 to UTF-16LE bytes (no byte-order mark), and back. Invalid input becomes U+FFFD.
 std::string utf8ToUtf16le(std::string_view utf8);
 std::string utf16leToUtf8(std::string_view utf16le);

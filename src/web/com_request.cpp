@@ -39,6 +39,7 @@ std::string comRequest(ComRequest& request) {
     }
     spec.proxy = request.proxy;
     spec.phaseTimeouts = comTimeouts(request.timeLimit);
+    spec.kind = request.kind;
 
     detail::TransferOutcome outcome = detail::runTransfer(spec);
     if (!outcome.ok()) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "web/web_settings.h"
+
 namespace quobix::web {
 
 // The Accept line of the COM and time-limited requests.
@@ -25,6 +27,9 @@ struct ComRequest {
     std::string proxy;     // "host:port"; empty means direct
     int timeLimit = 0;     // seconds per phase; 0 means 15 (comTimeouts in request_timeouts.h)
     std::string referrer;  // the Referer line; the URL when empty
+    // Which time limit bounds the whole request (web_settings.h): the phase limits alone let
+    // a server that sends a byte now and then go on for ever.
+    RequestKind kind = RequestKind::Picture;
 };
 
 // Sends the request and returns the body; "" when the address cannot be opened or the

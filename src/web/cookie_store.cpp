@@ -100,8 +100,10 @@ std::optional<Cookie> fromNetscapeLine(std::string_view line) {
     cookie.secure = fields[3] == "TRUE";
     const auto [end, error] =
         std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), cookie.expires);
+    // A domain that starts with "#" (a hand-edited ".#host") names no host, and its line
+    // would come back from a cookie file as a comment.
     if (error != std::errc() || end != fields[4].data() + fields[4].size() ||
-        cookie.domain.empty() || fields[5].empty()) {
+        cookie.domain.empty() || cookie.domain.starts_with('#') || fields[5].empty()) {
         return std::nullopt;
     }
     cookie.name = std::string(fields[5]);

@@ -1,5 +1,7 @@
 #include "web/curl_transfer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -80,27 +82,38 @@ std::vector<Cookie> handleCookies(CURL* handle) {
     return cookies;
 }
 
-CURLcode performTransfer(CURL* handle) {
+TransferEnd performTransfer(CURL* handle, std::chrono::milliseconds timeLimit) {
+    using Clock = std::chrono::steady_clock;
     CURLM* multi = threadHandles().multi;
     if (multi == nullptr || curl_multi_add_handle(multi, handle) != CURLM_OK) {
-        return CURLE_FAILED_INIT;
+        return {CURLE_FAILED_INIT, false};
     }
-    CURLcode result = CURLE_OK;
+    TransferEnd end;
+    const Clock::time_point start = Clock::now();
+    Clock::duration held{0};  // spent inside the abort check (a paused run waits there)
     for (;;) {
-        if (transferShouldStop()) {
-            result = CURLE_ABORTED_BY_CALLBACK;
+        const Clock::time_point beforeCheck = Clock::now();
+        const bool stop = transferShouldStop();
+        held += Clock::now() - beforeCheck;
+        if (stop) {
+            end.code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        const Clock::duration used = Clock::now() - start - held;
+        if (timeLimit.count() > 0 && used >= timeLimit) {
+            end = {CURLE_OPERATION_TIMEDOUT, true};
             break;
         }
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
+            end.code = CURLE_FAILED_INIT;
             break;
         }
         bool done = false;
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
-                result = message->data.result;
+                end.code = message->data.result;
                 done = true;
             }
         }
@@ -108,13 +121,19 @@ CURLcode performTransfer(CURL* handle) {
             break;
         }
         if (running == 0) {
-            result = CURLE_FAILED_INIT;  // ended without saying how: a failure all the same
+            end.code = CURLE_FAILED_INIT;  // ended without saying how: a failure all the same
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);
+        int slice = kPollSliceMs;
+        if (timeLimit.count() > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(timeLimit - used).count();
+            slice = static_cast<int>(std::clamp<std::int64_t>(left + 1, 1, kPollSliceMs));
+        }
+        curl_multi_poll(multi, nullptr, 0, slice, nullptr);
     }
     curl_multi_remove_handle(multi, handle);
-    return result;
+    return end;
 }
 
 }  // namespace quobix::web::detail

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,14 @@ void loadCookies(CURL* handle, const std::vector<Cookie>& cookies);
 // The cookies the handle's jar holds now.
 std::vector<Cookie> handleCookies(CURL* handle);
 
+struct TransferEnd {
+    CURLcode code = CURLE_OK;
+    bool overTimeLimit = false;  // ended by `timeLimit` (code CURLE_OPERATION_TIMEDOUT)
+};
+
 // Runs the transfer to its end on the thread's multi handle. CURLE_ABORTED_BY_CALLBACK when
-// the thread's abort check stopped it.
-CURLcode performTransfer(CURL* handle);
+// the thread's abort check stopped it. A positive `timeLimit` ends it once that much time has
+// passed outside the abort check: a run paused inside the check does not use up the limit.
+TransferEnd performTransfer(CURL* handle, std::chrono::milliseconds timeLimit);
 
 }  // namespace quobix::web::detail

@@ -153,9 +153,9 @@ void runRequest(std::shared_ptr<Exchange> exchange, std::list<std::thread>::iter
         detail::TransferOutcome outcome = detail::runTransfer(shared.spec);
 
         std::lock_guard lock(shared.mutex);
-        // A refused connection or a broken read still answers (with what arrived); a
-        // transfer ended by its limit or given up on does not.
-        shared.done = !outcome.cutShort();
+        // Only a whole answer counts: a refused connection, a broken read, a transfer ended
+        // by a limit or given up on give nothing.
+        shared.done = outcome.ok();
         if (shared.done) {
             shared.body = std::move(outcome.body);
             if (shared.cookiesWanted) {
@@ -232,6 +232,7 @@ std::string timeLimitedRequest(TimeLimitedRequest& request) {
     // One limit for the whole request, the same that the waiting side keeps: the transfer
     // ends by itself even when nobody is waiting for it any more.
     spec.totalTimeout = limit;
+    spec.kind = request.kind;
     exchange->cookiesWanted = request.newCookies.has_value();
     exchange->headersWanted = request.responseHeaders.has_value();
 

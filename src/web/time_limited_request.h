@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "web/web_settings.h"
+
 namespace quobix::web {
 
 struct TimeLimitedRequest {
@@ -35,6 +37,8 @@ struct TimeLimitedRequest {
     std::string password;
     std::optional<std::string> responseHeaders;  // out, only when it has a value (raw block)
     bool storeCookies = false;                   // the answer's cookies go into the shared store
+    // The kind's time limit (web_settings.h) ends the transfer too, when it is the shorter.
+    RequestKind kind = RequestKind::PropertyList;
 };
 
 // Runs the request and returns the body; "" on failure, on time-out, when the calling

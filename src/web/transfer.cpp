@@ -73,11 +73,57 @@ void setLimits(CURL* handle, const TransferSpec& spec, const WebSettings& settin
             handle, CURLOPT_LOW_SPEED_TIME,
             static_cast<long>(std::max<std::int64_t>(1, settings.lowSpeedTime.count())));
     }
-    if (spec.totalTimeout.count() > 0) {
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.totalTimeout.count()));
-    }
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(settings.maxBodyBytes));
+}
+
+// The limit on the whole transfer: the kind's, or the caller's own when that is shorter.
+std::chrono::milliseconds timeLimit(const TransferSpec& spec, const WebSettings& settings) {
+    const std::chrono::milliseconds kindLimit = settings.timeLimit(spec.kind);
+    if (spec.totalTimeout.count() <= 0) {
+        return kindLimit;
+    }
+    return kindLimit.count() <= 0 ? spec.totalTimeout : std::min(spec.totalTimeout, kindLimit);
+}
+
+TransferFailure failureOf(CURL* handle, const TransferEnd& end, const TransferSink& sink) {
+    if (sink.bodyTooLarge || end.code == CURLE_FILESIZE_EXCEEDED) {
+        return TransferFailure::TooLarge;
+    }
+    if (end.code == CURLE_OK) {
+        return TransferFailure::None;
+    }
+    if (end.overTimeLimit) {
+        return TransferFailure::TimeLimit;
+    }
+    if (sink.idleExpired) {
+        return TransferFailure::Stalled;
+    }
+    switch (end.code) {
+        case CURLE_ABORTED_BY_CALLBACK:
+            return TransferFailure::Stopped;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return TransferFailure::Unusable;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return TransferFailure::NoConnection;
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connected = 0;
+            curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+            return connected == 0 ? TransferFailure::NoConnection : TransferFailure::Stalled;
+        }
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return TransferFailure::ClosedEarly;
+        default:
+            return TransferFailure::Other;
+    }
 }
 
 void setVerbAndBody(CURL* handle, const TransferSpec& spec) {
@@ -102,6 +148,30 @@ void setVerbAndBody(CURL* handle, const TransferSpec& spec) {
 }
 
 }  // namespace
+
+std::string TransferOutcome::failureText() const {
+    switch (failure) {
+        case TransferFailure::None:
+            return {};
+        case TransferFailure::Unusable:
+            return "地址无法请求";
+        case TransferFailure::NoConnection:
+            return "无法连接服务器";
+        case TransferFailure::ClosedEarly:
+            return "连接在回答完整之前断开";
+        case TransferFailure::Stalled:
+            return "服务器长时间没有发送数据";
+        case TransferFailure::TimeLimit:
+            return "超过请求时间上限";
+        case TransferFailure::TooLarge:
+            return "回答超过大小上限";
+        case TransferFailure::Stopped:
+            return "已停止";
+        case TransferFailure::Other:
+            break;
+    }
+    return std::string("请求失败：") + curl_easy_strerror(code);
+}
 
 std::string TransferOutcome::headerLines() const {
     std::string_view lines = headers;
@@ -133,6 +203,7 @@ TransferOutcome runTransfer(const TransferSpec& spec) {
     const EasyHandle easy = newTransferHandle();
     if (!easy) {
         outcome.code = CURLE_FAILED_INIT;
+        outcome.failure = TransferFailure::Other;
         return outcome;
     }
     CURL* handle = easy.get();
@@ -170,10 +241,9 @@ TransferOutcome runTransfer(const TransferSpec& spec) {
     }
     setVerbAndBody(handle, spec);
 
-    outcome.code = performTransfer(handle);
-    if (sink.idleExpired) {
-        outcome.code = CURLE_OPERATION_TIMEDOUT;
-    }
+    const TransferEnd end = performTransfer(handle, timeLimit(spec, settings));
+    outcome.code = sink.idleExpired ? CURLE_OPERATION_TIMEDOUT : end.code;
+    outcome.failure = failureOf(handle, end, sink);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &outcome.status);
     const char* contentType = nullptr;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType);
@@ -185,9 +255,10 @@ TransferOutcome runTransfer(const TransferSpec& spec) {
         // Last: the store's listeners may run anything, requests of their own included.
         CookieStore::system().applyTransfer(cookiesBefore, cookiesAfter);
     }
-    outcome.body = std::move(sink.body);
+    if (outcome.ok()) {
+        outcome.body = std::move(sink.body);
+    }
     outcome.headers = gbkToUtf8(sink.headerBlock);
-    outcome.bodyTooLarge = sink.bodyTooLarge;
     return outcome;
 }
 

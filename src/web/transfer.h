@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "web/request_timeouts.h"
+#include "web/web_settings.h"
 
 namespace quobix::web::detail {
 
@@ -42,36 +43,50 @@ struct TransferSpec {
     // connected transfer ends when no byte has moved for the longer of send and receive. A
     // total limit replaces the low-speed check.
     std::optional<PhaseTimeouts> phaseTimeouts;
-    std::chrono::milliseconds totalTimeout{0};  // 0: none
+    std::chrono::milliseconds totalTimeout{0};  // 0: none but the kind's
+    // Whatever else is set, the whole transfer ends at the kind's time limit
+    // (web_settings.h).
+    RequestKind kind = RequestKind::Page;
 
     std::string userName;  // for a server that asks for credentials
     std::string password;
 };
 
+// Why a transfer gave no answer.
+enum class TransferFailure {
+    None,          // an answer came whole (an error status is an answer too)
+    Unusable,      // the address or the verb could not be sent
+    NoConnection,  // no connection: unknown host, refused, or the connect time-out
+    ClosedEarly,   // the connection broke before the answer was whole
+    Stalled,       // nothing (or next to nothing) arrived for too long
+    TimeLimit,     // the whole request took longer than its kind's limit
+    TooLarge,      // the answer passed the size cap
+    Stopped,       // the run stopped (or gave up on) the transfer
+    Other,
+};
+
 struct TransferOutcome {
     CURLcode code = CURLE_FAILED_INIT;
+    TransferFailure failure = TransferFailure::Unusable;
     std::string body;
     // The final answer's header block, decoded as GBK: status line and header lines, each
     // ending in "\r\n", then an empty line.
     std::string headers;
     std::string contentType;  // the final answer's, as sent; "" without one
     long status = 0;
-    bool bodyTooLarge = false;
 
-    bool ok() const { return code == CURLE_OK && !bodyTooLarge; }
-    // Ended by the abort check or the size cap.
-    bool stopped() const {
-        return bodyTooLarge || code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_FILESIZE_EXCEEDED;
-    }
-    // Stopped, or ended by a limit: what arrived is not an answer.
-    bool cutShort() const { return stopped() || code == CURLE_OPERATION_TIMEDOUT; }
+    bool ok() const { return failure == TransferFailure::None; }
+    // Why there is no answer, in a few words for the Run log; "" for an answer.
+    std::string failureText() const;
     // The header lines without the status line, as the system HTTP objects hand out all
     // response headers.
     std::string headerLines() const;
 };
 
 // Runs the transfer on the calling thread (its abort check applies). A spec whose address
-// or verb cannot be used gives CURLE_URL_MALFORMAT and sends nothing.
+// or verb cannot be used gives CURLE_URL_MALFORMAT and sends nothing. A transfer that fails
+// in any way (broken off, timed out, stopped, too large) hands out no body: half a page read
+// as a page would pass for an offer without stock or location.
 TransferOutcome runTransfer(const TransferSpec& spec);
 
 }  // namespace quobix::web::detail

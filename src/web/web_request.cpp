@@ -47,7 +47,8 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     detail::TransferSpec spec;
     spec.address = detail::requestAddress(request.url);
     if (spec.address.empty()) {
-        return {};  // nothing was opened, nothing changes
+        request.failure = detail::TransferOutcome().failureText();
+        return {};  // nothing was opened, nothing else changes
     }
     spec.verb = detail::verbOf(request.method);
     request.extraHeaders =
@@ -66,20 +67,17 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     // keeping what the answers set even when the run stops the transfer afterwards.
     spec.useCookieStore = !request.cookieText.has_value();
     spec.storeCookiesWhenStopped = true;
+    spec.kind = request.kind;
 
     detail::TransferOutcome outcome = detail::runTransfer(spec);
     if (contentType != nullptr) {
         *contentType = outcome.contentType;
     }
+    request.failure = outcome.failureText();
     if (outcome.ok()) {
         request.responseHeaders = normalizeSetCookie(outcome.headers);
         request.newCookies = newCookiesFrom(request.responseHeaders);
     } else {
-        // A failed send or read leaves what arrived; a stopped or oversized transfer leaves
-        // nothing, so that no caller mistakes half a page for a page.
-        if (outcome.stopped()) {
-            outcome.body.clear();
-        }
         request.responseHeaders.clear();
         request.newCookies.clear();
     }
@@ -89,14 +87,22 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     return std::move(outcome.body);
 }
 
-// A Web request with the address alone; `charset` receives the answer's declared charset.
-std::string fetchPlain(std::string_view url, std::string& charset) {
+struct PlainAnswer {
+    std::string body;
+    std::string charset;  // the answer's declared charset
+    std::string failure;
+};
+
+// A Web request with the address alone.
+PlainAnswer fetchPlain(std::string_view url) {
     WebRequest request;
     request.url = std::string(url);
     std::string contentType;
-    std::string body = performRequest(request, &contentType);
-    charset = contentTypeCharset(contentType);
-    return body;
+    PlainAnswer answer;
+    answer.body = performRequest(request, &contentType);
+    answer.charset = contentTypeCharset(contentType);
+    answer.failure = std::move(request.failure);
+    return answer;
 }
 
 }  // namespace
@@ -105,10 +111,13 @@ std::string webRequest(WebRequest& request) {
     return performRequest(request, nullptr);
 }
 
+FetchedPage fetchPage(std::string_view url) {
+    PlainAnswer answer = fetchPlain(url);
+    return {pageText(answer.body, answer.charset), std::move(answer.failure)};
+}
+
 std::string fetchPageText(std::string_view url) {
-    std::string charset;
-    const std::string body = fetchPlain(url, charset);
-    return pageText(body, charset);
+    return fetchPage(url).text;
 }
 
 std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines) {
@@ -123,9 +132,9 @@ std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines
 }
 
 std::string fetchTextToFirstZero(std::string_view url) {
-    std::string charset;
-    const std::string body = fetchPlain(url, charset);
-    return pageText(std::string_view(body).substr(0, body.find('\0')), charset);
+    const PlainAnswer answer = fetchPlain(url);
+    return pageText(std::string_view(answer.body).substr(0, answer.body.find('\0')),
+                    answer.charset);
 }
 
 }  // namespace quobix::web

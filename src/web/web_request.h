@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/web_settings.h"
+
 namespace quobix::web {
 
 struct WebRequest {
@@ -27,18 +29,30 @@ struct WebRequest {
     // in "\r\n", then an empty line), "Set-Cookie" normalised; "" when the transfer failed.
     std::string responseHeaders;
     bool noRedirect = false;
-    std::string bodyBytes;  // in/out: request body; filled from formText when empty
-    std::string proxy;      // "host:port"; empty means direct
+    std::string bodyBytes;                 // in/out: request body; filled from formText when empty
+    std::string proxy;                     // "host:port"; empty means direct
+    RequestKind kind = RequestKind::Page;  // which time limit bounds the whole request
+    // out: why no answer came, in a few words for the Run log; "" when one came.
+    std::string failure;
 };
 
 // Sends the request and returns the body bytes (an error page like any page). An address
-// that cannot be opened returns "" and changes nothing. A transfer that fails on the way
-// returns what had arrived, with empty responseHeaders and newCookies; a stopped or
-// oversized one returns "".
+// that cannot be opened returns "" and changes nothing but `failure`. A transfer that fails
+// on the way (broken off, stalled, over its time limit or the size cap, stopped) returns ""
+// with empty responseHeaders and newCookies, and says why in `failure`.
 std::string webRequest(WebRequest& request);
 
+// A page as text, and why there is none when the request failed.
+struct FetchedPage {
+    std::string text;     // UTF-8
+    std::string failure;  // "" when an answer came (even an empty one)
+};
+
 // The page at `url`: Web request with the address alone, zero bytes as spaces, decoded with
-// the declared charset, else as GBK. UTF-8 text.
+// the declared charset, else as GBK.
+FetchedPage fetchPage(std::string_view url);
+
+// fetchPage's text alone.
 std::string fetchPageText(std::string_view url);
 
 // The page in a body that another engine brought back (the WinHTTP request, say) with these

@@ -11,6 +11,18 @@ WebSettings g_settings;
 
 }  // namespace
 
+std::chrono::milliseconds WebSettings::timeLimit(RequestKind kind) const {
+    switch (kind) {
+        case RequestKind::Picture:
+            return pictureTimeLimit;
+        case RequestKind::PropertyList:
+            return propertyListTimeLimit;
+        case RequestKind::Page:
+            break;
+    }
+    return pageTimeLimit;
+}
+
 WebSettings webSettings() {
     std::lock_guard lock(g_settingsMutex);
     return g_settings;

@@ -16,6 +16,15 @@ inline constexpr std::size_t kMaxBodyBytes = 64u << 20;   // after content decod
 inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;  // the whole response header block
 inline constexpr long kMaxRedirects = 10;
 
+// What a request is for; each kind has its own limit on the whole request, from the first
+// connect to the last byte. The low-speed check alone lets a server that trickles a few bytes
+// a second hold a worker for hours; these end such an answer. Time that a paused run holds a
+// transfer does not count.
+enum class RequestKind { Page, Picture, PropertyList };
+inline constexpr std::chrono::seconds kPageTimeLimit{60};
+inline constexpr std::chrono::seconds kPictureTimeLimit{120};
+inline constexpr std::chrono::seconds kPropertyListTimeLimit{90};
+
 struct WebSettings {
     std::chrono::milliseconds connectTimeout = kConnectTimeout;
     std::chrono::seconds lowSpeedTime = kLowSpeedTime;  // at least one second takes effect
@@ -23,6 +32,11 @@ struct WebSettings {
     std::size_t maxBodyBytes = kMaxBodyBytes;
     std::size_t maxHeaderBytes = kMaxHeaderBytes;
     long maxRedirects = kMaxRedirects;
+    std::chrono::milliseconds pageTimeLimit = kPageTimeLimit;
+    std::chrono::milliseconds pictureTimeLimit = kPictureTimeLimit;
+    std::chrono::milliseconds propertyListTimeLimit = kPropertyListTimeLimit;
+
+    std::chrono::milliseconds timeLimit(RequestKind kind) const;
 };
 
 // Process-wide; read at the start of every transfer.
@@ -30,7 +44,7 @@ WebSettings webSettings();
 void setWebSettings(const WebSettings& settings);
 
 // Sets the limits for its lifetime and puts the previous ones back (tests use it to make a
-// stalled server end within a second or two).
+// stalled or trickling server end within a second or two).
 class ScopedWebSettings {
 public:
     explicit ScopedWebSettings(const WebSettings& settings);

@@ -258,6 +258,46 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
     }
 }
 
+TEST_F(HarvestCommandTest, TheRowsLeftGoBackByteForByteAndStayUsable) {
+    const std::string taken1 = "\xB1\xA6\xB1\xB4||100001||9.5||https://a/1\r\n";
+    const std::string badGbk = "  bad \x81\x20 pair||100002||||https://a/2\r\n";
+    const std::string noAddress = "no address||100003||1||\r\n";
+    const std::string noId = "\x95\x32\x82\x36 no id||||2||https://a/4\n";
+    const std::string taken2 = "four \x95\x32\x82\x36||100004||3||https://a/5";
+    std::ofstream(m_list, std::ios::binary) << taken1 << badGbk << noAddress << noId << taken2;
+    serveOffer("100001");
+    serveOffer("100004");
+
+    const test::ProcessResult first = run(harvestArguments());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(test::fileBytes(m_list), badGbk + noAddress + noId);
+
+    serveOffer("100003");  // the empty-address row is a row like any other
+    const test::ProcessResult second = run(harvestArguments());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(pythonRows(), std::vector<std::string>{"49\t宝贝100003\t100003"});
+    EXPECT_EQ(test::fileBytes(m_list), badGbk + noId);
+}
+
+TEST_F(HarvestCommandTest, ListsTooLargeForARunAreRefusedBeforeTheyAreRead) {
+    std::string rows;
+    for (int i = 0; i < 1001; ++i) {
+        rows += "n||" + std::to_string(100000 + i) + "||||\r\n";
+    }
+    std::ofstream(m_list, std::ios::binary) << rows;
+    const test::ProcessResult tooMany = run(harvestArguments());
+    EXPECT_EQ(tooMany.exitCode, 5) << tooMany.err;
+    EXPECT_NE(tooMany.err.find("more than 1000 rows"), std::string::npos) << tooMany.err;
+    EXPECT_EQ(test::fileBytes(m_list), rows);
+
+    fs::resize_file(m_list, 100u << 20);  // sparse: a hundred megabytes
+    const test::ProcessResult huge = run(harvestArguments());
+    EXPECT_EQ(huge.exitCode, 3) << huge.err;
+    EXPECT_NE(huge.err.find("larger than 16 MiB"), std::string::npos) << huge.err;
+    EXPECT_TRUE(m_market.requests().empty());
+    EXPECT_FALSE(fs::exists(m_package));
+}
+
 TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     std::vector<std::string> ids{"100001", "100002", "100003", "100004", "100005"};
     serveOffer("100001");

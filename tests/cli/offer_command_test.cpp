@@ -72,5 +72,19 @@ TEST_F(OfferCommandTest, RefusesWhatGivesNoItem) {
     EXPECT_EQ(run({"nonsense"}).exitCode, 2);
 }
 
+TEST_F(OfferCommandTest, AnUnreadableSettingsFileStopsTheCommand) {
+    const fs::path ini = optionsDir() / "options.ini";
+    fs::remove(ini);
+    fs::create_symlink("/dev/zero", ini);
+
+    const ProcessResult result = offer({"123456", "--out", (m_dir / "out.csv").string()});
+
+    EXPECT_EQ(result.exitCode, 7) << result.err;
+    EXPECT_NE(result.err.find("cannot read the settings file " + ini.string()), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(m_market.requests().empty());
+    EXPECT_FALSE(fs::exists(m_dir / "out.csv"));
+}
+
 }  // namespace
 }  // namespace quobix::test

@@ -21,18 +21,19 @@ TEST(ItemListFile, ExportWritesGbkLinesInFileFieldOrder) {
     EXPECT_EQ(result.rows, 2u);
     EXPECT_EQ(result.message.text, "宝贝列表已经成功导出！");
     EXPECT_EQ(result.message.title, "信息：");
-    // name||ID||price||address; the first name's leading spaces go with the whole-text trim.
+    // name||ID||price||address; the first name keeps its leading spaces.
     EXPECT_EQ(readBytes(dir / "list.txt"),
-              "\xC3\xFB\xB3\xC6||101||9.9||https://a/1\r\n"
+              "  \xC3\xFB\xB3\xC6||101||9.9||https://a/1\r\n"
               "\xB1\xA6\xB1\xB4||102||||https://a/2\r\n");
 }
 
-TEST(ItemListFile, ExportThenImportKeepsRowsThatHaveAnAddress) {
+TEST(ItemListFile, ExportThenImportKeepsEveryRow) {
     TempFolder dir;
     ItemList list;
     const std::vector<ItemRow> rows{
         ItemRow{"连衣裙 夏季", "35.00", "https://detail.example/offer/101.html", "101"},
         ItemRow{"no address", "1.00", "", "102"},  // its line ends with the separator
+        ItemRow{"  𠀀 four bytes", "", "", ""},    // GB18030 writes what GBK lacks
         ItemRow{"", "", "https://a/103", "103"},
         ItemRow{"皘字", "", "https://a/104", ""},  // GBK bytes B0 7C: a "|" inside a character
     };
@@ -45,9 +46,33 @@ TEST(ItemListFile, ExportThenImportKeepsRowsThatHaveAnAddress) {
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.message.text, "已经成功导入宝贝列表！");
     EXPECT_EQ(result.message.title, "温馨提示：");
-    EXPECT_EQ(result.rows, 3u);
-    EXPECT_EQ(result.skippedLines, 1u);
-    EXPECT_EQ(imported.rows(), (std::vector<ItemRow>{rows[0], rows[2], rows[3]}));
+    EXPECT_EQ(result.rows, rows.size());
+    EXPECT_EQ(result.skippedLines, 0u);
+    EXPECT_EQ(imported.rows(), rows);
+}
+
+// Whatever row the writer is given, its line reads back as a row: the row itself, or, where
+// a field would break the line, the row with "｜" for "|" and a space for a line break.
+TEST(ItemListFile, EveryLineTheWriterWritesReadsBackAsARow) {
+    const struct {
+        ItemRow row;
+        ItemRow readBack;
+    } cases[] = {
+        {{"a||b", "1", "x", "7"}, {"a｜｜b", "1", "x", "7"}},
+        {{"name|", "1", "x", "7"}, {"name｜", "1", "x", "7"}},     // would move the separator
+        {{"|name", "|1", "|x", "7"}, {"|name", "|1", "|x", "7"}},  // a field's leading "|" stays
+        {{"two\r\nlines", "1", "x\n", "7"}, {"two  lines", "1", "x ", "7"}},
+        {{"ends in CR", "1", "x\r", "7"}, {"ends in CR", "1", "x\r", "7"}},  // before CR LF
+        {{"a|b", "1", "x|y", "7"}, {"a|b", "1", "x|y", "7"}},  // a lone "|" is harmless
+        {{"", "", "", ""}, {"", "", "", ""}},
+        {{"€ 皘 𠀀", "", "", "7"}, {"€ 皘 𠀀", "", "", "7"}},
+    };
+    for (const auto& [row, readBack] : cases) {
+        SCOPED_TRACE(row.name);
+        const ParsedItemList parsed = parseItemListFile(itemListFileBytes({row, readBack}));
+        EXPECT_EQ(parsed.rows, (std::vector<ItemRow>{readBack, readBack}));
+        EXPECT_EQ(parsed.skippedLines, 0u);
+    }
 }
 
 TEST(ItemListFile, ImportLineRules) {
@@ -57,6 +82,7 @@ TEST(ItemListFile, ImportLineRules) {
         "||1||2.5||https://a/1\r\n"           // CR LF line
         "five||2||3||https://a/2||extra\r\n"  // a name with "||": five fields, skipped
         "three||3||4\r\n"                     // skipped
+        "five||2||3||https://a/2||\r\n"       // an empty fifth field is a field: skipped
         "\r\n"                                // empty line, skipped
         "lf||4||||https://a/4\n"              // LF only, empty price kept
         "cr in||5||6||https://a/5\rmid\n"     // a CR that is not before LF stays
@@ -67,7 +93,7 @@ TEST(ItemListFile, ImportLineRules) {
     EXPECT_EQ(parsed.rows[1], (ItemRow{"lf", "", "https://a/4", "4"}));
     EXPECT_EQ(parsed.rows[2], (ItemRow{"cr in", "6", "https://a/5\rmid", "5"}));
     EXPECT_EQ(parsed.rows[3], (ItemRow{"last", "7", "https://a/6", "6"}));
-    EXPECT_EQ(parsed.skippedLines, 3u);
+    EXPECT_EQ(parsed.skippedLines, 4u);
 }
 
 TEST(ItemListFile, ImportOfAFileWithoutRowsEmptiesTheList) {
@@ -105,6 +131,105 @@ TEST(ItemListFile, FailuresLeaveTheListAndSayWhy) {
     EXPECT_FALSE(unwritable.ok);
     EXPECT_TRUE(unwritable.message.isError);
     EXPECT_NE(unwritable.message.text, "宝贝列表已经成功导出！");
+}
+
+// The seller's own lines, as odd as they come: whatever the run does not take goes back
+// exactly as it was read.
+TEST(ItemListFile, LinesNotTakenGoBackByteForByte) {
+    const std::string lines[] = {
+        "  \xC3\xFB leading spaces||101||1.5||https://a/1\r\n",
+        "bad GBK \x81\x20 and \xFF||102||||https://a/2\r\n",     // invalid pairs
+        "four bytes \x95\x32\x82\x36||103||2||https://a/3\r\n",  // GB18030 U+20000
+        "empty address||104||3||\r\n",
+        "empty id||||4||https://a/5\r\n",
+        "\r\n",                                        // blank line
+        "name with || inside||105||5||https://a/6\n",  // not a row
+        "taken||106||6||https://a/7\r\n",
+        "lf only||107||7||https://a/8\n",
+        "no end||108||8||https://a/9",
+    };
+    std::string file;
+    for (const std::string& line : lines) {
+        file += line;
+    }
+    TempFolder dir;
+    writeBytes(dir / "list.txt", file);
+    const ItemListFileRead read = readItemListFile(dir / "list.txt");
+    ASSERT_EQ(read.status, ItemListFileRead::Status::Read);
+    EXPECT_EQ(read.byteCount, file.size());
+    EXPECT_EQ(read.rows, 8u);
+    EXPECT_EQ(read.skippedLines, 2u);
+    EXPECT_EQ(read.firstBadLine, 7u);
+    const std::vector<ItemRow> rows = read.itemRows();
+    EXPECT_EQ(rows[0].name, "  名 leading spaces");
+    EXPECT_EQ(rows[2].name, "four bytes 𠀀");
+    EXPECT_EQ(rows[3], (ItemRow{"empty address", "3", "", "104"}));
+
+    // Nothing taken: the same bytes.
+    EXPECT_EQ(remainingItemListFile(read, rows), file);
+
+    // Rows 106 and 108 taken; the empty-ID row stays although the run never had it.
+    std::vector<ItemRow> left;
+    for (const ItemRow& row : rows) {
+        if (row.id != "106" && row.id != "108" && !row.id.empty()) {
+            left.push_back(row);
+        }
+    }
+    std::string expected;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("taken") && !line.starts_with("no end")) {
+            expected += line;
+        }
+    }
+    EXPECT_EQ(remainingItemListFile(read, left), expected);
+
+    // The last line, without a line end, gets one when a line follows it.
+    left.push_back(rows[7]);
+    EXPECT_EQ(remainingItemListFile(read, left), expected + lines[9]);
+    std::vector<ItemRow> withoutFirst(left.begin() + 1, left.end());
+    EXPECT_EQ(remainingItemListFile(read, withoutFirst),
+              expected.substr(lines[0].size()) + lines[9]);
+}
+
+TEST(ItemListFile, TwoEqualRowsLeaveAsManyLinesAsRowsAreLeft) {
+    TempFolder dir;
+    writeBytes(dir / "list.txt", "same||1||||x\r\nsame||1||||x\r\nother||2||||y\r\n");
+    const ItemListFileRead read = readItemListFile(dir / "list.txt");
+    EXPECT_EQ(remainingItemListFile(read, {ItemRow{"same", "", "x", "1"}}), "same||1||||x\r\n");
+}
+
+TEST(ItemListFile, TheReaderRefusesBeforeHoldingTooMuch) {
+    TempFolder dir;
+    std::string rows;
+    for (int i = 0; i < 11; ++i) {
+        rows += "n||" + std::to_string(i) + "||||\r\n";
+    }
+    writeBytes(dir / "rows.txt", rows);
+    EXPECT_EQ(readItemListFile(dir / "rows.txt", 11).status, ItemListFileRead::Status::Read);
+    const ItemListFileRead tooMany = readItemListFile(dir / "rows.txt", 10);
+    EXPECT_EQ(tooMany.status, ItemListFileRead::Status::TooManyRows);
+    EXPECT_TRUE(tooMany.lines.empty());
+    // Blank lines and other lines are no rows and count only towards the size.
+    writeBytes(dir / "blank.txt", std::string(100, '\n') + "n||1||||\r\n");
+    EXPECT_EQ(readItemListFile(dir / "blank.txt", 1).status, ItemListFileRead::Status::Read);
+
+    EXPECT_EQ(readItemListFile(dir / "rows.txt", 100, rows.size() - 1).status,
+              ItemListFileRead::Status::TooLarge);
+    // A device says no size up front; reading stops at the cap all the same.
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    EXPECT_EQ(readItemListFile(dir / "zero.txt", 100, 1u << 20).status,
+              ItemListFileRead::Status::TooLarge);
+    std::filesystem::create_directories(dir / "folder.txt");
+    EXPECT_EQ(readItemListFile(dir / "folder.txt").status, ItemListFileRead::Status::Unreadable);
+    EXPECT_EQ(readItemListFile(dir / "missing.txt").status, ItemListFileRead::Status::Unreadable);
+
+    ItemList list;
+    list.append(ItemRow{"old", "", "x", "1"});
+    std::filesystem::resize_file(dir / "rows.txt", kMaxItemListFileBytes + 1);  // sparse
+    const auto import = importItemList(list, dir / "rows.txt");
+    EXPECT_FALSE(import.ok);
+    EXPECT_NE(import.message.text.find("太大"), std::string::npos);
+    EXPECT_EQ(list.rowCount(), 1u);
 }
 
 TEST(ItemListFile, ExportOfAnEmptyListDoesNothing) {

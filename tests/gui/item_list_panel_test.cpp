@@ -152,13 +152,13 @@ private slots:
         QCOMPARE(
             m_dialogs.messages.last(),
             ShownMessage({QStringLiteral("温馨提示："), QStringLiteral("已经成功导入宝贝列表！")}));
-        // The row without an address ends with the separator, so it comes back with three
-        // fields and is not imported.
+        // The row without an address comes back too: what the export writes, the import reads.
         QCOMPARE(m_list.rows(),
                  std::vector<ItemRow>(
                      {row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"),
+                      row("无地址", "1002", "12.50", ""),
                       row("T恤", "1003", "", "http://detail.1688.com/offer/1003.html")}));
-        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("3"));
     }
 
     void importSkipsALineWithFiveFields() {

@@ -41,14 +41,23 @@ TEST_F(DetailPageFetch, RequestsTheOfferPageAndDecodesIt) {
     EXPECT_EQ(requests[0].body, "");
 }
 
-TEST_F(DetailPageFetch, FailedRequestGivesAnEmptyPage) {
-    EXPECT_EQ(fetchDetailPage("1", m_hosts), "");  // 404 from the fake
+TEST_F(DetailPageFetch, FailedRequestGivesAnEmptyPageAndSaysWhy) {
+    const web::FetchedPage missing = requestDetailPage("1", m_hosts);  // 404 from the fake
+    EXPECT_EQ(missing.text, "");
+    EXPECT_EQ(missing.failure, "") << "an answer, if an empty one";
     EXPECT_EQ(m_market.requests().size(), 1u);
+
+    test::FakeResponse broken = answer(std::string(3000, 'x'));
+    broken.closeAfterBytes = 1000;
+    m_market.serve("/offer/2.html", broken);
+    const web::FetchedPage half = requestDetailPage("2", m_hosts);
+    EXPECT_EQ(half.text, "");
+    EXPECT_EQ(half.failure, "连接在回答完整之前断开");
 
     Hosts noDetailHost;
     noDetailHost.set(HostKey::Detail, "");
     EXPECT_EQ(fetchDetailPage("1", noDetailHost), "");
-    EXPECT_EQ(m_market.requests().size(), 1u);
+    EXPECT_EQ(m_market.requests().size(), 2u);
 }
 
 // Offer ids arrive from list files and pasted text; only digits may reach the address.

@@ -148,6 +148,44 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
     EXPECT_EQ(itemDone, 4U) << "a failed item still logs its end";
 }
 
+TEST_F(HarvestRunTest, APageThatBreaksOffOrStallsHalfWayFailsItsItemWithTheReason) {
+    const auto ids = numberedIds(4);
+    serveOffers({ids[0], ids[3]});
+    const std::string page = offerPage("宝贝" + ids[1]);
+    const std::size_t pastTheTitle = page.find("data-location");  // stock and location to come
+    FakeResponse closed;
+    closed.body = page;
+    closed.closeAfterBytes = pastTheTitle;
+    m_market.serve("/offer/" + ids[1] + ".html", closed);
+    FakeResponse stalled = closed;
+    stalled.closeAfterBytes.reset();
+    stalled.stall = true;
+    stalled.stallAfterBytes = pastTheTitle;
+    m_market.serve("/offer/" + ids[2] + ".html", stalled);
+    web::WebSettings settings;
+    settings.lowSpeedTime = std::chrono::seconds(1);
+    settings.lowSpeedLimit = 1000;
+    web::ScopedWebSettings limits(settings);
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    EXPECT_EQ(rowTitles(packageRows(m_package)),
+              (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
+    EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
+    EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{4, 4}));
+    const auto failed = [&](std::string_view item, std::string_view reason) {
+        const std::string line = " 第：" + std::string(item) + " 个宝贝 详情页没有下载成功（" +
+                                 std::string(reason) + "），此宝贝失败！";
+        const auto messages = logMessages(m_log);
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.ends_with(line); });
+    };
+    EXPECT_EQ(failed("2/4", "连接在回答完整之前断开"), 1);
+    EXPECT_EQ(failed("3/4", "服务器长时间没有发送数据"), 1);
+}
+
 // The command line's choice: a run in which nothing succeeded leaves the file that is there
 // alone, whether it ends by itself or is stopped with "package what is done".
 class NoSuccessTest : public RunTest {

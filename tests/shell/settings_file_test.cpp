@@ -113,6 +113,50 @@ TEST(SettingsFile, UnreadableFileIsNeitherReadNorOverwritten) {
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
+// A file that is there but is no readable settings file must not pass for a missing one:
+// its hosts would silently become the public ones.
+TEST(SettingsFile, AFileThatIsThereButCannotBeReadIsAnError) {
+    TempFolder dir;
+    const auto folder = dir / "folder.ini";
+    std::filesystem::create_directories(folder);
+    const auto device = dir / "device.ini";
+    std::filesystem::create_symlink("/dev/zero", device);
+    const auto dangling = dir / "dangling.ini";
+    std::filesystem::create_symlink(dir / "nowhere.ini", dangling);
+    const auto large = dir / "large.ini";
+    writeBytes(large, "[hosts]\r\ndetail=http://127.0.0.1:1\r\n");
+    std::filesystem::resize_file(large, kMaxSettingsFileBytes + 1);
+    const struct {
+        std::filesystem::path path;
+        std::string reason;
+    } cases[] = {
+        {folder, "it is a folder"},
+        {device, "it is not a regular file (a device, a pipe or a socket)"},
+        {dangling, "it is a link to nothing"},
+        {large, "it is larger than 1 MiB"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.string());
+        const SettingsFile file(path);
+        try {
+            file.readableValues();
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsFileUnreadable& error) {
+            EXPECT_EQ(error.file(), path);
+            EXPECT_EQ(error.reason(), reason);
+            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
+        }
+        EXPECT_EQ(file.find("hosts", "detail"), std::nullopt);
+    }
+
+    // Missing is no error: every key has its default.
+    EXPECT_EQ(SettingsFile(dir / "missing.ini").readableValues().find("hosts", "detail"),
+              std::nullopt);
+    // The same cap that refuses a file lets one of exactly its size through.
+    std::filesystem::resize_file(large, kMaxSettingsFileBytes);
+    EXPECT_EQ(SettingsFile(large).readableValues().read("HOSTS", "Detail"), "http://127.0.0.1:1");
+}
+
 TEST(SettingsFile, HostsComeFromTheHostsSection) {
     TempFolder dir;
     const auto path = dir / "options.ini";

@@ -35,7 +35,6 @@ namespace {
 
 constexpr std::size_t kMaxRequestHeadBytes = 1 << 20;
 constexpr std::size_t kMaxRequestBodyBytes = 64 << 20;
-constexpr std::size_t kStallPrefixBytes = 4;
 constexpr int kPollSliceMs = 50;
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
@@ -308,10 +307,14 @@ struct FakeMarketplace::State {
             } catch (const std::exception& error) {
                 ADD_FAILURE() << "fake marketplace handler for " << request.target
                               << " threw: " << error.what();
-                response = FakeResponse{500, {}, {}, {}, {}, false};
+                response = FakeResponse{};
+                response.status = 500;
+                response.contentType.clear();
             }
         } else {
-            response = FakeResponse{404, {}, {}, {}, {}, false};
+            response = FakeResponse{};
+            response.status = 404;
+            response.contentType.clear();
         }
 
         std::chrono::milliseconds wait = response.delay;
@@ -336,21 +339,47 @@ struct FakeMarketplace::State {
             }
             head += name + ": " + value + "\r\n";
         }
-        if (!hasLength)
+        if (!response.sendLength) {
+            closeAfter = true;  // the close marks the end of the body
+        } else if (!hasLength) {
             head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        }
         head += "\r\n";
 
         if (response.stall) {
-            const std::size_t prefix = std::min(kStallPrefixBytes, response.body.size());
+            const std::size_t prefix = std::min(response.stallAfterBytes, response.body.size());
             if (sendAll(fd, head + response.body.substr(0, prefix)))
                 waitForStop();
             return false;
         }
         if (!sendAll(fd, head))
             return false;
-        if (request.method != "HEAD" && !sendAll(fd, response.body))
+        std::string_view body = response.body;
+        if (request.method == "HEAD")
+            body = {};
+        if (response.closeAfterBytes) {
+            sendAll(fd, body.substr(0, *response.closeAfterBytes));
+            return false;
+        }
+        if (!sendPaced(fd, body, response.bytesPerSecond))
             return false;
         return !closeAfter;
+    }
+
+    // The body at `bytesPerSecond` (all at once when 0), in pieces ten times a second.
+    bool sendPaced(int fd, std::string_view body, std::size_t bytesPerSecond) {
+        if (bytesPerSecond == 0)
+            return sendAll(fd, body);
+        const std::size_t piece = std::max<std::size_t>(1, bytesPerSecond / 10);
+        const auto pause = std::chrono::milliseconds(1000 * piece / bytesPerSecond);
+        while (!body.empty()) {
+            if (!sendAll(fd, body.substr(0, piece)))
+                return false;
+            body.remove_prefix(std::min(piece, body.size()));
+            if (!body.empty() && waitOrStop(pause))
+                return false;
+        }
+        return true;
     }
 
     void serveConnection(int fd) {

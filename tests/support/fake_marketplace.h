@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,11 @@ struct FakeResponse {
     std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Set-Cookie","a=1; path=/"}
     std::chrono::milliseconds delay{0};                        // wait before answering
     bool stall = false;  // send the headers and a few bytes, then nothing more until shutdown
+    std::size_t stallAfterBytes = 4;  // with stall: how much of the body goes first
+    // Send the headers and this many bytes of the body, then close the connection.
+    std::optional<std::size_t> closeAfterBytes;
+    std::size_t bytesPerSecond = 0;  // send the body at this rate, a piece at a time; 0: at once
+    bool sendLength = true;  // false: no Content-Length; the body ends when the connection does
 };
 
 using Handler = std::function<FakeResponse(const RecordedRequest&)>;

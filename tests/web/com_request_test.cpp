@@ -5,6 +5,7 @@
 #include "support/fake_marketplace.h"
 #include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
+#include "web/web_settings.h"
 
 namespace quobix::web {
 namespace {
@@ -81,6 +82,24 @@ TEST_F(ComRequestTest, FailuresGiveNothingAndLeaveNewCookiesAlone) {
     badVerb.verb = "GET /evil HTTP/1.1\r\nX:";
     EXPECT_EQ(comRequest(badVerb), "");
     EXPECT_TRUE(server.requestsTo("/evil").empty());
+}
+
+TEST_F(ComRequestTest, APictureCutShortOrPastThePictureLimitGivesNothing) {
+    test::FakeResponse closed = page(std::string(4096, 'j'));
+    closed.closeAfterBytes = 1000;
+    server.serve("/closed.jpg", closed);
+    // A byte now and then keeps every phase limit content; only the picture limit ends it.
+    test::FakeResponse trickle = page(std::string(4096, 'j'));
+    trickle.bytesPerSecond = 256;
+    server.serve("/slow.jpg", trickle);
+    WebSettings settings = webSettings();
+    settings.pictureTimeLimit = std::chrono::seconds(1);
+    ScopedWebSettings limits(settings);
+    for (const char* path : {"/closed.jpg", "/slow.jpg"}) {
+        ComRequest request;
+        request.url = url(path);
+        EXPECT_EQ(comRequest(request), "") << path;
+    }
 }
 
 }  // namespace

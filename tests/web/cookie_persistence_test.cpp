@@ -151,6 +151,17 @@ TEST(CookieFile, CorruptOrMissingFilesLoadAsEmptyAndGoodLinesSurvive) {
     EXPECT_EQ(loadCookieFile(store, file), 2u);
     EXPECT_EQ(store.cookieTextFor("http://127.0.0.1/"), "good=1; hidden=2");
 
+    // What one load takes, a save and a second load keep: a hand-edited ".#host" is no
+    // cookie at all rather than one that the saved file turns into a comment.
+    writeFile(file, ".#a.example\tFALSE\t/\tFALSE\t0\thash\t1\n", 0600);
+    CookieStore handEdited;
+    EXPECT_EQ(loadCookieFile(handEdited, file), 0u);
+    handEdited.set(store.cookies().front());
+    ASSERT_TRUE(saveCookieFile(handEdited, file));
+    CookieStore reloaded;
+    loadCookieFile(reloaded, file);
+    EXPECT_EQ(reloaded.cookies(), handEdited.cookies());
+
     // A folder where the file should be is no cookie file either.
     fs::remove(file);
     fs::create_directory(file);

@@ -52,6 +52,8 @@ TEST(CookieStore, RejectsMalformedNetscapeLines) {
     EXPECT_FALSE(fromNetscapeLine("a.com\tFALSE\t/\tFALSE\t0\tname"));        // no value field
     EXPECT_FALSE(fromNetscapeLine("a.com\tFALSE\t/\tFALSE\tsoon\tname\tv"));  // expiry
     EXPECT_FALSE(fromNetscapeLine("a.com\tFALSE\t/\tFALSE\t0\t\tv"));         // no name
+    // A domain that would start its line with "#" once written back.
+    EXPECT_FALSE(fromNetscapeLine(".#a.com\tFALSE\t/\tFALSE\t0\tname\tv"));
     const auto empty = fromNetscapeLine(".A.com\tTRUE\t/\tFALSE\t0\tname\t\r\n");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->domain, "a.com");

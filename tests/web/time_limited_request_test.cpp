@@ -11,6 +11,7 @@
 #include "support/web_test_helpers.h"
 #include "web/cookie_store.h"
 #include "web/transfer_abort.h"
+#include "web/web_settings.h"
 
 namespace quobix::web {
 namespace {
@@ -53,6 +54,26 @@ TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTr
     EXPECT_TRUE(test::eventually([&] { return silent.peerClosed(); }));
     EXPECT_TRUE(waitForTimeLimitedRequests(test::kHangGuard));
     EXPECT_EQ(timeLimitedRequestsRunning(), 0u);
+}
+
+TEST_F(TimeLimitedRequestTest, OnlyAWholeAnswerWithinThePropertyListLimitCounts) {
+    FakeResponse closed = page(std::string(4096, 'p'), {{"Set-Cookie", "c=1"}});
+    closed.closeAfterBytes = 1000;
+    server.serve("/closed", closed);
+    FakeResponse trickle = page(std::string(4096, 'p'));
+    trickle.bytesPerSecond = 256;
+    server.serve("/slow", trickle);
+    WebSettings settings = webSettings();
+    settings.propertyListTimeLimit = 1s;  // shorter than the request's own 90 seconds
+    ScopedWebSettings limits(settings);
+    for (const char* path : {"/closed", "/slow"}) {
+        SCOPED_TRACE(path);
+        TimeLimitedRequest request;
+        request.url = url(path);
+        request.newCookies = "untouched";
+        EXPECT_EQ(timeLimitedRequest(request), "");
+        EXPECT_EQ(*request.newCookies, "untouched");
+    }
 }
 
 TEST_F(TimeLimitedRequestTest, OnlyGetAndPostOverPlainHttpAreSent) {

@@ -342,22 +342,94 @@ TEST_F(WebRequestTest, LongHeaderBlocksKeepTheirCookies) {
     EXPECT_GT(request.responseHeaders.size(), 6000u);
 }
 
-TEST_F(WebRequestTest, AStalledAnswerEndsAtTheLowSpeedTimeOut) {
-    FakeResponse stalled = page("abcdefgh", {{"Set-Cookie", "s=1"}});
+TEST_F(WebRequestTest, AnAnswerThatNeverEndsWholeGivesNothingAndSaysWhy) {
+    const std::string body(2048, 'x');
+    FakeResponse closed = page(body, {{"Set-Cookie", "s=1"}});
+    closed.closeAfterBytes = 700;
+    server.serve("/closed", closed);
+    FakeResponse stalled = page(body, {{"Set-Cookie", "s=1"}});
     stalled.stall = true;
-    server.serve("/stall", stalled);
+    server.serve("/stalled", stalled);
+    // No Content-Length: only the time limit can end it (it would take eight seconds).
+    FakeResponse trickle = page(body, {{"Set-Cookie", "s=1"}});
+    trickle.bytesPerSecond = 256;
+    trickle.sendLength = false;
+    server.serve("/trickle", trickle);
     WebSettings settings = webSettings();
     settings.lowSpeedTime = std::chrono::seconds(1);
-    settings.lowSpeedLimit = 1000;  // so the burst of headers does not keep the average up
+    settings.lowSpeedLimit = 100;  // the trickle stays above it
+    settings.pageTimeLimit = std::chrono::seconds(3);
     ScopedWebSettings limits(settings);
 
+    const struct {
+        const char* path;
+        std::string_view failure;
+    } cases[] = {
+        {"/closed", "连接在回答完整之前断开"},
+        {"/stalled", "服务器长时间没有发送数据"},
+        {"/trickle", "超过请求时间上限"},
+    };
+    for (const auto& [path, failure] : cases) {
+        SCOPED_TRACE(path);
+        WebRequest request;
+        request.url = url(path);
+        request.cookieText = "a=1; b=2";
+        EXPECT_EQ(webRequest(request), "");
+        EXPECT_EQ(request.failure, failure);
+        EXPECT_EQ(request.responseHeaders, "");
+        EXPECT_EQ(request.newCookies, "");
+        EXPECT_EQ(*request.cookieText, "a=1; b=2");
+    }
+    // The same body at full speed is an answer.
+    FakeResponse whole = trickle;
+    whole.bytesPerSecond = 0;
+    server.serve("/whole", whole);
     WebRequest request;
-    request.url = url("/stall");
-    request.cookieText = "a=1; b=2";
-    EXPECT_EQ(webRequest(request), "abcd");  // what arrived before the stall
-    EXPECT_EQ(request.responseHeaders, "");
-    EXPECT_EQ(request.newCookies, "");
-    EXPECT_EQ(*request.cookieText, "a=1; b=2");
+    request.url = url("/whole");
+    EXPECT_EQ(webRequest(request), body);
+    EXPECT_EQ(request.failure, "");
+}
+
+TEST_F(WebRequestTest, EachKindOfRequestHasItsOwnTimeLimit) {
+    FakeResponse trickle = page(std::string(1024, 'p'));
+    trickle.bytesPerSecond = 512;  // two seconds
+    server.serve("/slow", trickle);
+    WebSettings settings = webSettings();
+    settings.pageTimeLimit = std::chrono::milliseconds(500);
+    settings.pictureTimeLimit = std::chrono::seconds(30);
+    ScopedWebSettings limits(settings);
+
+    WebRequest page;
+    page.url = url("/slow");
+    EXPECT_EQ(webRequest(page), "");
+    EXPECT_EQ(page.failure, "超过请求时间上限");
+    WebRequest picture;
+    picture.url = url("/slow");
+    picture.kind = RequestKind::Picture;
+    EXPECT_EQ(webRequest(picture), std::string(1024, 'p'));
+    EXPECT_EQ(picture.failure, "");
+}
+
+TEST_F(WebRequestTest, TimeAPausedRunHoldsTheTransferDoesNotCountAgainstTheLimit) {
+    FakeResponse paced = page(std::string(600, 'z'));
+    paced.bytesPerSecond = 1000;
+    server.serve("/paced", paced);
+    WebSettings settings = webSettings();
+    settings.pageTimeLimit = std::chrono::milliseconds(1500);
+    ScopedWebSettings limits(settings);
+    // Held at the gate for two seconds once the answer has begun, as a paused worker is.
+    bool held = false;
+    ScopedAbortCheck pause([&] {
+        if (!held && !server.requestsTo("/paced").empty()) {
+            held = true;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        return false;
+    });
+    WebRequest request;
+    request.url = url("/paced");
+    EXPECT_EQ(webRequest(request), std::string(600, 'z'));
+    EXPECT_TRUE(held);
 }
 
 TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
@@ -379,6 +451,7 @@ TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
         request.url = url("/stall");
         body = webRequest(request);
         EXPECT_EQ(request.responseHeaders, "");
+        EXPECT_EQ(request.failure, "已停止");
     }
     stopper.join();
     EXPECT_EQ(body, "");
@@ -394,6 +467,7 @@ TEST_F(WebRequestTest, AnswersPastTheSizeCapGiveNothing) {
     WebRequest big;
     big.url = url("/big");
     EXPECT_EQ(webRequest(big), "");
+    EXPECT_EQ(big.failure, "回答超过大小上限");
     WebRequest zipped;
     server.serve("/zip",
                  page(test::gzipBytes(std::string(5000, 'z')), {{"Content-Encoding", "gzip"}}));
@@ -448,6 +522,7 @@ TEST_F(WebRequestTest, AnUnreachableServerIsAFailedSend) {
     request.cookieText = "a=1; b=2";
     request.responseHeaders = "old";
     EXPECT_EQ(webRequest(request), "");
+    EXPECT_EQ(request.failure, "无法连接服务器");
     EXPECT_EQ(request.responseHeaders, "");
     EXPECT_EQ(*request.cookieText, "a=1; b=2");
     EXPECT_TRUE(request.extraHeaders.starts_with("Accept: */*\r\n"));

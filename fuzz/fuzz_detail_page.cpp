@@ -1,0 +1,34 @@
+// A detail page as the marketplace might send it: read for both package kinds, the basic
+// values, the price tiers, the SKU list and array and the description's script answers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "harvest/description.h"
+#include "harvest/detail_page.h"
+#include "harvest/detail_page_reader.h"
+#include "harvest/sale_properties.h"
+#include "text/encoding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string page = quobix::pageText(bytes);
+    for (const quobix::PackageKind kind :
+         {quobix::PackageKind::Taobao, quobix::PackageKind::Alibaba}) {
+        quobix::ItemRecord item;
+        item.offerId = "1";
+        quobix::extractBasicValues(page, kind, item);
+        const quobix::DetailPageValues values = quobix::readDetailPage(page, kind);
+        quobix::WizardOptions wizard;
+        wizard.priceAdjustment = true;
+        wizard.priceOperator = "乘";
+        wizard.priceOperand = 1.2;
+        quobix::buildSkuList(values, wizard);
+        quobix::buildSkuArray(values.skuMap, item.productFeatureList);
+        quobix::buildSkuPictures(values, page);
+    }
+    quobix::unpackOfferDetails(page);
+    quobix::unpackVarDesc(page);
+    return 0;
+}
