@@ -54,15 +54,18 @@ void storePicture(const std::string& path, std::string_view bytes, const ItemWor
     }
 }
 
+// Every picture request is bounded by the pictures' time limit.
 std::string webGet(std::string_view url) {
     web::WebRequest request;
     request.url = std::string(url);
+    request.kind = web::RequestKind::Picture;
     return web::webRequest(request);
 }
 
 std::string threadedGet(std::string_view url) {
     web::TimeLimitedRequest request;
     request.url = std::string(url);
+    request.kind = web::RequestKind::Picture;
     return web::timeLimitedRequest(request);
 }
 

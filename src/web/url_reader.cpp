@@ -11,6 +11,7 @@ std::string readUrl(std::string_view url) {
     if (spec.address.empty()) {
         return {};
     }
+    spec.kind = RequestKind::Picture;
     detail::TransferOutcome outcome = detail::runTransfer(spec);
     return outcome.ok() ? std::move(outcome.body) : std::string();
 }

@@ -8,8 +8,9 @@
 
 namespace quobix::web {
 
-// The body at `url` ("http://" assumed without a scheme, redirects followed); "" when the
-// address cannot be opened or the transfer fails, is stopped or exceeds the size cap.
+// The body at `url` ("http://" assumed without a scheme, redirects followed, the pictures'
+// time limit); "" when the address cannot be opened or the transfer fails, is stopped or
+// exceeds a limit.
 std::string readUrl(std::string_view url);
 
 }  // namespace quobix::web
