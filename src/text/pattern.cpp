@@ -416,6 +416,39 @@ std::vector<Match> patternSearch(std::string_view text, std::string_view pattern
     return allMatches(*compiled, text, Flavour::Search, nullptr, ok);
 }
 
+std::vector<Match> patternSearchAt(std::string_view text, std::string_view pattern,
+                                   std::span<const std::size_t> starts) {
+    const PatternPtr compiled = cachedPattern(pattern, Flavour::Search, false);
+    if (!compiled) {
+        return {};
+    }
+    MatchData data(*compiled);
+    if (data.get() == nullptr) {
+        return {};
+    }
+    std::vector<Match> matches;
+    std::size_t next = 0;  // where the full search would try next
+    for (const std::size_t start : starts) {
+        if (start < next || start > text.size()) {
+            continue;
+        }
+        const Outcome outcome = matchOnce(*compiled, text, start, PCRE2_ANCHORED, data.get());
+        if (outcome == Outcome::Failed) {
+            return {};
+        }
+        if (outcome == Outcome::NoMatch) {
+            continue;
+        }
+        // The same step past a match as allMatches takes.
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        const std::size_t begin = ovector[0];
+        const std::size_t end = ovector[1] < ovector[0] ? ovector[0] : ovector[1];
+        matches.push_back(makeMatch(*compiled, text, data.get()));
+        next = end > begin ? end : end + utf8Advance(text, end);
+    }
+    return matches;
+}
+
 std::string patternReplace(std::string_view text, std::string_view pattern,
                            std::string_view replacement) {
     const PatternPtr compiled = cachedPattern(pattern, Flavour::Search, false);
