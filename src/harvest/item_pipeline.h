@@ -5,7 +5,9 @@
 // entry in standardPipeline() and the run itself does not change.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,8 @@
 
 namespace quobix {
 
+class CategoryCatalog;
+
 // What every item of a run reads. Fixed when the run starts, except the options tab, whose
 // changes reach the next item at once (each item takes a snapshot).
 struct RunInputs {
@@ -28,6 +32,11 @@ struct RunInputs {
     // The maker's Brand-word list; empty until it has been fetched.
     std::vector<std::string> brandWords;
     const Options* options = nullptr;  // null: the default options
+    // The options folder: the property cache and the seller's Category table live there.
+    std::filesystem::path optionsDir;
+    // The Category table and the Property lists the run's items share (Taobao kind); null:
+    // each item builds its own from the hosts and the options folder.
+    std::shared_ptr<CategoryCatalog> categories;
 };
 
 // One item's working state, owned by the worker that handles it.
@@ -58,8 +67,9 @@ struct PipelineStage {
 using ItemPipeline = std::vector<PipelineStage>;
 
 // The stages in the order every item passes them: basic values and title decoding, the
-// kind's mapping stages, the basic-values-done line, description, description pictures,
-// mobile description, hidden source link, main pictures, title cleaning.
+// kind's mapping stages (Taobao kind: category, SKU list and price, attribute matching), the
+// basic-values-done line, description, description pictures, mobile description, hidden source
+// link, main pictures, title cleaning.
 ItemPipeline standardPipeline();
 
 // The stages themselves, for pipelines that tests assemble.
