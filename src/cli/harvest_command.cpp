@@ -290,7 +290,7 @@ int runHarvestCommand(const std::vector<std::string>& words, std::ostream& out, 
     HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
                                                context.hosts, desktopFolder(),
                                                SecurityCheckPolicy::FailItem, *kind,
-                                               /*writeEmptyPackage=*/false});
+                                               /*writeEmptyPackage=*/false, context.optionsDir});
 
     session.choosePackageFile(*arguments.value("out"));
     if (session.state().savePathIsDefault()) {

@@ -127,7 +127,8 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .wizard = m_context.wizard,
         .dialogs = m_context.dialogs,
         .hosts = m_context.hosts,
-        .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop});
+        .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
+        .optionsDir = m_context.optionsDir});
 
     resize(703, 625);
     showPage(Tab::Start, Glyph::StartPage, {});
