@@ -60,6 +60,22 @@ std::string keywordOf(std::string_view query) {
 
 }  // namespace
 
+ListedProperty itemProperty(std::string name, std::string pid, std::vector<ListedValue> values) {
+    ListedProperty property;
+    property.name = std::move(name);
+    property.pid = std::move(pid);
+    property.values = std::move(values);
+    return property;
+}
+
+ListedProperty saleProperty(std::string name, std::string pid, std::vector<ListedValue> values,
+                            bool colour) {
+    ListedProperty property = itemProperty(std::move(name), std::move(pid), std::move(values));
+    property.sale = true;
+    property.colour = colour;
+    return property;
+}
+
 std::string propertyListJson(const std::vector<ListedProperty>& properties) {
     std::string json = "{\"success\":true,\"props\":[";
     for (std::size_t p = 0; p < properties.size(); ++p) {

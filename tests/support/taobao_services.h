@@ -34,6 +34,13 @@ struct ListedProperty {
     std::vector<ListedValue> values;
 };
 
+// A property that is no sale property, and a sale property (a colour one when `colour`);
+// the other fields as listed above.
+ListedProperty itemProperty(std::string name, std::string pid,
+                            std::vector<ListedValue> values = {});
+ListedProperty saleProperty(std::string name, std::string pid, std::vector<ListedValue> values,
+                            bool colour = false);
+
 // A property list in the property tool's form (one line of JSON, fields in alphabetical
 // order), padded to at least 1000 bytes so that it is never refused for its length.
 std::string propertyListJson(const std::vector<ListedProperty>& properties);
