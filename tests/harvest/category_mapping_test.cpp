@@ -24,11 +24,11 @@ TEST(CategoryTable, FirstLineOfAnIdCounts) {
         const char* name;
     };
     const std::vector<Case> cases{
-        {"121780002", "狗狗口粮"},      // the first line
-        {"125752003", "口袋巾"},        // the last line, without a line end
-        {"52", "饰品"},                 // an id on several lines: its first
-        {"8", "狗狗罐头、零食"},        // after a line without a comma
-        {"5", ""},                      // a part of an id is no id
+        {"121780002", "狗狗口粮"},  // the first line
+        {"125752003", "口袋巾"},    // the last line, without a line end
+        {"52", "饰品"},             // an id on several lines: its first
+        {"8", "狗狗罐头、零食"},    // after a line without a comma
+        {"5", ""},                  // a part of an id is no id
         {"", ""},
         {"1217800020", ""},
     };
