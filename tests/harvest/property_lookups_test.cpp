@@ -55,8 +55,9 @@ std::string hardList() {
         itemProperty("材质", "20021", {{"棉/麻", "105"}, {"棉", "106"}}),
     });
     for (const char* parent : {"1", "2"}) {
-        test::ListedProperty child = itemProperty("系列", std::string("3100") + parent,
-                                                  {{"S" + std::string(parent), "7" + std::string(parent)}});
+        test::ListedProperty child =
+            itemProperty("系列", std::string("3100") + parent,
+                         {{"S" + std::string(parent), "7" + std::string(parent)}});
         child.parentPid = "20000";
         child.parentVid = parent;
         list += test::propertyListJson({child});
@@ -73,14 +74,16 @@ TEST(PropertyLookups, IndexFindsWhatTheScanFinds) {
     const PropertyLookups indexed(list);
     const PropertyLookups scan(list, PropertyLookups::Mode::Scan);
 
-    const std::vector<std::string> names{"品牌", "颜色分类", "尺码", "型号", "系列", "材质",
-                                         "品",   "颜色",     "",     "尺码\"", "品牌|尺码", "型号?"};
+    const std::vector<std::string> names{"品牌", "颜色分类", "尺码",      "型号",
+                                         "系列", "材质",     "品",        "颜色",
+                                         "",     "尺码\"",   "品牌|尺码", "型号?"};
     const std::vector<std::string> values{
-        "nike/耐克", "Nike\\/耐克", "nike", "ＳＯＮＹ", "kiwi", "KIWI", "sun", "SUN", "a.b",
-        "axb", "a+b(c)", "[x]|y", "what?", "what", "q\"d", "q", "back\\slash", "棉/麻",
-        "棉\\/麻", "棉", "红色", "XL", "xl", "A1", "S1", "", "红"};
-    const std::vector<std::string> ids{"20000", "1627207", "20509", "30001", "", "2000",
-                                       "1",     "2",       "0",     "a|b"};
+        "nike/耐克", "Nike\\/耐克", "nike",        "ＳＯＮＹ", "kiwi",    "KIWI",  "sun",
+        "SUN",       "a.b",         "axb",         "a+b(c)",   "[x]|y",   "what?", "what",
+        "q\"d",      "q",           "back\\slash", "棉/麻",    "棉\\/麻", "棉",    "红色",
+        "XL",        "xl",          "A1",          "S1",       "",        "红"};
+    const std::vector<std::string> ids{"20000", "1627207", "20509", "30001", "",
+                                       "2000",  "1",       "2",     "0",     "a|b"};
 
     for (const std::string& name : names) {
         EXPECT_EQ(describe(indexed.propertiesNamed(name)), describe(scan.propertiesNamed(name)))
