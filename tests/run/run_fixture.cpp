@@ -168,6 +168,25 @@ std::vector<std::string> packageRows(const fs::path& file) {
     return rows;
 }
 
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char c = row[i];
+        if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {
     std::vector<ItemRow> rows;
     for (const std::string& id : ids) {

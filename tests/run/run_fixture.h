@@ -74,6 +74,9 @@ bool hasMessage(const MemoryRunLog& log, const std::string& message);
 // The data rows of a Taobao package file (UTF-8, header lines dropped).
 std::vector<std::string> packageRows(const std::filesystem::path& file);
 
+// The fields of one Taobao row: commas outside quotes separate, "" inside quotes is a quote.
+std::vector<std::string> csvFields(const std::string& row);
+
 // Rows named "宝贝<id>" with the given ids.
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);
 std::vector<std::string> numberedIds(std::size_t count, std::size_t first = 100001);

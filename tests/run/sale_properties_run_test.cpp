@@ -13,26 +13,6 @@ namespace {
 
 using SalePropertiesRunTest = RunTest;
 
-// The fields of one Taobao row: commas outside quotes separate, "" inside quotes is a quote.
-std::vector<std::string> csvFields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (c == '"' && quoted && i + 1 < row.size() && row[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture) {
     FakeResponse response;
     response.body = readFixture("detail/" + fixture);
