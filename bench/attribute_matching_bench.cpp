@@ -44,8 +44,11 @@ Category makeCategory(std::size_t index, std::mt19937& random) {
     const std::string tag = std::to_string(index);
     std::vector<test::ListedProperty> properties;
     properties.push_back(test::saleProperty("颜色分类", "1627207",
-                                            {{"红色", "28326"}, {"蓝色", "28338"}, {"白色", "28320"},
-                                             {"黑色", "28341"}, {"灰色", "28334"}},
+                                            {{"红色", "28326"},
+                                             {"蓝色", "28338"},
+                                             {"白色", "28320"},
+                                             {"黑色", "28341"},
+                                             {"灰色", "28334"}},
                                             true));
     properties.push_back(test::saleProperty(
         "尺码", "20509", {{"S", "28314"}, {"M", "28315"}, {"L", "28316"}, {"XL", "28317"}}));
@@ -100,7 +103,8 @@ Item makeItem(const Category& category, std::size_t categoryIndex, std::mt19937&
     item.skuList = "10:5::" + size + ";" + colourA + ";10:5::" + size + ";" + colourB + ";";
     item.picture = "a:2:0:" + colourA + "|;b:2:0:" + colourB + "|;";
     while (std::count(pairs.begin(), pairs.end(), ';') < static_cast<long>(kPairsPerItem)) {
-        const test::ListedProperty& property = category.properties[pick(category.properties.size())];
+        const test::ListedProperty& property =
+            category.properties[pick(category.properties.size())];
         switch (pick(4)) {
             case 0:  // a value the category does not list
                 pairs += property.name + ":自定义" + std::to_string(pick(100)) + ";";
@@ -109,8 +113,8 @@ Item makeItem(const Category& category, std::size_t categoryIndex, std::mt19937&
                 pairs += "产地" + std::to_string(pick(50)) + ":义乌;";
                 break;
             default:
-                pairs += property.name + ":" + property.values[pick(property.values.size())].alias +
-                         ";";
+                pairs +=
+                    property.name + ":" + property.values[pick(property.values.size())].alias + ";";
         }
     }
     return {categoryIndex, item};

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "run_fixture.h"
 #include "shell/settings_file.h"
 #include "support/taobao_services.h"
@@ -20,7 +18,8 @@ constexpr const char* kCategory = "50000671";
 std::string offerWithAttributes() {
     return toGbk(
         "<html><head><meta name=\"description\" content=\"阿里巴巴。这是星河纯棉圆领卫衣的详细"
-        "页面。品牌:星河，型号:XH-01，颜色:红色,天蓝，尺码:M,XL，适用季节:其他，。我们还为您精选\" />\n"
+        "页面。品牌:星河，型号:XH-01，颜色:红色,天蓝，尺码:M,XL，适用季节:其他，。我们还为您精选\" "
+        "/>\n"
         "<script>var iDetailConfig = {'catid':'1031918','unit':'件','refPrice':'9.90'};\n"
         "var iDetailData = {\"sku\":{\"skuMap\":{\"红色&gt;M\":{\"canBookCount\":10,"
         "\"discountPrice\":\"9.90\",\"saleCount\":0},\"天蓝&gt;XL\":{\"canBookCount\":20,"
@@ -66,21 +65,19 @@ TEST_F(AttributeMatchingRunTest, TaobaoColumnsTakeTheCategorysIds) {
         ASSERT_EQ(fields.size(), 49U) << row;
         EXPECT_EQ(fields[0], "纯棉圆领卫衣") << "the brand's name leaves the title";
         EXPECT_EQ(fields[1], kCategory);  // cid
-        const std::smatch custom = [&] {
-            std::smatch found;
-            std::regex_match(fields[48], found, std::regex("1627207:(999\\d{5}):天蓝;"));
-            return found;
-        }();
-        ASSERT_FALSE(custom.empty()) << "input_custom_cpv " << fields[48];
-        const std::string madeUp = custom[1];
+        // input_custom_cpv: the custom colour under a made-up id.
+        const std::string& custom = fields[48];
+        ASSERT_TRUE(custom.starts_with("1627207:999") && custom.ends_with(":天蓝;")) << custom;
+        const std::string madeUp = custom.substr(8, 8);
+        EXPECT_EQ(madeUp.find_first_not_of("0123456789"), std::string::npos) << custom;
         EXPECT_EQ(fields[21], ";20000:1001;1627207:28326;1627207:" + madeUp +
                                   ";20509:28315;20509:28317;20603:573570674;");  // cateProps
         EXPECT_EQ(fields[30], "11.00:20::20509:28317;1627207:" + madeUp +
                                   ";9.90:10::20509:28315;1627207:28326;");  // skuProps
-        EXPECT_EQ(fields[31], "20603,20000,");                 // inputPids
-        EXPECT_EQ(fields[32], "其他1,星河;型号;XH-01,");       // inputValues
-        EXPECT_EQ(fields[34], "");                             // propAlias
-        EXPECT_EQ(fields[43], "");                             // foodparame
+        EXPECT_EQ(fields[31], "20603,20000,");                              // inputPids
+        EXPECT_EQ(fields[32], "其他1,星河;型号;XH-01,");                    // inputValues
+        EXPECT_EQ(fields[34], "");                                          // propAlias
+        EXPECT_EQ(fields[43], "");                                          // foodparame
     }
 
     // One search and one property list for the category's two items; the list is kept.
@@ -105,7 +102,8 @@ TEST_F(AttributeMatchingRunTest, CustomToStandardNamesTheCustomColourAsAStandard
     ASSERT_EQ(rows.size(), 1U);
     const std::vector<std::string> fields = csvFields(rows[0]);
     ASSERT_EQ(fields.size(), 49U) << rows[0];
-    EXPECT_EQ(fields[30], "11.00:20::20509:28317;1627207:28320;9.90:10::20509:28315;1627207:28326;");
+    EXPECT_EQ(fields[30],
+              "11.00:20::20509:28317;1627207:28320;9.90:10::20509:28315;1627207:28326;");
     EXPECT_EQ(fields[34], "1627207:28320:天蓝;");  // propAlias
     EXPECT_EQ(fields[48], "");                     // input_custom_cpv
 }
