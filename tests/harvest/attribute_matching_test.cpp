@@ -206,6 +206,24 @@ TEST(AttributeMatching, EmptyPropertyListTypesEveryValueAndDropsEverySkuValue) {
                        "", "", "1:1::XL;", "a:2:0:红色|;"}));
 }
 
+TEST(AttributeMatching, BrokenListsGiveWhatAScanGives) {
+    const std::string list = categoryList();
+    const Item item{"品牌:X;型号:Y;颜色分类:红色;颜色分类:天蓝;尺码:M;面料:棉/麻;材质:a\\|(b;",
+                    "1:1::M;红色;2:2::M;天蓝;", "a:2:0:红色|;"};
+    const std::vector<std::string> broken{
+        list.substr(0, list.size() / 2),  // cut short inside an object
+        list.substr(list.size() / 3),     // begun inside one
+        "<html>502 Bad Gateway</html>",   // not JSON
+        std::string(list.size(), '"'),   "name_alias\":\"" + std::string(5000, '.'),
+    };
+    for (const std::string& text : broken) {
+        const Outcome indexed = match(PropertyLookups(text), item, {"材质==面料"});
+        EXPECT_EQ(indexed,
+                  match(PropertyLookups(text, PropertyLookups::Mode::Scan), item, {"材质==面料"}))
+            << text.substr(0, 40);
+    }
+}
+
 TEST(AttributeMatching, ItemsShareNothing) {
     const PropertyLookups lookups(categoryList());
     ItemRecord first;
