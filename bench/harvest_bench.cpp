@@ -150,6 +150,10 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
     Hosts hosts;
     hosts.set(HostKey::Detail, g_origin);
     hosts.set(HostKey::Security, "sec.1688.com");
+    for (const HostKey key :
+         {HostKey::CategorySearch, HostKey::Props, HostKey::Archive, HostKey::Secondary}) {
+        hosts.set(key, g_origin);
+    }
     std::vector<ItemRow> rows;
     for (int i = 0; i < g_offers; ++i) {
         rows.push_back({"宝贝" + offerId(i, idBase), "", "", offerId(i, idBase)});
@@ -170,7 +174,7 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         NoDialogs dialogs;
         HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
                                                    hosts, dir, SecurityCheckPolicy::FailItem,
-                                                   PackageKind::Taobao});
+                                                   PackageKind::Taobao, true, dir / "options"});
         session.choosePackageFile((dir / "bench.csv").string());
         state.ResumeTiming();
 

@@ -254,7 +254,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
                                                context.hosts, desktopFolder(),
                                                SecurityCheckPolicy::FailItem, kind,
-                                               /*writeEmptyPackage=*/false});
+                                               /*writeEmptyPackage=*/false, context.optionsDir});
 
     session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {

@@ -66,10 +66,10 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
     : m_context(context),
       m_events(std::make_unique<QueuedRunEvents>()),
       m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)) {
-    m_session = std::make_unique<HarvestSession>(
-        HarvestSessionSetup{m_context.list, m_context.options, m_context.wizard,
-                            *m_context.page.runLog(), *m_events, *m_dialogs, m_context.hosts,
-                            m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt});
+    m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
+        m_context.list, m_context.options, m_context.wizard, *m_context.page.runLog(), *m_events,
+        *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
+        /*writeEmptyPackage=*/true, m_context.optionsDir});
 
     CollectPage& page = m_context.page;
     connect(page.changePathButton(), &QPushButton::clicked, this,

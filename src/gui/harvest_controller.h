@@ -35,6 +35,7 @@ struct HarvestControllerContext {
     DialogProvider& dialogs;
     Hosts hosts;
     std::filesystem::path desktop;  // where default packages go
+    std::filesystem::path optionsDir;
 };
 
 class HarvestController : public QObject {

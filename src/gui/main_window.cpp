@@ -128,7 +128,8 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .wizard = m_context.wizard,
         .dialogs = m_context.dialogs,
         .hosts = m_context.hosts,
-        .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop});
+        .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
+        .optionsDir = m_context.optionsDir});
     m_addressBar = std::make_unique<AddressBar>(AddressBarContext{.window = *this,
                                                                   .page = *m_collectPage,
                                                                   .list = m_context.itemList,

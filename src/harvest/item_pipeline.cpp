@@ -1,5 +1,7 @@
 #include "harvest/item_pipeline.h"
 
+#include "harvest/attribute_matching.h"
+#include "harvest/category_mapping.h"
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
 #include "harvest/mobile_description.h"
@@ -20,8 +22,10 @@ ItemPipeline standardPipeline() {
     return {
         {"basic values", basicValuesStage},
         {"picture fetches", fetchPicturesStage},
-        {"sku list and price", skuListStage},       // Taobao Assistant kind
-        {"colour pictures", colourPicturesStage},   // Taobao Assistant kind
+        {"category", categoryStage},               // Taobao Assistant kind
+        {"sku list and price", skuListStage},      // Taobao Assistant kind
+        {"colour pictures", colourPicturesStage},  // Taobao Assistant kind
+        {"attribute matching", attributeMatchingStage},
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
         {"description", descriptionStage},

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,8 @@
 
 namespace quobix {
 
+class CategoryCatalog;
+
 // What every item of a run reads. Fixed when the run starts, except the options tab, whose
 // changes reach the next item at once (each item takes a snapshot).
 struct RunInputs {
@@ -35,6 +39,11 @@ struct RunInputs {
     const Options* options = nullptr;  // null: the default options
     // The package's picture folder, which exists when the run starts; "" stores no pictures.
     std::string pictureFolder;
+    // The options folder: the property cache and the seller's Category table live there.
+    std::filesystem::path optionsDir;
+    // The Category table and the Property lists the run's items share (Taobao kind); null:
+    // each item builds its own from the hosts and the options folder.
+    std::shared_ptr<CategoryCatalog> categories;
 };
 
 // One item's working state, owned by the worker that handles it.
@@ -75,9 +84,10 @@ struct PipelineStage {
 using ItemPipeline = std::vector<PipelineStage>;
 
 // The stages in the order every item passes them: basic values and title decoding (after
-// which the colour and main pictures start coming in), the kind's mapping stages (with the colour
-// pictures), the basic-values-done line, description, description pictures, mobile
-// description, hidden source link, main pictures, title cleaning.
+// which the colour and main pictures start coming in), the kind's mapping stages (Taobao
+// kind: category, SKU list and price, colour pictures, attribute matching), the
+// basic-values-done line, description, description pictures, mobile description, hidden
+// source link, main pictures, title cleaning.
 ItemPipeline standardPipeline();
 
 // The Detail page's values, read on the first call for the item.

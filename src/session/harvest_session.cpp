@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "collect/item_list.h"
+#include "harvest/category_catalog.h"
 #include "harvest/link_handling.h"
 #include "package/package_row.h"
 #include "shell/options.h"
@@ -111,6 +112,11 @@ StartResult HarvestSession::startRun() {
     runSetup.inputs.wizard = m_setup.wizard.options();
     runSetup.inputs.options = &m_setup.options;
     runSetup.inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
+    runSetup.inputs.optionsDir = m_setup.optionsDir;
+    if (kind == PackageKind::Taobao) {
+        runSetup.inputs.categories = std::make_shared<CategoryCatalog>(
+            PropertyListSources{m_setup.hosts, m_setup.optionsDir});
+    }
     {
         std::lock_guard lock(m_mutex);
         runSetup.inputs.brandWords = m_brandWords;

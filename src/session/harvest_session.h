@@ -62,6 +62,8 @@ struct HarvestSessionSetup {
     std::optional<PackageKind> packageKind;
     // False: a run in which no item succeeded writes no package (FinishingContext).
     bool writeEmptyPackage = true;
+    // The options folder (property cache, the seller's Category table); empty: none is kept.
+    std::filesystem::path optionsDir;
 };
 
 enum class StartResult {

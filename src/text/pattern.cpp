@@ -85,12 +85,16 @@ PatternPtr compilePattern(std::string_view pattern, Flavour flavour, std::uint32
 }
 
 // Shared by all workers. A pattern that does not compile is remembered too (as null), so a
-// bad pattern costs one compile attempt, not one per page.
-PatternPtr cachedPattern(std::string_view pattern, Flavour flavour, bool caseSensitive) {
+// bad pattern costs one compile attempt, not one per page. `anchored` compiles the pattern to
+// match only where a try starts: anchoring at match time would leave JIT out, and the
+// interpreter checks the UTF-8 of the whole rest of the subject on every try.
+PatternPtr cachedPattern(std::string_view pattern, Flavour flavour, bool caseSensitive,
+                         bool anchored = false) {
     static std::mutex mutex;
     static std::unordered_map<std::string, PatternPtr> cache;
 
-    const std::uint32_t options = compileOptions(flavour, caseSensitive);
+    const std::uint32_t options =
+        compileOptions(flavour, caseSensitive) | (anchored ? PCRE2_ANCHORED : 0U);
     std::string key;
     key.reserve(pattern.size() + 12);
     key += std::to_string(options);
@@ -414,6 +418,39 @@ std::vector<Match> patternSearch(std::string_view text, std::string_view pattern
     }
     bool ok = true;
     return allMatches(*compiled, text, Flavour::Search, nullptr, ok);
+}
+
+std::vector<Match> patternSearchAt(std::string_view text, std::string_view pattern,
+                                   std::span<const std::size_t> starts) {
+    const PatternPtr compiled = cachedPattern(pattern, Flavour::Search, false, true);
+    if (!compiled) {
+        return {};
+    }
+    MatchData data(*compiled);
+    if (data.get() == nullptr) {
+        return {};
+    }
+    std::vector<Match> matches;
+    std::size_t next = 0;  // where the full search would try next
+    for (const std::size_t start : starts) {
+        if (start < next || start > text.size()) {
+            continue;
+        }
+        const Outcome outcome = matchOnce(*compiled, text, start, 0, data.get());
+        if (outcome == Outcome::Failed) {
+            return {};
+        }
+        if (outcome == Outcome::NoMatch) {
+            continue;
+        }
+        // The same step past a match as allMatches takes.
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        const std::size_t begin = ovector[0];
+        const std::size_t end = ovector[1] < ovector[0] ? ovector[0] : ovector[1];
+        matches.push_back(makeMatch(*compiled, text, data.get()));
+        next = end > begin ? end : end + utf8Advance(text, end);
+    }
+    return matches;
 }
 
 std::string patternReplace(std::string_view text, std::string_view pattern,

@@ -10,6 +10,7 @@
 // a page are spliced into some patterns) also yields no match.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,15 @@ struct Match {
 
 // Every non-overlapping match, left to right (an empty match advances by one character).
 std::vector<Match> patternSearch(std::string_view text, std::string_view pattern);
+
+// The matches of patternSearch for a caller that knows, from an index of the text, every
+// place where a match can begin: the pattern is tried only at `starts` (ascending byte
+// offsets at character boundaries), each try anchored there, and a start inside an earlier
+// match is passed over as the full search would. When every match of the pattern does begin
+// at one of `starts`, the result equals patternSearch(text, pattern), a search that fails on
+// a limit included (no matches).
+std::vector<Match> patternSearchAt(std::string_view text, std::string_view pattern,
+                                   std::span<const std::size_t> starts);
 
 // Every match replaced, as VBScript.RegExp's Replace does: "$1" to "$99" stand for existing
 // sub-matches, "$&" for the match, "$$" for a dollar sign. On a pattern that does not

@@ -25,6 +25,9 @@ void CliTest::SetUp() {
     fs::create_directories(optionsDir());
     std::ofstream ini(optionsDir() / "options.ini", std::ios::binary);
     ini << "[hosts]\r\ndetail=" << m_market.origin() << "\r\nsecurity=sec.1688.com\r\n";
+    for (const char* key : {"category_search", "props", "archive", "secondary"}) {
+        ini << key << "=" << m_market.origin() << "\r\n";
+    }
 }
 
 void CliTest::TearDown() {

@@ -175,6 +175,10 @@ private slots:
         m_hosts.set(HostKey::Security, "sec.1688.com");
         m_hosts.set(HostKey::Login, m_market->origin());
         m_hosts.set(HostKey::MakerData, m_market->origin());
+        for (const HostKey key :
+             {HostKey::CategorySearch, HostKey::Props, HostKey::Archive, HostKey::Secondary}) {
+            m_hosts.set(key, m_market->origin());
+        }
         m_options = std::make_unique<Options>();
         // The login window at the first run has its own suite.
         m_options->setLoginWindowOnce(true);

@@ -107,7 +107,9 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
 
     std::map<std::string, int> requests;
     for (const RecordedRequest& request : m_market.requests()) {
-        ++requests[request.path];
+        if (request.path.starts_with("/offer/")) {
+            ++requests[request.path];
+        }
     }
     ASSERT_EQ(requests.size(), 500U);
     for (const auto& [path, count] : requests) {
@@ -384,7 +386,15 @@ protected:
     void startAndWaitForTheStall() {
         ASSERT_EQ(session().startRun(), StartResult::Started);
         ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
-        ASSERT_TRUE(eventually([&] { return m_market.requests().size() == 10; }));
+        ASSERT_TRUE(eventually([&] {
+            std::size_t pages = 0;
+            for (const RecordedRequest& request : m_market.requests()) {
+                if (request.path.starts_with("/offer/")) {
+                    ++pages;
+                }
+            }
+            return pages == 10;
+        }));
     }
 
     // Only the stop can end the stalled transfers within the test's life.

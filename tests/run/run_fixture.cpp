@@ -243,6 +243,11 @@ void RunTest::SetUp() {
     m_hosts.set(HostKey::Detail, m_market.origin());
     m_hosts.set(HostKey::Security, "sec.1688.com");
     m_hosts.set(HostKey::Login, m_market.origin());
+    // Category search and property lists: nothing is served unless a test serves it.
+    for (const HostKey key :
+         {HostKey::CategorySearch, HostKey::Props, HostKey::Archive, HostKey::Secondary}) {
+        m_hosts.set(key, m_market.origin());
+    }
     // The login window is its own test; the other runs start as after the first run.
     m_options.setLoginWindowOnce(true);
 }
@@ -259,7 +264,7 @@ HarvestSession& RunTest::session() {
     if (!m_session) {
         m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
             m_list, m_options, m_wizard, m_log, m_events, m_dialogs, m_hosts, m_dir / "desk",
-            SecurityCheckPolicy::PauseAll, std::nullopt, m_writeEmptyPackage});
+            SecurityCheckPolicy::PauseAll, std::nullopt, m_writeEmptyPackage, m_dir / "options"});
         m_session->choosePackageFile(m_package.string());
     }
     return *m_session;

@@ -29,8 +29,10 @@ TEST_F(SalePropertiesRunTest, TaobaoRowCarriesTheAdjustedSkuListAndPrice) {
     ASSERT_EQ(fields.size(), 49U) << rows[0];
     EXPECT_EQ(fields[0], "纯棉圆领卫衣");
     // Page prices 10.40, 10.45 and 12.00 times 1.2, to whole yuan; the last variant first.
-    EXPECT_EQ(fields[30], "14:0::M;蓝色;13:80::XL;红色;12:120::M;红色;");  // skuProps
-    EXPECT_EQ(fields[7], "14");                                            // price
+    // No Taobao category is found, so no value is a sale value of one: attribute matching
+    // takes every value out.
+    EXPECT_EQ(fields[30], "14:0::13:80::12:120::");  // skuProps
+    EXPECT_EQ(fields[7], "14");                      // price
 }
 
 TEST_F(SalePropertiesRunTest, AlibabaRowCarriesTheSkuArrayAndPictures) {

@@ -90,6 +90,32 @@ TEST(PatternSearch, ProductPatterns) {
     EXPECT_EQ(patternReplace("a\r\n \t\r\nb\r\n\r\nc", "\\n\\s*\\r", ""), "a\r\nb\r\nc");
 }
 
+TEST(PatternSearchAt, EqualsTheFullSearchWhenEveryMatchBeginsAtAStart) {
+    // Matches begin only at a "k"; the one at 4 lies inside the first match, and the full
+    // search passes over it.
+    const std::string chained = "k=a;k=b;k";
+    const std::vector<std::size_t> chainedStarts{0, 4, 8};
+    EXPECT_EQ(values(patternSearchAt(chained, "k=.*?;k", chainedStarts)),
+              values(patternSearch(chained, "k=.*?;k")));
+    EXPECT_EQ(values(patternSearchAt(chained, "k=.*?;k", chainedStarts)),
+              (std::vector<std::string>{"k=a;k"}));
+
+    // Case-less like the full search, groups as it gives them, tried only where asked.
+    const std::string text = "k=a1;k=b2 K=c3;x k=d4";
+    const std::string pattern = "k=(.*?)\\d";
+    const std::vector<std::size_t> starts{0, 5, 10, 17};
+    const auto all = patternSearchAt(text, pattern, starts);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(values(all), values(patternSearch(text, pattern)));
+    EXPECT_EQ(all[2].group(1), "c");
+    EXPECT_EQ(values(patternSearchAt(text, pattern, std::vector<std::size_t>{1, 17})),
+              (std::vector<std::string>{"k=d4"}));
+
+    // A pattern that does not compile, or a start past the end, finds nothing.
+    EXPECT_TRUE(patternSearchAt(text, "k=(", starts).empty());
+    EXPECT_TRUE(patternSearchAt(text, pattern, std::vector<std::size_t>{99}).empty());
+}
+
 TEST(PatternReplace, References) {
     EXPECT_EQ(patternReplace("ab-cd", "(\\w)(\\w)", "$2$1"), "ba-dc");
     EXPECT_EQ(patternReplace("ab", "(a)(x)?", "[$2|$3|$$|$&]"), "[|$3|$|a]b");

@@ -1,0 +1,127 @@
+// Whole Taobao-kind runs with a Taobao category and its property list served: the columns
+// the category mapping and the attribute walk fill, as the package file holds them.
+
+#include <gtest/gtest.h>
+
+#include "run_fixture.h"
+#include "shell/settings_file.h"
+#include "support/taobao_services.h"
+#include "support/temp_folder.h"
+
+namespace quobix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCategory = "50000671";
+
+std::string offerWithAttributes() {
+    return toGbk(
+        "<html><head><meta name=\"description\" content=\"阿里巴巴。这是星河纯棉圆领卫衣的详细"
+        "页面。品牌:星河，型号:XH-01，颜色:红色,天蓝，尺码:M,XL，适用季节:其他，。我们还为您精选\" "
+        "/>\n"
+        "<script>var iDetailConfig = {'catid':'1031918','unit':'件','refPrice':'9.90'};\n"
+        "var iDetailData = {\"sku\":{\"skuMap\":{\"红色&gt;M\":{\"canBookCount\":10,"
+        "\"discountPrice\":\"9.90\",\"saleCount\":0},\"天蓝&gt;XL\":{\"canBookCount\":20,"
+        "\"discountPrice\":\"11.00\",\"saleCount\":0}},\"max\":\"30\"}};</script></head>\n"
+        "<body><div data-location=\"province=浙江;city=义乌\"></div></body></html>");
+}
+
+class AttributeMatchingRunTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        fs::create_directories(m_dir / "options");
+        // The seller's Category table names the offer's 1688 category.
+        writeBytes(m_dir / "options" / "categories.txt", toGbk("1031918,卫衣\r\n"));
+        serveCategorySearch(m_market, {{"星河纯棉圆领卫衣卫衣", kCategory}});
+        servePrimary(m_market, kCategory,
+                     propertyListJson({
+                         itemProperty("品牌", "20000", {{"星河", "1001"}}),
+                         saleProperty("颜色", "1627207", {{"红色", "28326"}}, true),
+                         saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),
+                         itemProperty("适用季节", "20603", {{"春季", "3232483"}}),
+                     }));
+        for (const std::string& id : m_ids) {
+            FakeResponse page;
+            page.body = offerWithAttributes();
+            m_market.serve("/offer/" + id + ".html", page);
+        }
+    }
+
+    std::vector<std::string> m_ids{"600001", "600002"};
+};
+
+TEST_F(AttributeMatchingRunTest, TaobaoColumnsTakeTheCategorysIds) {
+    m_list.append(itemRows(m_ids));
+    m_dialogs.wizardPage.removeBrandWords = true;
+
+    runToEnd();
+
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 2U);
+    for (const std::string& row : rows) {
+        const std::vector<std::string> fields = csvFields(row);
+        ASSERT_EQ(fields.size(), 49U) << row;
+        EXPECT_EQ(fields[0], "纯棉圆领卫衣") << "the brand's name leaves the title";
+        EXPECT_EQ(fields[1], kCategory);  // cid
+        // input_custom_cpv: the custom colour under a made-up id.
+        const std::string& custom = fields[48];
+        ASSERT_TRUE(custom.starts_with("1627207:999") && custom.ends_with(":天蓝;")) << custom;
+        const std::string madeUp = custom.substr(8, 8);
+        EXPECT_EQ(madeUp.find_first_not_of("0123456789"), std::string::npos) << custom;
+        EXPECT_EQ(fields[21], ";20000:1001;1627207:28326;1627207:" + madeUp +
+                                  ";20509:28315;20509:28317;20603:573570674;");  // cateProps
+        EXPECT_EQ(fields[30], "11.00:20::20509:28317;1627207:" + madeUp +
+                                  ";9.90:10::20509:28315;1627207:28326;");  // skuProps
+        EXPECT_EQ(fields[31], "20603,20000,");                              // inputPids
+        EXPECT_EQ(fields[32], "其他1,星河;型号;XH-01,");                    // inputValues
+        EXPECT_EQ(fields[34], "");                                          // propAlias
+        EXPECT_EQ(fields[43], "");                                          // foodparame
+    }
+
+    // One search and one property list for the category's two items; the list is kept.
+    EXPECT_EQ(searchedKeywords(m_market),
+              (std::vector<std::string>{"星河纯棉圆领卫衣卫衣", "星河纯棉圆领卫衣卫衣"}));
+    EXPECT_EQ(m_market.requestsTo(kPrimaryPath).size(), 1U);
+    EXPECT_TRUE(fs::exists(m_dir / "options" / (std::string(kCategory) + ".txt")));
+}
+
+TEST_F(AttributeMatchingRunTest, CustomToStandardNamesTheCustomColourAsAStandardOne) {
+    servePrimary(m_market, kCategory,
+                 propertyListJson({
+                     saleProperty("颜色", "1627207", {{"红色", "28326"}, {"白色", "28320"}}, true),
+                     saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),
+                 }));
+    m_options.setCustomToStandard(true);
+    m_list.append(itemRows({m_ids[0]}));
+
+    runToEnd();
+
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> fields = csvFields(rows[0]);
+    ASSERT_EQ(fields.size(), 49U) << rows[0];
+    EXPECT_EQ(fields[30],
+              "11.00:20::20509:28317;1627207:28320;9.90:10::20509:28315;1627207:28326;");
+    EXPECT_EQ(fields[34], "1627207:28320:天蓝;");  // propAlias
+    EXPECT_EQ(fields[48], "");                     // input_custom_cpv
+}
+
+TEST_F(AttributeMatchingRunTest, AlibabaKindAsksNoTaobaoService) {
+    SettingsFile settings(m_dir / "options.ini");
+    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
+    m_options.load(settings);
+    m_options.setLoginWindowOnce(true);
+    m_list.append(itemRows({m_ids[0]}));
+
+    runToEnd();
+
+    ASSERT_TRUE(session().lastFinishing());
+    EXPECT_EQ(session().lastFinishing()->summary.successes, 1U);
+    EXPECT_TRUE(m_market.requestsTo(kCategorySearchPath).empty());
+    EXPECT_TRUE(m_market.requestsTo(kPrimaryPath).empty());
+}
+
+}  // namespace
+}  // namespace quobix::test
