@@ -2,6 +2,7 @@
 
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
+#include "harvest/feature_matching.h"
 #include "harvest/mobile_description.h"
 #include "harvest/pictures.h"
 #include "harvest/sale_properties.h"
@@ -20,8 +21,9 @@ ItemPipeline standardPipeline() {
     return {
         {"basic values", basicValuesStage},
         {"picture fetches", fetchPicturesStage},
-        {"sku list and price", skuListStage},       // Taobao Assistant kind
-        {"colour pictures", colourPicturesStage},   // Taobao Assistant kind
+        {"sku list and price", skuListStage},      // Taobao Assistant kind
+        {"colour pictures", colourPicturesStage},  // Taobao Assistant kind
+        {"1688 features", featureMatchingStage},  // 商机助理 kind: the form and the feature list
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
         {"description", descriptionStage},

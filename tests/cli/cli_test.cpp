@@ -24,7 +24,9 @@ void CliTest::SetUp() {
     fs::remove_all(m_dir);
     fs::create_directories(optionsDir());
     std::ofstream ini(optionsDir() / "options.ini", std::ios::binary);
-    ini << "[hosts]\r\ndetail=" << m_market.origin() << "\r\nsecurity=sec.1688.com\r\n";
+    ini << "[hosts]\r\ndetail=" << m_market.origin()
+        << "\r\nsecurity=sec.1688.com\r\noffer=" << m_market.origin()
+        << "\r\nspu=" << m_market.origin() << "\r\n";
 }
 
 void CliTest::TearDown() {

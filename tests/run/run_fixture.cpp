@@ -243,6 +243,8 @@ void RunTest::SetUp() {
     m_hosts.set(HostKey::Detail, m_market.origin());
     m_hosts.set(HostKey::Security, "sec.1688.com");
     m_hosts.set(HostKey::Login, m_market.origin());
+    m_hosts.set(HostKey::Offer, m_market.origin());
+    m_hosts.set(HostKey::Spu, m_market.origin());
     // The login window is its own test; the other runs start as after the first run.
     m_options.setLoginWindowOnce(true);
 }
