@@ -96,9 +96,9 @@ std::string requestPostingForm(std::string_view sourceCatId, std::string_view po
     request.method = kPost;
     request.formText = replaceAll(parts.formBody, kCategoryPlaceholder, sourceCatId);
     request.cookieText = std::move(cookieText);
-    request.extraHeaders = std::string(kPostingFormAgent) + "\r\n" +
-                           std::string(kPostingFormContentType) + "\r\nReferer: " +
-                           hosts.origin(HostKey::Offer, "http") + std::string(kChooseCategoryPath);
+    request.extraHeaders =
+        std::string(kPostingFormAgent) + "\r\n" + std::string(kPostingFormContentType) +
+        "\r\nReferer: " + hosts.origin(HostKey::Offer, "http") + std::string(kChooseCategoryPath);
     const std::string body = web::webRequest(request);
     return web::pageTextOfAnswer(body, request.responseHeaders);
 }

@@ -32,14 +32,14 @@ constexpr std::string_view kSpuQueryStart =
 // 颜色 and 尺码 have no children; 品牌 has a child attribute that the SPU look-up names.
 std::string definition(std::string_view children, std::string_view fid, std::string_view name,
                        std::string_view values) {
-    return "{&quot;childrenFids&quot;:[" + std::string(children) + "],&quot;fid&quot;:" +
-           std::string(fid) + ",&quot;name&quot;:&quot;" + std::string(name) +
-           "&quot;,&quot;featureValues&quot;:[" + std::string(values) + "]},";
+    return "{&quot;childrenFids&quot;:[" + std::string(children) +
+           "],&quot;fid&quot;:" + std::string(fid) + ",&quot;name&quot;:&quot;" +
+           std::string(name) + "&quot;,&quot;featureValues&quot;:[" + std::string(values) + "]},";
 }
 
 std::string value(std::string_view text, std::string_view vid) {
-    return "{&quot;value&quot;:&quot;" + std::string(text) + "&quot;,&quot;vid&quot;:" +
-           std::string(vid) + "}";
+    return "{&quot;value&quot;:&quot;" + std::string(text) +
+           "&quot;,&quot;vid&quot;:" + std::string(vid) + "}";
 }
 
 std::string formPage() {
@@ -74,9 +74,9 @@ protected:
     void serveSpu(std::string_view brandLevel, std::string_view seriesLevel) {
         m_market.serve(std::string(kSpuPath) + "?" + std::string(kSpuQueryStart) + "1398%3A90001",
                        test::page(test::toGbk(brandLevel)));
-        m_market.serve(std::string(kSpuPath) + "?" + std::string(kSpuQueryStart) +
-                           "1398%3A90001%3E2176%3A777",
-                       test::page(test::toGbk(seriesLevel)));
+        m_market.serve(
+            std::string(kSpuPath) + "?" + std::string(kSpuQueryStart) + "1398%3A90001%3E2176%3A777",
+            test::page(test::toGbk(seriesLevel)));
     }
 
     std::vector<std::string> spuPathValues() const {
@@ -98,10 +98,11 @@ TEST_F(FeatureMatching, PostingFormRequestAsTheMarketplaceSeesIt) {
     web::CookieStore::system().set({.domain = "127.0.0.1", .name = "login", .value = "yes"});
     m_market.serve(std::string(kFormPath), test::page(test::toGbk(formPage())));
 
-    const std::string answer = requestPostingForm(
-        "1038378",
-        "tokenonly; _nk_=template; tbsnid=abc\r\n\r\n_csrf_token=&secondCategoryId={cate}&catType=0",
-        m_hosts);
+    const std::string answer =
+        requestPostingForm("1038378",
+                           "tokenonly; _nk_=template; "
+                           "tbsnid=abc\r\n\r\n_csrf_token=&secondCategoryId={cate}&catType=0",
+                           m_hosts);
 
     EXPECT_EQ(answer, formPage());
     const std::vector<RecordedRequest> requests = m_market.requestsTo(kFormPath);
@@ -157,8 +158,9 @@ TEST_F(FeatureMatching, BothPassesAndTheSpuLookUps) {
     // 颜色 and 尺码 from the form; 品牌 too, and its children send the look-ups; 系列 only the
     // brand's look-up names (second pass); 材质 and 产地, unresolved neighbours, leave one "，";
     // the item without a colon is gone.
-    EXPECT_EQ(features,
-              R"(，""3216"":""红色|蓝色""，""450"":""XL""，""1398"":""星河""，""2176"":""晨光""，)");
+    EXPECT_EQ(
+        features,
+        R"(，""3216"":""红色|蓝色""，""450"":""XL""，""1398"":""星河""，""2176"":""晨光""，)");
     EXPECT_EQ(spuPathValues(),
               (std::vector<std::string>{"1398%3A90001", "1398%3A90001%3E2176%3A777"}));
     EXPECT_EQ(page, formPage() + std::string(kBrandLevel) + std::string(kSeriesLevel));
@@ -175,7 +177,8 @@ TEST_F(FeatureMatching, ListsWithoutResolvableItems) {
         {"no attributes", "1038378", "，，", "，，"},
         {"nothing defined", "1038378", "，材质:棉，", "，"},
         {"only items without a colon", "1038378", "，甲，乙，", "，"},
-        {"an empty item", "1038378", "，颜色:红色，，尺码:XL，", R"(，""3216"":""红色""，""450"":""XL""，)"},
+        {"an empty item", "1038378", "，颜色:红色，，尺码:XL，",
+         R"(，""3216"":""红色""，""450"":""XL""，)"},
     };
     for (const Case& c : cases) {
         std::string page = formPage();

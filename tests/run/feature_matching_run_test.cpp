@@ -25,10 +25,12 @@ constexpr std::string_view kSpuPath = "/spu/ajax/getLevelInfoByPath.htm";
 std::string formPage() {
     return "<input type=\"hidden\" value=\"["
            "{&quot;childrenFids&quot;:[],&quot;fid&quot;:3216,&quot;name&quot;:&quot;颜色&quot;,"
-           "&quot;featureValues&quot;:[{&quot;value&quot;:&quot;红色&quot;,&quot;vid&quot;:28320}]},"
+           "&quot;featureValues&quot;:[{&quot;value&quot;:&quot;红色&quot;,&quot;vid&quot;:28320}]}"
+           ","
            "{&quot;childrenFids&quot;:[],&quot;fid&quot;:450,&quot;name&quot;:&quot;尺码&quot;,"
            "&quot;featureValues&quot;:[]},"
-           "{&quot;childrenFids&quot;:[2176],&quot;fid&quot;:1398,&quot;name&quot;:&quot;品牌&quot;,"
+           "{&quot;childrenFids&quot;:[2176],&quot;fid&quot;:1398,&quot;name&quot;:&quot;品牌&quot;"
+           ","
            "&quot;featureValues&quot;:[{&quot;value&quot;:&quot;星河&quot;,&quot;vid&quot;:90001}]}"
            "]\">\n";
 }
@@ -51,9 +53,10 @@ protected:
         // The form knows category 1038378; any other gets the login page, as a refused form.
         m_market.serve(std::string(kFormPath), [](const RecordedRequest& request) {
             FakeResponse response;
-            response.body = toGbk(request.body.find("secondCategoryId=1038378&") != std::string::npos
-                                      ? formPage()
-                                      : "<html>请登录</html>");
+            response.body =
+                toGbk(request.body.find("secondCategoryId=1038378&") != std::string::npos
+                          ? formPage()
+                          : "<html>请登录</html>");
             return response;
         });
         FakeResponse brandLevel;
@@ -111,7 +114,8 @@ protected:
 };
 
 TEST_F(FeatureMatchingRunTest, SeveralOffersThroughTheWholePipeline) {
-    serveOffer({"100001", "1038378", "颜色:红色,蓝色，尺码:XL，品牌:星河，系列:晨光，材质:棉，", true});
+    serveOffer(
+        {"100001", "1038378", "颜色:红色,蓝色，尺码:XL，品牌:星河，系列:晨光，材质:棉，", true});
     serveOffer({"100002", "1038378", "材质:棉，产地:中国，", false});
     serveOffer({"100003", "555", "颜色:红色，", false});
 
@@ -142,7 +146,8 @@ TEST_F(FeatureMatchingRunTest, SeveralOffersThroughTheWholePipeline) {
     // Both main pictures stored beside the package, the second one first in the list.
     const std::string& imageList = sku[3];
     ASSERT_TRUE(imageList.starts_with('"') && imageList.ends_with('"')) << imageList;
-    const std::vector<std::string> pictures = split(imageList.substr(1, imageList.size() - 2), "|;");
+    const std::vector<std::string> pictures =
+        split(imageList.substr(1, imageList.size() - 2), "|;");
     ASSERT_EQ(pictures.size(), 2U) << imageList;
     for (std::size_t k = 0; k < 2; ++k) {
         const std::vector<std::string> entry = split(pictures[k], ":");
