@@ -6,9 +6,11 @@
 
 #include "cli/cli_context.h"
 #include "harvest/detail_page.h"
+#include "harvest/item_pipeline.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
+#include "shell/options.h"
 
 namespace quobix::cli {
 
@@ -41,9 +43,24 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
         return kExitNoInput;
     }
 
-    ItemRecord item;
-    item.offerId = offerId;
-    extractBasicValues(page, kind, item);
+    // The whole pipeline a run gives an item of this kind, without storing pictures.
+    Options options;
+    options.load(context.settings);
+    RunInputs inputs;
+    inputs.kind = kind;
+    inputs.hosts = context.hosts;
+    inputs.options = &options;
+    ItemWork work;
+    work.workerNumber = 1;
+    work.itemNumber = 1;
+    work.total = 1;
+    work.item.offerId = offerId;
+    work.options = options.snapshot();
+    work.page = page;
+    for (const PipelineStage& stage : standardPipeline()) {
+        stage.run(work, inputs);
+    }
+    const ItemRecord& item = work.item;
     if (item.title.empty()) {
         err << "The page of offer " << offerId
             << " has no title (offer removed, or not an offer page); no package written.\n";

@@ -1,6 +1,5 @@
 #include "harvest/detail_page.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -32,15 +31,10 @@ constexpr std::string_view kItemEnd = "，";  // closes every item of the attrib
 constexpr std::string_view kTierSeparator = "`";
 constexpr std::string_view kTermOfferProcess = "180";
 
-bool isDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 std::string detailPageAddress(std::string_view offerId, const Hosts& hosts) {
-    if (!isDigits(offerId)) {
+    if (!isAsciiDigits(offerId)) {
         return {};
     }
     const std::string origin = hosts.origin(HostKey::Detail, "https");

@@ -4,6 +4,7 @@
 #include "harvest/category_mapping.h"
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
+#include "harvest/feature_matching.h"
 #include "harvest/mobile_description.h"
 #include "harvest/pictures.h"
 #include "harvest/sale_properties.h"
@@ -26,6 +27,7 @@ ItemPipeline standardPipeline() {
         {"sku list and price", skuListStage},      // Taobao Assistant kind
         {"colour pictures", colourPicturesStage},  // Taobao Assistant kind
         {"attribute matching", attributeMatchingStage},
+        {"1688 features", featureMatchingStage},  // 商机助理 kind: the form and the feature list
         {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
         {"basic values done", basicValuesDoneStage},
         {"description", descriptionStage},

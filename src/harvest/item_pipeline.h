@@ -85,9 +85,10 @@ using ItemPipeline = std::vector<PipelineStage>;
 
 // The stages in the order every item passes them: basic values and title decoding (after
 // which the colour and main pictures start coming in), the kind's mapping stages (Taobao
-// kind: category, SKU list and price, colour pictures, attribute matching), the
-// basic-values-done line, description, description pictures, mobile description, hidden
-// source link, main pictures, title cleaning.
+// kind: category, SKU list and price, colour pictures, attribute matching; 商机助理 kind:
+// the 1688 feature matching, then the SKU array and pictures), the basic-values-done line,
+// description, description pictures, mobile description, hidden source link, main pictures,
+// title cleaning.
 ItemPipeline standardPipeline();
 
 // The Detail page's values, read on the first call for the item.

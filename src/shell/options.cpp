@@ -128,6 +128,8 @@ void Options::load(const SettingsValues& file) {
     const std::string link = file.read(kSectionPictures, kKeyReplacementLink);
     const std::string mappings = file.read(kSectionPictures, kKeyAttributeMappings);
     const std::string kind = file.read(kSectionSave, kKeyPackageKind);
+    const std::optional<std::string> postingForm =
+        file.find(kSectionPostingForm, kKeyPostingFormTemplate);
 
     update([&](OptionsSnapshot& s) {
         s.downloadDescriptionPictures = download == kSettingTrue;
@@ -144,6 +146,10 @@ void Options::load(const SettingsValues& file) {
         s.attributeMappings = replaceAll(mappings, kMappingLineBreakMarker, kCrLf);
         s.packageKindSelection = parsePackageKind(kind).value_or(PackageKind::Taobao);
         s.packageKind = s.packageKindSelection;
+        s.postingFormTemplate = postingForm
+                                    ? replaceAll(replaceAll(*postingForm, kTemplateCrMarker, "\r"),
+                                                 kTemplateLfMarker, "\n")
+                                    : std::string(kDefaultPostingFormTemplate);
     });
 }
 

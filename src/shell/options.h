@@ -30,6 +30,22 @@ inline constexpr const char* kKeyHyperlinkMode = "qcl";
 inline constexpr const char* kKeyReplacementLink = "qcllr";
 inline constexpr const char* kKeyAttributeMappings = "pp";
 inline constexpr const char* kKeyPackageKind = "type";
+// The 1688 posting form's request (商机助理 kind), a section of its own: not on the options
+// tab, edited in the file by a seller who supplies a login of their own.
+inline constexpr const char* kSectionPostingForm = "posting_form";
+inline constexpr const char* kKeyPostingFormTemplate = "template";
+
+// The posting form's request body for a category: "{cate}" stands for the 1688 category id.
+// A template may open with cookie text ending in an empty line ("\r\n\r\n"); the default
+// has none and an empty token, because no login ships with the program.
+inline constexpr const char* kDefaultPostingFormTemplate =
+    "_csrf_token=&previewMode=&site=&tradeType=1&operator=new&offerDraftId=&fromWhere=normal"
+    "&adGroupId=&productId=&details=&subject=&unit=&price=0.0&picUrl=&isCategoryChanged=true"
+    "&currentPage=chooseCategory&topCategoryId=&secondCategoryId={cate}&catType=0";
+// A line break cannot stand in a settings value; the template writes each one as the two
+// characters of this marker ("\r\n\r\n" for the empty line).
+inline constexpr const char* kTemplateCrMarker = "\\r";
+inline constexpr const char* kTemplateLfMarker = "\\n";
 
 // Boolean values in the settings file; only kSettingTrue reads as true.
 inline constexpr const char* kSettingTrue = "真";
@@ -67,6 +83,8 @@ struct OptionsSnapshot {
     PackageKind packageKind = PackageKind::Taobao;
     // "登陆窗口只弹出一次，未关闭软件前不再弹出": not stored; starts false at every program start.
     bool loginWindowOnce = false;
+    // The posting form template, its line breaks real ones; only load() sets it.
+    std::string postingFormTemplate = kDefaultPostingFormTemplate;
 
     friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
 };
@@ -96,7 +114,9 @@ public:
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that
-    // is missing or unreadable reads like one without keys. The file is read once.
+    // is missing or unreadable reads like one without keys. The file is read once. The
+    // posting form template is read too (the default when its key is missing); save() never
+    // writes it.
     void load(const SettingsFile& file);
     void load(const SettingsValues& values);
 

@@ -453,6 +453,18 @@ std::vector<Match> patternSearchAt(std::string_view text, std::string_view patte
     return matches;
 }
 
+std::optional<Match> patternFirstMatch(std::string_view text, std::string_view pattern) {
+    const PatternPtr compiled = cachedPattern(pattern, Flavour::Search, false);
+    if (!compiled) {
+        return std::nullopt;
+    }
+    MatchData data(*compiled);
+    if (data.get() == nullptr || matchOnce(*compiled, text, 0, 0, data.get()) != Outcome::Matched) {
+        return std::nullopt;
+    }
+    return makeMatch(*compiled, text, data.get());
+}
+
 std::string patternReplace(std::string_view text, std::string_view pattern,
                            std::string_view replacement) {
     const PatternPtr compiled = cachedPattern(pattern, Flavour::Search, false);

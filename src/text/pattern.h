@@ -10,6 +10,7 @@
 // a page are spliced into some patterns) also yields no match.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ std::vector<Match> patternSearch(std::string_view text, std::string_view pattern
 // a limit included (no matches).
 std::vector<Match> patternSearchAt(std::string_view text, std::string_view pattern,
                                    std::span<const std::size_t> starts);
+
+// The first match only, for the many rules that read "sub-match n of the first match": the
+// search stops there, so a later stretch of the text that runs into the match limit cannot
+// take the first match away. std::nullopt when there is none (or the limit cut the search).
+std::optional<Match> patternFirstMatch(std::string_view text, std::string_view pattern);
 
 // Every match replaced, as VBScript.RegExp's Replace does: "$1" to "$99" stand for existing
 // sub-matches, "$&" for the match, "$$" for a dollar sign. On a pattern that does not

@@ -1,5 +1,6 @@
 #include "text/strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -217,6 +218,11 @@ std::string toLowerAscii(std::string_view text) {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix);
+}
+
+bool isAsciiDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace quobix

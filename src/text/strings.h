@@ -38,4 +38,7 @@ std::string toLowerAscii(std::string_view text);
 
 bool startsWith(std::string_view text, std::string_view prefix);
 
+// True for a non-empty run of ASCII digits only: the form of the marketplace's ids.
+bool isAsciiDigits(std::string_view text);
+
 }  // namespace quobix

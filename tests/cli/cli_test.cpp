@@ -25,7 +25,7 @@ void CliTest::SetUp() {
     fs::create_directories(optionsDir());
     std::ofstream ini(optionsDir() / "options.ini", std::ios::binary);
     ini << "[hosts]\r\ndetail=" << m_market.origin() << "\r\nsecurity=sec.1688.com\r\n";
-    for (const char* key : {"category_search", "props", "archive", "secondary"}) {
+    for (const char* key : {"category_search", "props", "archive", "secondary", "offer", "spu"}) {
         ini << key << "=" << m_market.origin() << "\r\n";
     }
 }

@@ -216,6 +216,26 @@ TEST_F(HarvestCommandTest, PicturesGoToTheFolderBesideThePackage) {
     EXPECT_NE(test::fileBytes(m_package).find("file:///"), std::string::npos);
 }
 
+TEST_F(HarvestCommandTest, AlibabaKindMapsEveryItemsFeatures) {
+    for (const std::string id : {"100001", "100002"}) {
+        test::FakeResponse page;
+        page.body = test::readFixture("detail/alibaba_sku.html");
+        m_market.serve("/offer/" + id + ".html", page);
+    }
+    test::FakeResponse form;
+    form.body = test::toGbk(
+        "{&quot;childrenFids&quot;:[],&quot;fid&quot;:3216,&quot;name&quot;:&quot;颜色&quot;}");
+    m_market.serve("/offer/post/fill_product_info.htm", form);
+    writeList({"100001", "100002"});
+
+    const test::ProcessResult result = run(harvestArguments({"--kind", "4"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(m_market.requestsTo("/offer/post/fill_product_info.htm").size(), 2U);
+    const std::string text = utf16leToUtf8(test::fileBytes(m_package).substr(2));
+    EXPECT_EQ(countOf(text, R"("{""3216"":""红色|蓝色"",""4341"")"), 2U) << text;
+}
+
 TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
     struct Case {
         std::string name;

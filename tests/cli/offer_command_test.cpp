@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,33 @@ TEST_F(OfferCommandTest, WritesAnAlibabaPackageInUtf16) {
     EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
     // The row's CR LF in UTF-16LE, then the closing 16-bit zero.
     EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\r\0\n\0\0\0", 6));
+}
+
+TEST_F(OfferCommandTest, AlibabaKindMapsTheFeaturesThroughThePostingForm) {
+    m_market.serve("/offer/77.html", page(readFixture("detail/alibaba_sku.html")));
+    m_market.serve("/offer/post/fill_product_info.htm",
+                   page(toGbk("{&quot;childrenFids&quot;:[],&quot;fid&quot;:3216,&quot;name&quot;:"
+                              "&quot;颜色&quot;},{&quot;childrenFids&quot;:[],&quot;fid&quot;:450,"
+                              "&quot;name&quot;:&quot;尺码&quot;}")));
+    // The template's line breaks stand as the two-character markers in the settings file.
+    std::ofstream(optionsDir() / "options.ini", std::ios::binary | std::ios::app)
+        << "[posting_form]\r\ntemplate=sid=abc\\r\\n\\r\\nsecondCategoryId={cate}\r\n";
+    const fs::path package = m_dir / "out.csv";
+
+    const ProcessResult result = offer({"77", "--kind", "4", "--out", package.string()});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto forms = m_market.requestsTo("/offer/post/fill_product_info.htm");
+    ASSERT_EQ(forms.size(), 1U);
+    EXPECT_EQ(forms[0].body, "secondCategoryId=1038378");
+    EXPECT_EQ(forms[0].header("Cookie"), "sid=abc");
+    const std::string text = utf16leToUtf8(fileBytes(package).substr(2));
+    EXPECT_NE(text.find(R"("{""3216"":""红色|蓝色"",""450"":""XL"",""4341"")"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"({""specAttributes"":{""3216"":""红色"",""450"":""XL""})"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"("{""3216"":[{""蓝色"":""img/ibank/2017/blue.jpg""},)"),
+              std::string::npos);
 }
 
 TEST_F(OfferCommandTest, RefusesWhatGivesNoItem) {

@@ -243,9 +243,10 @@ void RunTest::SetUp() {
     m_hosts.set(HostKey::Detail, m_market.origin());
     m_hosts.set(HostKey::Security, "sec.1688.com");
     m_hosts.set(HostKey::Login, m_market.origin());
-    // Category search and property lists: nothing is served unless a test serves it.
-    for (const HostKey key :
-         {HostKey::CategorySearch, HostKey::Props, HostKey::Archive, HostKey::Secondary}) {
+    // Category search, property lists, the posting form and the SPU look-up: nothing is
+    // served unless a test serves it.
+    for (const HostKey key : {HostKey::CategorySearch, HostKey::Props, HostKey::Archive,
+                              HostKey::Secondary, HostKey::Offer, HostKey::Spu}) {
         m_hosts.set(key, m_market.origin());
     }
     // The login window is its own test; the other runs start as after the first run.

@@ -50,7 +50,8 @@ TEST_F(SalePropertiesRunTest, AlibabaRowCarriesTheSkuArrayAndPictures) {
     const std::vector<std::string>& fields = rows[0];
     ASSERT_EQ(fields.size(), 25U);
     EXPECT_EQ(fields[1], "\"休闲帆布鞋\"");
-    // No 1688 feature matching has named the values yet, so their ids are empty.
+    // The posting form defines nothing here (the fake has no answer for it), so no value
+    // gets a feature id.
     EXPECT_EQ(fields[11],
               R"("[{""specAttributes"":{"""":""红色"","""":""XL""},""amountOnSale"":100,)"
               R"(""discountPrice"":""12.50"",""saleCount"":0},)"

@@ -38,6 +38,26 @@ TEST(Options, MissingFileGivesTheDefaults) {
     EXPECT_FALSE(s.loginWindowOnce);
 }
 
+TEST(Options, PostingFormTemplate) {
+    TempFolder dir;
+    Options options;
+    options.load(SettingsFile(dir / "options.ini"));
+    // No login ships with the program: form fields only, an empty token.
+    const std::string fallback = options.snapshot().postingFormTemplate;
+    EXPECT_TRUE(fallback.starts_with("_csrf_token=&previewMode=")) << fallback;
+    EXPECT_NE(fallback.find("&secondCategoryId={cate}&catType=0"), std::string::npos);
+    EXPECT_EQ(fallback.find("\r\n"), std::string::npos);
+
+    // The markers become line breaks; saving the options tab leaves the key alone.
+    SettingsFile file = settingsWith(
+        dir, {{kSectionPostingForm, kKeyPostingFormTemplate, R"(a=1; b=2\r\n\r\nx={cate})"}});
+    options.load(file);
+    EXPECT_EQ(options.snapshot().postingFormTemplate, "a=1; b=2\r\n\r\nx={cate}");
+    options.save(file);
+    EXPECT_EQ(file.read(kSectionPostingForm, kKeyPostingFormTemplate),
+              R"(a=1; b=2\r\n\r\nx={cate})");
+}
+
 TEST(Options, SaveThenLoadRoundTrip) {
     TempFolder dir;
     SettingsFile file(dir / "options" / "options.ini");

@@ -176,6 +176,18 @@ TEST(Patterns, CatastrophicBacktrackingStopsWithNoMatch) {
     EXPECT_EQ(patternSearch("aaaa", "(a+)+$").size(), 1u);
 }
 
+TEST(Patterns, FirstMatchIsNotLostToALaterRunaway) {
+    // The whole search fails on the runaway stretch; the first match stands before it.
+    const std::string text = "x1 " + std::string(5000, 'a') + "b";
+    const std::string pattern = "x(\\d)|(a+)+$";
+    EXPECT_TRUE(patternSearch(text, pattern).empty());
+    const auto first = patternFirstMatch(text, pattern);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->group(1), "1");
+    EXPECT_FALSE(patternFirstMatch(text, "X(\\d)(").has_value());
+    EXPECT_FALSE(patternFirstMatch(text, "y").has_value());
+}
+
 TEST(Patterns, RepeatedGroupOverALargeText) {
     std::string text;
     while (text.size() < 500000) {
