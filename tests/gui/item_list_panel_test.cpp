@@ -2,7 +2,9 @@
 // dialog provider.
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "gui/item_list_model.h"
 #include "gui/item_list_panel.h"
 #include "gui_test_main.h"
+#include "modal_windows.h"
 #include "scripted_dialogs.h"
 #include "text/encoding.h"
 
@@ -99,6 +102,43 @@ private slots:
         QCOMPARE(m_panel->model()->index(0, 2).data().toString(),
                  QStringLiteral("http://detail.1688.com/offer/1001.html"));
         QCOMPARE(m_panel->model()->index(1, 3).data().toString(), QStringLiteral("1002"));
+    }
+
+    // Qt's own file dialogs, as "导入列表" and "导出列表" really open them: Chinese like the
+    // rest of the program.
+    void listFileDialogsAreChinese() {
+        m_list.append({row("留下的宝贝", "1", "", "http://a.example/1")});
+        QtDialogProvider qtDialogs;
+        ItemListPanel panel(m_list, qtDialogs, std::filesystem::path(m_dir.path().toStdString()));
+        panel.show();
+        const struct {
+            QPushButton* button;
+            QString title;
+            QString accept;
+        } cases[] = {{panel.importButton(), QStringLiteral("打开"), QStringLiteral("打开(&O)")},
+                     {panel.exportButton(), QStringLiteral("另存为"), QStringLiteral("保存(&S)")}};
+        for (const auto& c : cases) {
+            QString title;
+            QStringList buttons;
+            QStringList captions;
+            quobix::test::lookAtNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                title = dialog->windowTitle();
+                for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+                    buttons << b->text();
+                }
+                for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                    captions << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
+                }
+                dialog->reject();
+            });
+            c.button->click();
+            QCOMPARE(title, c.title);
+            QCOMPARE(buttons, QStringList({c.accept, QStringLiteral("取消")}));
+            QCOMPARE(captions, QStringList({"查找范围：", "文件名称(&N)：", "文件类型："}));
+        }
+        QCOMPARE(m_list.rowCount(), std::size_t(1));  // both cancelled: the list stays
     }
 
     void contextMenuEntriesInOrder() {
