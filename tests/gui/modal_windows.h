@@ -35,10 +35,12 @@ inline void lookAtNextModal(std::function<void(QWidget*)> look, int timeoutMs = 
 // The visible texts of a window's buttons, in their order on screen (left to right).
 inline QStringList buttonTexts(const QWidget* window) {
     QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
-    buttons.removeIf([](const QAbstractButton* b) { return !b->isVisible() || b->text().isEmpty(); });
-    std::sort(buttons.begin(), buttons.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
-        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-    });
+    buttons.removeIf(
+        [](const QAbstractButton* b) { return !b->isVisible() || b->text().isEmpty(); });
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton* a, const QAbstractButton* b) {
+                  return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+              });
     QStringList texts;
     for (const QAbstractButton* button : buttons) {
         texts << button->text();
