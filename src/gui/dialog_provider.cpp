@@ -11,7 +11,8 @@ namespace {
 // Qt's own file dialog opens too small for Chinese captions and long file names: its columns
 // cut the names and dates short.
 constexpr QSize kFileDialogSize(820, 520);
-constexpr int kFileNameColumnWidth = 360;
+// Name, size and type; the date, last, takes what is left.
+constexpr int kFileColumnWidths[] = {340, 90, 130};
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
                       const QString& defaultSuffix) {
@@ -47,7 +48,11 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, QFileDialog::Accept
     // A native dialog sizes itself; only Qt's own has these parts.
     dialog->resize(kFileDialogSize);
     if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        details->header()->resizeSection(0, kFileNameColumnWidth);
+        int column = 0;
+        for (const int width : kFileColumnWidths) {
+            details->header()->resizeSection(column++, width);
+        }
+        details->header()->setStretchLastSection(true);
     }
     return dialog;
 }

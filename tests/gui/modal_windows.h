@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace quobix::test {
