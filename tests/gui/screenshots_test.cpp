@@ -62,13 +62,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_settings = std::make_unique<SettingsFile>(
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-        m_list.append(
-            {{"2024夏季新款纯棉短袖T恤男宽松圆领", "39.00",
-              "https://detail.1688.com/offer/612345678901.html", "612345678901"},
-             {"韩版百搭高腰牛仔裤女直筒", "58.50", "https://detail.1688.com/offer/623456789012.html",
-              "623456789012"},
-             {"家用不锈钢保温杯大容量", "", "https://detail.1688.com/offer/634567890123.html",
-              "634567890123"}});
+        m_list.append({{"2024夏季新款纯棉短袖T恤男宽松圆领", "39.00",
+                        "https://detail.1688.com/offer/612345678901.html", "612345678901"},
+                       {"韩版百搭高腰牛仔裤女直筒", "58.50",
+                        "https://detail.1688.com/offer/623456789012.html", "623456789012"},
+                       {"家用不锈钢保温杯大容量", "",
+                        "https://detail.1688.com/offer/634567890123.html", "634567890123"}});
         m_window = std::make_unique<MainWindow>(
             MainWindowContext{.options = m_options,
                               .itemList = m_list,
@@ -113,10 +112,10 @@ private slots:
     }
 
     void stopQuestion() {
-        const std::unique_ptr<QMessageBox> box = makeQuestionBox(
-            m_window.get(), QString::fromUtf8(kStopQuestionTitle),
-            QString::fromUtf8(kStopQuestionText),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const std::unique_ptr<QMessageBox> box =
+            makeQuestionBox(m_window.get(), QString::fromUtf8(kStopQuestionTitle),
+                            QString::fromUtf8(kStopQuestionText),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         save(box.get(), "stop-question");
     }
 
@@ -127,10 +126,9 @@ private slots:
     }
 
     void listFileDialog() {
-        const std::unique_ptr<QFileDialog> dialog =
-            makeFileDialog(m_window.get(), QFileDialog::AcceptOpen,
-                           qtNameFilter(kItemListFileFilter),
-                           qtDefaultSuffix(kItemListFileExtension));
+        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(
+            m_window.get(), QFileDialog::AcceptOpen, qtNameFilter(kItemListFileFilter),
+            qtDefaultSuffix(kItemListFileExtension));
         QFile list(m_dir.filePath(QStringLiteral("宝贝列表-女装-2024年6月.txt")));
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.close();
