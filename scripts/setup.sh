@@ -18,6 +18,10 @@ packages=(
   # desktop application
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libgl-dev xvfb xauth fonts-noto-cjk
+  # Qt's own buttons and dialogs in Chinese
+  qt6-translations-l10n
+  # scripts/measure_start.sh
+  x11-utils
 )
 
 sudo_cmd=()

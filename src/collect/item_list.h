@@ -23,10 +23,9 @@ namespace quobix {
 enum class ItemColumn { Name = 0, Price = 1, Address = 2, Id = 3 };
 inline constexpr std::size_t kItemColumnCount = 4;
 
-// Column headers and their initial widths in pixels, by column index.
+// Column headers by column index.
 inline constexpr std::array<const char*, kItemColumnCount> kItemColumnHeaders{"名称", "价格",
                                                                               "宝贝地址", "ID"};
-inline constexpr std::array<int, kItemColumnCount> kItemColumnWidths{500, 100, 50, 100};
 
 // The caption before the row count ("宝贝数：" then the count as decimal text).
 inline constexpr const char* kItemCountCaption = "宝贝数：";

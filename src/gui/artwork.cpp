@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+#include <functional>
 
 namespace quobix {
 namespace {
@@ -162,6 +163,29 @@ void drawPower(QPainter& p) {
     p.drawLine(QPointF(24, 11.5), QPointF(24, 24));
 }
 
+// A globe in an orbit ring: the web browser (the login window).
+void drawBrowser(QPainter& p) {
+    const QPointF centre(24, 24);
+    p.setPen(outline());
+    p.setBrush(kLightBlue);
+    p.drawEllipse(centre, 15, 15);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kBlue, 2.0));
+    p.drawEllipse(centre, 6.5, 15);
+    p.drawLine(QPointF(9, 24), QPointF(39, 24));
+    p.drawLine(QPointF(12, 16.5), QPointF(36, 16.5));
+    p.drawLine(QPointF(12, 31.5), QPointF(36, 31.5));
+    // The ring sweeps past the globe, tilted, in front at the bottom.
+    p.save();
+    p.translate(centre);
+    p.rotate(-25);
+    p.setPen(QPen(kOrange, 3.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(-22, -8.5, 44, 17), 200 * 16, 140 * 16);
+    p.setPen(QPen(kOrange, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(-22, -8.5, 44, 17), 10 * 16, 160 * 16);
+    p.restore();
+}
+
 void drawGlyph(QPainter& p, Glyph glyph) {
     switch (glyph) {
         case Glyph::StartPage:
@@ -195,24 +219,36 @@ QPixmap blankPixmap(QSize size, qreal devicePixelRatio) {
     return pixmap;
 }
 
-}  // namespace
-
-QPixmap glyphPixmap(Glyph glyph, int size, qreal devicePixelRatio) {
+QPixmap gridPixmap(const std::function<void(QPainter&)>& draw, int size, qreal devicePixelRatio) {
     QPixmap pixmap = blankPixmap(QSize(size, size), devicePixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / kGrid, size / kGrid);
-    drawGlyph(p, glyph);
+    draw(p);
     return pixmap;
 }
 
-QIcon toolbarIcon(Glyph glyph) {
+QIcon gridIcon(const std::function<void(QPainter&)>& draw) {
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(glyphPixmap(glyph, size));
-        icon.addPixmap(glyphPixmap(glyph, size, 2.0));
+        icon.addPixmap(gridPixmap(draw, size, 1.0));
+        icon.addPixmap(gridPixmap(draw, size, 2.0));
     }
     return icon;
+}
+
+}  // namespace
+
+QPixmap glyphPixmap(Glyph glyph, int size, qreal devicePixelRatio) {
+    return gridPixmap([glyph](QPainter& p) { drawGlyph(p, glyph); }, size, devicePixelRatio);
+}
+
+QIcon toolbarIcon(Glyph glyph) {
+    return gridIcon([glyph](QPainter& p) { drawGlyph(p, glyph); });
+}
+
+QIcon browserIcon() {
+    return gridIcon(drawBrowser);
 }
 
 QIcon applicationIcon() {

@@ -17,6 +17,9 @@ QPixmap glyphPixmap(Glyph glyph, int size, qreal devicePixelRatio = 1.0);
 
 QIcon toolbarIcon(Glyph glyph);
 
+// The login button's picture: a web browser, drawn like the toolbar's.
+QIcon browserIcon();
+
 // The program's own icon (window, tray).
 QIcon applicationIcon();
 

@@ -1,24 +1,26 @@
 #include "gui/dialog_provider.h"
 
-#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "gui/exit_confirm_dialog.h"
 
 namespace quobix {
 namespace {
 
+// Qt's own file dialog opens too small for Chinese captions and long file names: its columns
+// cut the names and dates short.
+constexpr QSize kFileDialogSize(820, 520);
+// Name, size and type; the date, last, takes what is left.
+constexpr int kFileColumnWidths[] = {340, 90, 130};
+
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
                       const QString& defaultSuffix) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent, mode, filter, defaultSuffix);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // The program's texts break their lines with CR LF; a message box would show the CR.
@@ -28,6 +30,33 @@ QString shownText(const QString& text) {
 
 }  // namespace
 
+std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& title,
+                                             const QString& text,
+                                             QMessageBox::StandardButtons buttons) {
+    return std::make_unique<QMessageBox>(QMessageBox::Question, title, shownText(text), buttons,
+                                         parent);
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                            const QString& filter, const QString& defaultSuffix) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(defaultSuffix);
+    // A native dialog sizes itself; only Qt's own has these parts.
+    dialog->resize(kFileDialogSize);
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        int column = 0;
+        for (const int width : kFileColumnWidths) {
+            details->header()->resizeSection(column++, width);
+        }
+        details->header()->setStretchLastSection(true);
+    }
+    return dialog;
+}
+
 void QtDialogProvider::information(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::information(parent, title, shownText(text));
 }
@@ -35,7 +64,8 @@ void QtDialogProvider::information(QWidget* parent, const QString& title, const 
 QMessageBox::StandardButton QtDialogProvider::question(QWidget* parent, const QString& title,
                                                        const QString& text,
                                                        QMessageBox::StandardButtons buttons) {
-    return QMessageBox::question(parent, title, shownText(text), buttons);
+    const std::unique_ptr<QMessageBox> box = makeQuestionBox(parent, title, text, buttons);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 QString QtDialogProvider::openFileName(QWidget* parent, const QString& filter,

@@ -2,8 +2,10 @@
 // Every message box and file dialog of the program goes through this seam. The program uses
 // QtDialogProvider; tests answer the calls themselves, so no test ever waits on a modal window.
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <string_view>
 
 #include "shell/user_message.h"
@@ -54,6 +56,15 @@ public:
     bool confirmExit(QWidget* parent) override;
     int execDialog(QDialog& dialog) override;
 };
+
+// The windows QtDialogProvider runs, built apart so that they can be looked at without
+// running them: a question box (question icon, the given buttons) and a file dialog to open
+// or save one file.
+std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& title,
+                                             const QString& text,
+                                             QMessageBox::StandardButtons buttons);
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                            const QString& filter, const QString& defaultSuffix);
 
 // Shows a message the core decided on; an empty text shows nothing.
 void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& message);

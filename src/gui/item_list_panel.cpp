@@ -2,14 +2,17 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "collect/item_list_file.h"
 #include "collect/spreadsheet_view.h"
@@ -23,9 +26,29 @@ namespace {
 const char* kMessageNotWebAddress = "宝贝地址不是http或https网址，不能在浏览器中打开！";
 const char* kMessageNoSpreadsheetProgram = "没有找到能打开表格文件的程序，表格已保存在：\n";
 
+// The address column takes at most this share of the list's width; a longer address shows
+// its beginning and its end (host and offer id), and the tool tip shows all of it.
+constexpr int kAddressShareNumerator = 2;
+constexpr int kAddressShareDenominator = 5;
+
 std::filesystem::path toPath(const QString& file) {
     return std::filesystem::path(file.toStdU32String());
 }
+
+int columnIndex(ItemColumn column) {
+    return static_cast<int>(column);
+}
+
+class MiddleElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 }  // namespace
 
@@ -59,10 +82,16 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_view->header()->setStretchLastSection(false);
-    for (std::size_t column = 0; column < kItemColumnCount; ++column) {
-        m_view->setColumnWidth(static_cast<int>(column), kItemColumnWidths[column]);
-    }
+    // The name takes the width the other columns leave, price and id fit their contents, and
+    // the address is fitted by fitColumns whenever the rows or the list's width change.
+    QHeaderView* header = m_view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(columnIndex(ItemColumn::Name), QHeaderView::Stretch);
+    header->setSectionResizeMode(columnIndex(ItemColumn::Price), QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(columnIndex(ItemColumn::Id), QHeaderView::ResizeToContents);
+    m_view->setItemDelegateForColumn(columnIndex(ItemColumn::Address),
+                                     new MiddleElidingDelegate(m_view));
+    m_view->viewport()->installEventFilter(this);
     m_model->mirrorSelection(m_view->selectionModel());
 
     auto* caption = new QLabel(QString::fromUtf8(kItemCountCaption), this);
@@ -93,6 +122,7 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
     connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::refreshCount);
+    connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::fitColumns);
     connect(m_model, &ItemListModel::lockChanged, this, &ItemListPanel::applyLock);
 
     refreshCount();
@@ -113,6 +143,23 @@ void ItemListPanel::buildMenu() {
     m_deleteAction =
         m_menu->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListPanel::deleteSelected);
     m_menu->addSeparator();
+}
+
+bool ItemListPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemListPanel::fitColumns() {
+    const int column = columnIndex(ItemColumn::Address);
+    const QAbstractItemView* view = m_view;  // where the size hint is public
+    const int wanted =
+        std::max(m_view->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+    const int limit =
+        m_view->viewport()->width() * kAddressShareNumerator / kAddressShareDenominator;
+    m_view->setColumnWidth(column, std::min(wanted, limit));
 }
 
 void ItemListPanel::refreshCount() {

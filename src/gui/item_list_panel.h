@@ -55,8 +55,12 @@ public:
     // The current (focused) row when it is selected; the open and copy commands use it.
     std::optional<std::size_t> currentRow() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildMenu();
+    void fitColumns();
     void refreshCount();
     void applyLock(bool locked);
     void copyCell(ItemColumn column);

@@ -9,6 +9,7 @@
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
 #include "gui/main_window.h"
+#include "gui/qt_translation.h"
 #include "gui/settings_check.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("quobix"));
     QApplication::setApplicationVersion(QStringLiteral("2.20"));
     QApplication::setWindowIcon(quobix::applicationIcon());
+    quobix::installQtTranslation(app);
     // The main window hides instead of closing; closing a message box while it is hidden
     // must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -16,6 +16,7 @@
 #include "gui/address_bar.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
+#include "gui/deferred_pane.h"
 #include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
 #include "gui/harvest_controller.h"
@@ -98,7 +99,13 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
 
     m_loginButton = new QToolButton(m_tabs);
     m_loginButton->setObjectName(QStringLiteral("登陆按钮"));
+    // The run log sends the seller to "the IE icon" when a run pauses: a browser picture they
+    // can find. "3" stays the button's text, read out by screen readers.
     m_loginButton->setText(QStringLiteral("3"));
+    m_loginButton->setAccessibleName(QStringLiteral("3"));
+    m_loginButton->setIcon(browserIcon());
+    m_loginButton->setIconSize(QSize(20, 20));
+    m_loginButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_loginButton->setToolTip(QStringLiteral("登陆窗口"));
     m_loginButton->setAutoRaise(true);
     connect(m_loginButton, &QToolButton::clicked, this, [this] {
@@ -199,8 +206,7 @@ QWidget* MainWindow::buildStartPage() {
     // The document keeps paragraphs with line feeds; the text itself is written with CR LF.
     m_startText->setPlainText(
         QString::fromUtf8(kStartText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_newsPane =
-        m_context.webPanes(MakerPage::News, makerPageUrl(m_context.hosts, MakerPage::News), page);
+    m_newsPane = makerPane(MakerPage::News);
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(m_startText, 1);
     layout->addWidget(m_newsPane, 1);
@@ -210,11 +216,25 @@ QWidget* MainWindow::buildStartPage() {
 QWidget* MainWindow::buildHelpPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("帮助"));
-    m_helpPane =
-        m_context.webPanes(MakerPage::Help, makerPageUrl(m_context.hosts, MakerPage::Help), page);
+    m_helpPane = makerPane(MakerPage::Help);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_helpPane);
     return page;
+}
+
+DeferredPane* MainWindow::makerPane(MakerPage page) {
+    // A browser pane starts the browser engine: not before the seller looks at the page.
+    return new DeferredPane([factory = m_context.webPanes,
+                             url = makerPageUrl(m_context.hosts, page),
+                             page](QWidget* parent) { return factory(page, url, parent); });
+}
+
+QWidget* MainWindow::newsPane() const {
+    return m_newsPane->content();
+}
+
+QWidget* MainWindow::helpPane() const {
+    return m_helpPane->content();
 }
 
 void MainWindow::buildTray() {

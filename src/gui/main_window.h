@@ -29,6 +29,7 @@ namespace quobix {
 class AddressBar;
 class BrandWordFetch;
 class CollectPage;
+class DeferredPane;
 class DialogProvider;
 class GenerationWizard;
 class HarvestController;
@@ -53,7 +54,8 @@ struct MainWindowContext {
     Hosts hosts;
     // The options folder; the spreadsheet view writes temp.xlsx there.
     std::filesystem::path optionsDir;
-    // Makes the news and help panes; tests pass createPlainPane to do without a browser.
+    // Makes the news and help panes, each when its tab is first on screen; tests pass
+    // createPlainPane to do without a browser.
     WebPaneFactory webPanes = createWebEnginePane;
     // Whether the desktop has a notification area; without one the close box asks to exit
     // instead of hiding the window where nobody could bring it back.
@@ -113,8 +115,9 @@ public:
     ModeBanner* banner() const { return m_banner; }
     QTabWidget* tabs() const { return m_tabs; }
     QPlainTextEdit* startText() const { return m_startText; }
-    QWidget* newsPane() const { return m_newsPane; }
-    QWidget* helpPane() const { return m_helpPane; }
+    // The news and help panes; nullptr until their tab has been on screen.
+    QWidget* newsPane() const;
+    QWidget* helpPane() const;
     CollectPage* collectPage() const { return m_collectPage; }
     OptionsPage* optionsPage() const { return m_optionsPage; }
     QToolButton* loginButton() const { return m_loginButton; }
@@ -137,6 +140,7 @@ private:
     void buildToolbar();
     QWidget* buildStartPage();
     QWidget* buildHelpPage();
+    DeferredPane* makerPane(MakerPage page);
     void buildTray();
     void showPage(Tab tab, Glyph picture, const QString& bannerText);
     void switchCollectionMode(Glyph picture);
@@ -148,8 +152,8 @@ private:
     ModeBanner* m_banner = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_startText = nullptr;
-    QWidget* m_newsPane = nullptr;
-    QWidget* m_helpPane = nullptr;
+    DeferredPane* m_newsPane = nullptr;
+    DeferredPane* m_helpPane = nullptr;
     CollectPage* m_collectPage = nullptr;
     OptionsPage* m_optionsPage = nullptr;
     QToolButton* m_loginButton = nullptr;

@@ -9,14 +9,21 @@
 namespace quobix {
 namespace {
 
-const char* kNewsHtml = R"(<html><body style="font-family:sans-serif;margin:12px">
-<h3>Quobix V2.20</h3>
-<p>暂无在线消息。</p>
-<p style="color:#666">在 options.ini 的 [hosts] 一节设置 maker_web 后，这里显示在线消息。</p>
-</body></html>)";
+const char* kPageStart = R"(<html><body style="font-family:sans-serif;margin:12px">)";
+const char* kPageEnd = "</body></html>";
 
-const char* kHelpHtml = R"(<html><body style="font-family:sans-serif;margin:12px">
-<h3>Quobix 使用帮助</h3>
+const char* kNewsNoServerHtml = R"(<h3>Quobix V2.20</h3>
+<p>暂无在线消息。</p>
+<p style="color:#666">在 options.ini 的 [hosts] 一节设置 maker_web 后，这里显示在线消息。</p>)";
+
+const char* kNewsLoadFailedHtml = R"(<h3>Quobix V2.20</h3>
+<p>在线消息页面无法打开。</p>
+<p style="color:#666">请检查网络连接，以及 options.ini 的 [hosts] 一节中 maker_web 的地址。</p>)";
+
+const char* kHelpLoadFailedHtml =
+    R"(<p style="color:#666">在线帮助页面无法打开，下面是本地帮助。</p>)";
+
+const char* kHelpHtml = R"(<h3>Quobix 使用帮助</h3>
 <ol>
 <li>选择采集方式：点上方的“单个采集”、“列表采集”或“店铺采集”。</li>
 <li>在地址栏粘贴宝贝、分类或店铺的地址，点“添加到列表”。双击地址栏可以一次粘贴多个宝贝地址，每行一个。</li>
@@ -25,8 +32,7 @@ const char* kHelpHtml = R"(<html><body style="font-family:sans-serif;margin:12px
 <li>数据包默认保存在桌面的“Tavrel生成数据包”文件夹里，点“更改”可以另选位置。</li>
 </ol>
 <p>每次采集数量不超过1000个。宝贝列表可以用“导出列表”保存到文件，用“导入列表”取回。</p>
-<p>运行过程记录在“采集”页的“操作记录”里。</p>
-</body></html>)";
+<p>运行过程记录在“采集”页的“操作记录”里。</p>)";
 
 // A browser pane that replaces any failed load with the local page.
 class MakerWebView : public QWebEngineView {
@@ -40,11 +46,7 @@ public:
         });
         connect(this, &QWebEngineView::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus, int) { showLocal(); });
-        if (url.isEmpty()) {
-            showLocal();
-        } else {
-            load(url);
-        }
+        load(url);
     }
 
 protected:
@@ -54,7 +56,7 @@ protected:
 private:
     void showLocal() {
         m_showingLocal = true;
-        setHtml(localPageHtml(m_page));
+        setHtml(localPageHtml(m_page, LocalPageReason::LoadFailed));
     }
 
     MakerPage m_page;
@@ -69,11 +71,23 @@ QUrl makerPageUrl(const Hosts& hosts, MakerPage page) {
     return address.empty() ? QUrl() : QUrl(QString::fromStdString(address));
 }
 
-QString localPageHtml(MakerPage page) {
-    return QString::fromUtf8(page == MakerPage::News ? kNewsHtml : kHelpHtml);
+QString localPageHtml(MakerPage page, LocalPageReason reason) {
+    const bool failed = reason == LocalPageReason::LoadFailed;
+    QString body;
+    if (page == MakerPage::News) {
+        body = QString::fromUtf8(failed ? kNewsLoadFailedHtml : kNewsNoServerHtml);
+    } else {
+        body = QString::fromUtf8(failed ? kHelpLoadFailedHtml : "") + QString::fromUtf8(kHelpHtml);
+    }
+    return QString::fromUtf8(kPageStart) + body + QString::fromUtf8(kPageEnd);
 }
 
 QWidget* createWebEnginePane(MakerPage page, const QUrl& url, QWidget* parent) {
+    // The browser engine costs its helper processes and a good hundred megabytes: without a
+    // page to load it is not worth starting.
+    if (url.isEmpty()) {
+        return createPlainPane(page, url, parent);
+    }
     auto* view = new MakerWebView(page, url, parent);
     view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
     return view;
@@ -83,7 +97,7 @@ QWidget* createPlainPane(MakerPage page, const QUrl&, QWidget* parent) {
     auto* view = new QTextBrowser(parent);
     view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
     view->setOpenLinks(false);
-    view->setHtml(localPageHtml(page));
+    view->setHtml(localPageHtml(page, LocalPageReason::NoServer));
     return view;
 }
 

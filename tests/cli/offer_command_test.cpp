@@ -41,6 +41,10 @@ TEST_F(OfferCommandTest, WritesATaobaoPackageWithTheOffersRow) {
               std::string::npos);
     EXPECT_NE(text.find(",123456,0,2,,1,0,0,"), std::string::npos) << "num_id in its column";
     EXPECT_NE(result.out.find("1 item"), std::string::npos);
+    // On the console the quotes read as on the page, not doubled as in the package field.
+    EXPECT_NE(result.out.find("Title: 星河 晨光 夏季新款\"纯棉\"短袖T恤 男·女同款\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(OfferCommandTest, WritesAnAlibabaPackageInUtf16) {

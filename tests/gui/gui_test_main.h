@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "gui/qt_translation.h"
 #include "web/curl_global.h"
 
 namespace quobix::test {
@@ -32,6 +33,10 @@ int runGuiTest(int argc, char** argv, bool webEngine) {
         prepareWebEngineTest();
     }
     QApplication app(argc, argv);
+    // The windows under test speak Chinese throughout, Qt's own buttons and dialogs included.
+    if (!installQtTranslation(app)) {
+        qWarning("Qt's Chinese translation is not installed (scripts/setup.sh installs it)");
+    }
     TestObject test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -29,6 +29,7 @@
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
 #include "harvest/detail_page.h"
+#include "modal_windows.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
 #include "shell/options.h"
@@ -337,6 +338,37 @@ private slots:
         QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
                  QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3"));
         controlsFollowTheTable(RunPhase::Idle);
+    }
+
+    // The real message box: its buttons read as the question's text names them.
+    void stopQuestionButtonsAreTheOnesItsTextNames() {
+        auto gate = serveGated({"100001"});
+        m_list->append(itemRows({"100001"}));
+        choosePackage(path(QStringLiteral("pkg.csv")));
+        confirmNextWizard();
+        startRun();
+
+        QtDialogProvider qtDialogs;
+        m_dialogs.questionsTo = &qtDialogs;
+        QString title;
+        QStringList buttons;
+        quobix::test::lookAtNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            buttons = quobix::test::buttonTexts(modal);
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("取消")) {
+                    button->click();
+                }
+            }
+        });
+        page().stopButton()->click();
+        QCOMPARE(title, QStringLiteral("是否将已完成的宝贝生成数据包！"));
+        // With their access keys, as the system's own message boxes show them: 是(Y), 否(N).
+        QCOMPARE(buttons, QStringList({"是(&Y)", "否(&N)", "取消"}));
+        // "取消" goes on with the run.
+        QCOMPARE(page().runPhase(), RunPhase::Running);
+        gate->open();
+        waitForIdle();
     }
 
     void securityCheckShowsContinueAndPointsTheLoginButtonAtTheItem() {

@@ -2,7 +2,9 @@
 // dialog provider.
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "gui/item_list_model.h"
 #include "gui/item_list_panel.h"
 #include "gui_test_main.h"
+#include "modal_windows.h"
 #include "scripted_dialogs.h"
 #include "text/encoding.h"
 
@@ -82,15 +85,13 @@ private slots:
 
     void cleanup() { m_panel.reset(); }
 
-    void listShowsColumnsWidthsAndCount() {
+    void listShowsColumnsAndCount() {
         QTreeView* view = m_panel->view();
         QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
         const QStringList headers{"名称", "价格", "宝贝地址", "ID"};
-        const int widths[] = {500, 100, 50, 100};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(m_panel->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                      headers[c]);
-            QCOMPARE(view->header()->sectionSize(c), widths[c]);
         }
         QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("0"));
         m_list.append({row("连衣裙", "1001", "35.00", "http://detail.1688.com/offer/1001.html"),
@@ -99,6 +100,84 @@ private slots:
         QCOMPARE(m_panel->model()->index(0, 2).data().toString(),
                  QStringLiteral("http://detail.1688.com/offer/1001.html"));
         QCOMPARE(m_panel->model()->index(1, 3).data().toString(), QStringLiteral("1002"));
+    }
+
+    // The name takes the spare width, the address shows whole when it fits in two fifths of
+    // the list (else its middle is elided and the tool tip has it), price and id fit their
+    // contents, and all follow the window's width.
+    void columnsFollowTheWidthAndTheirContents() {
+        QTreeView* view = m_panel->view();
+        QHeaderView* header = view->header();
+        const QString offer = QStringLiteral("https://detail.1688.com/offer/612345678901.html");
+        const QString listing = QStringLiteral(
+            "https://shop1234567890.1688.com/page/offerlist_98765432.htm?"
+            "sortType=wangpu_score&showType=windows&pageNum=12&tradenumFilter=false");
+        m_list.append({row("连衣裙", "612345678901", "135.00", offer.toUtf8().constData())});
+
+        const auto sectionsFillTheList = [&] {
+            int total = 0;
+            for (int c = 0; c < 4; ++c) {
+                total += header->sectionSize(c);
+            }
+            return total == view->viewport()->width();
+        };
+        const int addressColumn = static_cast<int>(ItemColumn::Address);
+        m_panel->resize(900, 300);
+        QTRY_VERIFY(sectionsFillTheList());
+        QVERIFY(header->sectionSize(addressColumn) >= view->fontMetrics().horizontalAdvance(offer));
+        QVERIFY(header->sectionSize(0) > header->sectionSize(addressColumn));
+        for (const int c : {1, 3}) {
+            QCOMPARE(header->sectionSize(c),
+                     static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c));
+        }
+
+        const int nameAt900 = header->sectionSize(0);
+        m_panel->resize(1300, 300);
+        QTRY_VERIFY(sectionsFillTheList());
+        QVERIFY(header->sectionSize(0) > nameAt900);
+
+        m_list.append({row("长地址", "2", "", listing.toUtf8().constData())});
+        QTRY_COMPARE(header->sectionSize(addressColumn), view->viewport()->width() * 2 / 5);
+        QVERIFY(sectionsFillTheList());
+        QCOMPARE(m_panel->model()->index(1, addressColumn).data(Qt::ToolTipRole).toString(),
+                 listing);
+    }
+
+    // Qt's own file dialogs, as "导入列表" and "导出列表" really open them: Chinese like the
+    // rest of the program.
+    void listFileDialogsAreChinese() {
+        m_list.append({row("留下的宝贝", "1", "", "http://a.example/1")});
+        QtDialogProvider qtDialogs;
+        ItemListPanel panel(m_list, qtDialogs, std::filesystem::path(m_dir.path().toStdString()));
+        panel.show();
+        const struct {
+            QPushButton* button;
+            QString title;
+            QString accept;
+        } cases[] = {{panel.importButton(), QStringLiteral("打开"), QStringLiteral("打开(&O)")},
+                     {panel.exportButton(), QStringLiteral("另存为"), QStringLiteral("保存(&S)")}};
+        for (const auto& c : cases) {
+            QString title;
+            QStringList buttons;
+            QStringList captions;
+            quobix::test::lookAtNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                title = dialog->windowTitle();
+                for (const QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+                    buttons << b->text();
+                }
+                for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                    captions << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
+                }
+                dialog->reject();
+            });
+            c.button->click();
+            QCOMPARE(title, c.title);
+            QCOMPARE(buttons, QStringList({c.accept, QStringLiteral("取消")}));
+            QCOMPARE(captions, QStringList({"查找范围：", "文件名称(&N)：", "文件类型："}));
+        }
+        QCOMPARE(m_list.rowCount(), std::size_t(1));  // both cancelled: the list stays
     }
 
     void contextMenuEntriesInOrder() {

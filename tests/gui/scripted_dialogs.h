@@ -30,9 +30,12 @@ public:
         messages.append({title, text});
     }
 
-    QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
-                                         QMessageBox::StandardButtons) override {
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons) override {
         questions.append({title, text});
+        if (questionsTo != nullptr) {
+            return questionsTo->question(parent, title, text, buttons);
+        }
         return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
 
@@ -63,6 +66,8 @@ public:
         return dialog.result();
     }
 
+    // Set: questions are shown by this provider (a real message box) after being recorded.
+    DialogProvider* questionsTo = nullptr;
     QList<ShownMessage> messages;
     QList<ShownMessage> questions;
     QQueue<QMessageBox::StandardButton> questionAnswers;

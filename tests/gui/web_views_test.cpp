@@ -1,11 +1,13 @@
-// The main window with its real browser panes under the offscreen platform: without a maker
-// web server, and with one that cannot be reached, the panes show the local page and never
-// a browser error page.
+// The main window with its real panes under the offscreen platform: without a maker web
+// server the panes are plain text views (no browser is started), with one that cannot be
+// reached the browser panes fall back to the local page; never a browser error page. A pane
+// is built only when its tab is first on screen.
 
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -68,22 +70,32 @@ private:
     }
 
 private slots:
-    void withoutMakerServerThePanesShowTheLocalPages() {
+    void withoutMakerServerThePanesAreLocalPagesBuiltWhenShown() {
         SettingsFile settings(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         auto window = makeWindow(settings, loadHosts(settings));
+        QVERIFY(window->newsPane() == nullptr);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-        auto* news = qobject_cast<QWebEngineView*>(window->newsPane());
-        auto* help = qobject_cast<QWebEngineView*>(window->helpPane());
+        QTRY_VERIFY(window->newsPane() != nullptr);
+        auto* news = qobject_cast<QTextBrowser*>(window->newsPane());
         QVERIFY(news != nullptr);
-        QVERIFY(help != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(news).contains(QStringLiteral("暂无在线消息")), 30000);
+        QVERIFY(news->toPlainText().contains(QStringLiteral("暂无在线消息")));
+        QVERIFY(news->toPlainText().contains(QStringLiteral("设置 maker_web 后")));
+        // The help tab has not been on screen yet.
+        QVERIFY(window->helpPane() == nullptr);
+
         window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Help));
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(help).contains(QStringLiteral("Quobix 使用帮助")), 30000);
+        QTRY_VERIFY(window->helpPane() != nullptr);
+        auto* help = qobject_cast<QTextBrowser*>(window->helpPane());
+        QVERIFY(help != nullptr);
+        QVERIFY(help->toPlainText().contains(QStringLiteral("Quobix 使用帮助")));
+        QVERIFY(!help->toPlainText().contains(QStringLiteral("无法打开")));
     }
 
-    void unreachableMakerServerFallsBackToTheLocalPage() {
+    // With maker_web set the seller is told that the page could not be loaded, not that the
+    // setting is missing.
+    void unreachableMakerServerFallsBackToALocalPageSayingSo() {
         SettingsFile settings(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         settings.write(kSectionHosts, "maker_web",
                        "http://127.0.0.1:" + std::to_string(closedPort()));
@@ -93,9 +105,20 @@ private slots:
         auto window = makeWindow(settings, hosts);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->newsPane() != nullptr);
         auto* news = qobject_cast<QWebEngineView*>(window->newsPane());
         QVERIFY(news != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(news).contains(QStringLiteral("暂无在线消息")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(news).contains(QStringLiteral("在线消息页面无法打开")),
+                                 30000);
+        QVERIFY(!pageText(news).contains(QStringLiteral("设置 maker_web 后")));
+
+        window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Help));
+        QTRY_VERIFY(window->helpPane() != nullptr);
+        auto* help = qobject_cast<QWebEngineView*>(window->helpPane());
+        QVERIFY(help != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(help).contains(QStringLiteral("在线帮助页面无法打开")),
+                                 30000);
+        QVERIFY(pageText(help).contains(QStringLiteral("Quobix 使用帮助")));
     }
 };
 

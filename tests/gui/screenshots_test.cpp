@@ -1,0 +1,144 @@
+// Pictures of the program for people who want to look at it without clicking through it:
+// the main window's four tabs, the generation wizard, the stop question, the summary window
+// and the list file dialog, each as a PNG file in the folder named by QUOBIX_SHOTS.
+//
+//   QUOBIX_SHOTS=/tmp/shots ctest --test-dir build -R gui.screenshots
+//
+// Without the variable every case is skipped, so an ordinary test run writes nothing.
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "collect/item_list.h"
+#include "collect/item_list_file.h"
+#include "gui/collect_page.h"
+#include "gui/dialog_provider.h"
+#include "gui/generation_wizard.h"
+#include "gui/main_window.h"
+#include "gui/run_log_view.h"
+#include "gui/summary_window.h"
+#include "gui_test_main.h"
+#include "scripted_dialogs.h"
+#include "session/harvest_session.h"
+#include "shell/options.h"
+#include "shell/run_log.h"
+#include "shell/settings_file.h"
+#include "shell/wizard_options.h"
+
+using namespace quobix;
+using quobix::test::ScriptedDialogs;
+
+class ScreenshotsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_folder;
+    QTemporaryDir m_dir;
+    Options m_options;
+    ItemList m_list;
+    WizardState m_wizard;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<SettingsFile> m_settings;
+    std::unique_ptr<MainWindow> m_window;
+
+    void save(QWidget* widget, const char* name) {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        const QString file = m_folder + QLatin1Char('/') + QLatin1String(name) + ".png";
+        QVERIFY2(widget->grab().save(file), qPrintable(file));
+    }
+
+private slots:
+    void initTestCase() {
+        m_folder = qEnvironmentVariable("QUOBIX_SHOTS");
+        if (m_folder.isEmpty()) {
+            QSKIP("QUOBIX_SHOTS names no folder: no pictures taken");
+        }
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(m_dir.isValid());
+        m_settings = std::make_unique<SettingsFile>(
+            std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+        m_list.append({{"2024夏季新款纯棉短袖T恤男宽松圆领", "39.00",
+                        "https://detail.1688.com/offer/612345678901.html", "612345678901"},
+                       {"韩版百搭高腰牛仔裤女直筒", "58.50",
+                        "https://detail.1688.com/offer/623456789012.html", "623456789012"},
+                       {"家用不锈钢保温杯大容量", "",
+                        "https://detail.1688.com/offer/634567890123.html", "634567890123"}});
+        m_window = std::make_unique<MainWindow>(
+            MainWindowContext{.options = m_options,
+                              .itemList = m_list,
+                              .wizard = m_wizard,
+                              .settings = *m_settings,
+                              .dialogs = m_dialogs,
+                              .hosts = Hosts(),
+                              .optionsDir = m_dir.path().toStdString(),
+                              .trayAvailable = [] { return false; },
+                              .desktop = m_dir.filePath(QStringLiteral("desk")).toStdString()});
+        m_window->loadSettings();
+        RunLog& log = m_window->runLog();
+        log.log("  去除空ID宝贝【实际宝贝数量为3  个宝贝】\r\n");
+        log.log(" 线程：1 第：3/3 个宝贝 下载完成！成功： 2 失败：1 正在写文件...\r\n");
+    }
+
+    void mainWindowTabs() {
+        const struct {
+            MainWindow::Tab tab;
+            const char* name;
+        } tabs[] = {{MainWindow::Tab::Start, "main-start"},
+                    {MainWindow::Tab::Collect, "main-collect"},
+                    {MainWindow::Tab::Options, "main-options"},
+                    {MainWindow::Tab::Help, "main-help"}};
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        for (const auto& tab : tabs) {
+            m_window->tabs()->setCurrentIndex(static_cast<int>(tab.tab));
+            // The news and help panes are built and shown once their tab is on screen.
+            if (tab.tab == MainWindow::Tab::Start) {
+                QTRY_VERIFY(m_window->newsPane() != nullptr && m_window->newsPane()->isVisible());
+            } else if (tab.tab == MainWindow::Tab::Help) {
+                QTRY_VERIFY(m_window->helpPane() != nullptr && m_window->helpPane()->isVisible());
+            }
+            save(m_window.get(), tab.name);
+        }
+    }
+
+    void generationWizard() {
+        GenerationWizard wizard(m_wizard, m_dialogs, m_window.get());
+        save(&wizard, "wizard");
+    }
+
+    void stopQuestion() {
+        const std::unique_ptr<QMessageBox> box =
+            makeQuestionBox(m_window.get(), QString::fromUtf8(kStopQuestionTitle),
+                            QString::fromUtf8(kStopQuestionText),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        save(box.get(), "stop-question");
+    }
+
+    void summaryWindow() {
+        SummaryWindow summary(RunSummary{.total = 3, .successes = 2, .failures = 1},
+                              m_window.get());
+        save(&summary, "summary");
+    }
+
+    void listFileDialog() {
+        const std::unique_ptr<QFileDialog> dialog = makeFileDialog(
+            m_window.get(), QFileDialog::AcceptOpen, qtNameFilter(kItemListFileFilter),
+            qtDefaultSuffix(kItemListFileExtension));
+        QFile list(m_dir.filePath(QStringLiteral("宝贝列表-女装-2024年6月.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.close();
+        dialog->setDirectory(m_dir.path());
+        save(dialog.get(), "list-file-dialog");
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+};
+
+QUOBIX_GUI_TEST_MAIN(ScreenshotsTest)
+
+#include "screenshots_test.moc"
