@@ -7,6 +7,7 @@
 #include "shell/settings_file.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"
+#include "text/strings.h"
 
 namespace quobix::test {
 namespace {
@@ -15,7 +16,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCategory = "50000671";
 
-std::string offerWithAttributes() {
+// `pictures`: the origin the colour values' pictures come from; "" shows none.
+std::string offerWithAttributes(const std::string& pictures = {}) {
+    const std::string colourPictures =
+        pictures.empty() ? std::string()
+                         : "<script>var skuProps=[{\"value\":[{\"imageUrl\":\"" + pictures +
+                               "/pic/red.jpg\",\"name\":\"红色\"},{\"imageUrl\":\"" + pictures +
+                               "/pic/blue.jpg\",\"name\":\"天蓝\"}]}];</script>";
     return toGbk(
         "<html><head><meta name=\"description\" content=\"阿里巴巴。这是星河纯棉圆领卫衣的详细"
         "页面。品牌:星河，型号:XH-01，颜色:红色,天蓝，尺码:M,XL，适用季节:其他，。我们还为您精选\" "
@@ -24,7 +31,8 @@ std::string offerWithAttributes() {
         "var iDetailData = {\"sku\":{\"skuMap\":{\"红色&gt;M\":{\"canBookCount\":10,"
         "\"discountPrice\":\"9.90\",\"saleCount\":0},\"天蓝&gt;XL\":{\"canBookCount\":20,"
         "\"discountPrice\":\"11.00\",\"saleCount\":0}},\"max\":\"30\"}};</script></head>\n"
-        "<body><div data-location=\"province=浙江;city=义乌\"></div></body></html>");
+        "<body><div data-location=\"province=浙江;city=义乌\"></div>" +
+        colourPictures + "</body></html>");
 }
 
 class AttributeMatchingRunTest : public RunTest {
@@ -44,7 +52,7 @@ protected:
                      }));
         for (const std::string& id : m_ids) {
             FakeResponse page;
-            page.body = offerWithAttributes();
+            page.body = offerWithAttributes(m_market.origin());
             m_market.serve("/offer/" + id + ".html", page);
         }
     }
@@ -78,6 +86,11 @@ TEST_F(AttributeMatchingRunTest, TaobaoColumnsTakeTheCategorysIds) {
         EXPECT_EQ(fields[32], "其他1,星河;型号;XH-01,");                    // inputValues
         EXPECT_EQ(fields[34], "");                                          // propAlias
         EXPECT_EQ(fields[43], "");                                          // foodparame
+        // picture: the colour entries name the matched property and value ids.
+        const std::vector<std::string> entries = split(fields[28], "|;");
+        ASSERT_EQ(entries.size(), 2U) << fields[28];
+        EXPECT_TRUE(entries[0].ends_with(":2:0:1627207:28326")) << entries[0];
+        EXPECT_TRUE(entries[1].ends_with(":2:0:1627207:" + madeUp)) << entries[1];
     }
 
     // One search and one property list for the category's two items; the list is kept.
