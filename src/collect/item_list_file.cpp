@@ -9,6 +9,7 @@
 #include "base/atomic_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
+#include "text/utf8.h"
 
 namespace quobix {
 namespace {
@@ -278,6 +279,26 @@ ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::p
     return result;
 }
 
+bool isUtf8ListFile(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8ByteOrderMark)) {
+        return true;
+    }
+    bool nonAscii = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(bytes.substr(at));
+        if (length == 0) {
+            return false;
+        }
+        nonAscii = true;
+        at += length;
+    }
+    return nonAscii;
+}
+
 ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& file) {
     if (list.isLocked()) {
         return failure("正在生成数据包，宝贝列表暂时不能导入！");
@@ -290,7 +311,27 @@ ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& f
     if (read.status != ItemListFileRead::Status::Read) {
         return failure("宝贝列表没有导入：无法读取文件 " + file.string());
     }
-    std::vector<ItemRow> rows = read.itemRows();
+    std::string bytes;
+    for (const ItemListFileLine& line : read.lines) {
+        bytes += line.bytes;
+    }
+    std::vector<ItemRow> rows;
+    std::size_t skippedLines = read.skippedLines;
+    if (isUtf8ListFile(bytes)) {
+        std::string_view text = bytes;
+        if (text.starts_with(kUtf8ByteOrderMark)) {
+            text.remove_prefix(kUtf8ByteOrderMark.size());
+        }
+        ParsedItemList parsed = parseItemListFile(utf8ToGb18030(text));
+        rows = std::move(parsed.rows);
+        skippedLines = parsed.skippedLines;
+    } else {
+        rows = read.itemRows();
+    }
+    // A file picked by mistake must not cost the seller the rows collected so far.
+    if (rows.empty()) {
+        return failure("宝贝列表没有导入：文件 " + file.string() + " 中没有找到宝贝");
+    }
     const std::size_t count = rows.size();
     if (!list.replaceAll(std::move(rows))) {
         return failure("正在生成数据包，宝贝列表暂时不能导入！");
@@ -298,7 +339,7 @@ ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& f
     ItemListFileResult result;
     result.ok = true;
     result.rows = count;
-    result.skippedLines = read.skippedLines;
+    result.skippedLines = skippedLines;
     result.message.text = kMessageImported;
     result.message.title = kMessageImportedTitle;
     return result;

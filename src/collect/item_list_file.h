@@ -101,10 +101,18 @@ struct ItemListFileResult {
 // writes nothing and returns ok = false with an empty message (nothing to show).
 ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::path& file);
 
-// Import ("导入列表"), after the open dialog. Reads the file, replaces every row of the list
-// with its rows (even none) and returns "已经成功导入宝贝列表！" (title "温馨提示："). A file
-// that cannot be read or is too large leaves the list as it was and returns a message saying
-// so; so does a locked list.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A list file saved as UTF-8, as most editors and spreadsheet programs save text: it starts
+// with the UTF-8 byte-order mark, or it is valid UTF-8 throughout and holds non-ASCII
+// characters (text in the GBK family with Chinese in it is practically never valid UTF-8).
+bool isUtf8ListFile(std::string_view bytes);
+
+// Import ("导入列表"), after the open dialog. Reads the file (GBK family, or UTF-8 as
+// isUtf8ListFile tells), replaces every row of the list with its rows and returns
+// "已经成功导入宝贝列表！" (title "温馨提示："). A file that cannot be read, is too large or
+// holds no row (a file picked by mistake) leaves the list as it was and returns a message
+// saying so; so does a locked list.
 ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& file);
 
 }  // namespace quobix

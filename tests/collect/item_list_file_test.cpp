@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "text/encoding.h"
 
 namespace quobix {
 namespace {
@@ -96,15 +97,41 @@ TEST(ItemListFile, ImportLineRules) {
     EXPECT_EQ(parsed.skippedLines, 4u);
 }
 
-TEST(ItemListFile, ImportOfAFileWithoutRowsEmptiesTheList) {
+TEST(ItemListFile, ImportOfAFileWithoutRowsKeepsTheListAndSaysSo) {
     TempFolder dir;
     writeBytes(dir / "list.txt", "nothing here\r\na||b\r\n");
     ItemList list;
-    list.append(ItemRow{"old", "", "x", "1"});
+    list.append(
+        {ItemRow{"old", "", "x", "1"}, ItemRow{"b", "", "y", "2"}, ItemRow{"c", "", "z", "3"}});
     const auto result = importItemList(list, dir / "list.txt");
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message.text, "已经成功导入宝贝列表！");
-    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.isError);
+    EXPECT_NE(result.message.text.find("没有找到宝贝"), std::string::npos);
+    EXPECT_EQ(list.rowCount(), 3u);
+}
+
+TEST(ItemListFile, Utf8ListFilesImportWithTheirChineseNames) {
+    const std::string line = "纯棉T恤||6001||9.5||https://detail.1688.com/offer/6001.html\r\n";
+    struct Case {
+        std::string bytes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {std::string(kUtf8ByteOrderMark) + line, "UTF-8 with its byte-order mark"},
+        {line, "UTF-8 without one"},
+        {utf8ToGbk(line), "GBK"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        writeBytes(dir / "list.txt", c.bytes);
+        ItemList list;
+        const auto result = importItemList(list, dir / "list.txt");
+        ASSERT_TRUE(result.ok) << c.what;
+        ASSERT_EQ(list.rowCount(), 1u) << c.what;
+        EXPECT_EQ(list.row(0).name, "纯棉T恤") << c.what;
+        EXPECT_EQ(list.row(0).id, "6001") << c.what;
+    }
+    EXPECT_FALSE(isUtf8ListFile("plain||1||2||http://a\r\n"));
 }
 
 TEST(ItemListFile, FailuresLeaveTheListAndSayWhy) {
