@@ -1,6 +1,5 @@
 #include "harvest/feature_matching.h"
 
-#include <ranges>
 #include <vector>
 
 #include "harvest/detail_page.h"
@@ -123,7 +122,8 @@ std::string matchFeatures(std::string_view sourceCatId, std::string_view attribu
     }
 
     // The SPU answers now in the Form page name what the form itself did not define.
-    for (const Attribute& attribute : std::views::reverse(kept)) {
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
+        const Attribute& attribute = *at;
         const std::string fid = findNamedFeatureId(formPage, attribute.name);
         if (fid.empty()) {
             replaceItem(working, attribute.item, kItemEnd);
