@@ -284,6 +284,13 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
 
     const auto finishing = session.lastFinishing();
     writeListBack(*listRead, list, listFile, err);
+    if (finishing && !finishing->failures.empty()) {
+        std::lock_guard lock(outMutex);
+        out << "Failed items:\n";
+        for (const ItemFailure& failure : finishing->failures) {
+            out << "  " << failure.offerId << "  " << failure.reason << "\n";
+        }
+    }
     if (!finishing || !finishing->written) {
         err << "No package was written" << (finishing ? ": " + finishing->error : std::string("."))
             << "\n";

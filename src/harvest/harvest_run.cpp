@@ -41,6 +41,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_ending = Ending::None;
         m_body.clear();
         m_harvestedRows.clear();
+        m_failures.clear();
     }
     m_control.reset();
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
@@ -170,12 +171,14 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (!fetched.failure.empty()) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        log(detailPageFailedMessage(number, itemNumber, total, fetched.failure));
+        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure));
         countDone(total);
         return true;
     }
     work.page = std::move(fetched.text);
-    if (isSecurityCheck(work.page, m_setup.inputs.hosts)) {
+    const int pageStatus = fetched.status;
+    const bool securityCheck = isSecurityCheck(work.page, m_setup.inputs.hosts);
+    if (securityCheck) {
         // The worker keeps the page it holds: it has no title, so the item fails and its
         // row stays in the list for a later run.
         meetSecurityCheck(number, row);
@@ -206,10 +209,24 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         if (m_setup.markDone) {
             m_setup.markDone(itemNumber - 1);
         }
+        log(itemDoneMessage(number, itemNumber, total));
+    } else {
+        failItem(number, itemNumber, row,
+                 securityCheck       ? std::string(kFailedSecurityCheck)
+                 : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
+                                     : std::string(kFailedNoTitle));
     }
-    log(itemDoneMessage(number, itemNumber, total));
     countDone(total);
     return true;
+}
+
+void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row,
+                          std::string reason) {
+    const std::size_t total = m_setup.items.size();
+    log(itemDoneMessage(number, itemNumber, total));
+    log(itemFailedMessage(number, itemNumber, total, reason));
+    RunControl::RunLock lock(m_control);
+    m_failures.push_back({row.offerId, std::move(reason)});
 }
 
 void HarvestRun::countDone(std::size_t total) {
@@ -258,6 +275,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         m_body.clear();
         request.harvestedRows = std::move(m_harvestedRows);
         m_harvestedRows.clear();
+        request.failures = std::move(m_failures);
+        m_failures.clear();
     }
     if (ending != Ending::Discard && m_setup.finish) {
         request.normalEnd = ending == Ending::None;

@@ -36,6 +36,13 @@ struct RunItem {
 };
 
 // What the Package finishing gets from the run.
+// An item that gave no row, and why.
+struct ItemFailure {
+    std::string offerId;
+    std::string reason;  // a few words for the seller (item_pipeline.h)
+    friend bool operator==(const ItemFailure&, const ItemFailure&) = default;
+};
+
 struct FinishRequest {
     // True when the fifth worker ran out of items; false when the run was stopped with a
     // package of what is done (no " 正在写文件..." line then).
@@ -48,6 +55,9 @@ struct FinishRequest {
     // The rows (indexes into the run's items, from 0) whose package rows are in the body, in
     // finishing order: exactly what the finishing takes out of the list.
     std::vector<std::size_t> harvestedRows;
+    // The items that ended without a row, in finishing order (items a stop cut short are
+    // not among them).
+    std::vector<ItemFailure> failures;
 };
 
 enum class SecurityCheckPolicy {
@@ -128,6 +138,8 @@ private:
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
     void meetSecurityCheck(int number, const RunItem& row);
+    // Logs the item's done line and the reason line, and counts the failure.
+    void failItem(int number, std::size_t itemNumber, const RunItem& row, std::string reason);
     // One more item is through (done or failed); tells the front end.
     void countDone(std::size_t total);
     void leave(int number, std::size_t lastItem);
@@ -156,6 +168,7 @@ private:
     Ending m_ending = Ending::None;
     std::string m_body;
     std::vector<std::size_t> m_harvestedRows;
+    std::vector<ItemFailure> m_failures;
 
     // The pause button's caption and the pause it stands for change together under it.
     mutable std::mutex m_captionMutex;

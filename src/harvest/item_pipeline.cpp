@@ -112,10 +112,18 @@ std::string itemDoneMessage(int worker, std::size_t item, std::size_t total) {
            " 个宝贝 下载完成！";
 }
 
-std::string detailPageFailedMessage(int worker, std::size_t item, std::size_t total,
-                                    std::string_view reason) {
+std::string detailPageFailedReason(std::string_view transferFailure) {
+    return "详情页没有下载成功（" + std::string(transferFailure) + "）";
+}
+
+std::string detailPageStatusReason(int status) {
+    return "详情页回答错误（HTTP " + std::to_string(status) + "）";
+}
+
+std::string itemFailedMessage(int worker, std::size_t item, std::size_t total,
+                              std::string_view reason) {
     return " 线程：" + std::to_string(worker) + " 第：" + itemPosition(item, total) +
-           " 个宝贝 详情页没有下载成功（" + std::string(reason) + "），此宝贝失败！";
+           " 个宝贝 没有成功：" + std::string(reason);
 }
 
 std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total) {

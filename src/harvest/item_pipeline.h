@@ -114,8 +114,15 @@ std::string basicValuesMessage(int worker, std::size_t item, std::size_t total);
 std::string basicValuesDoneMessage(int worker, std::size_t item, std::size_t total);
 std::string itemDoneMessage(int worker, std::size_t item, std::size_t total);
 // The item fails without its page; `reason` says why the page did not come.
-std::string detailPageFailedMessage(int worker, std::size_t item, std::size_t total,
-                                    std::string_view reason);
+// Why an item gave no row, in a few words for the seller.
+inline constexpr std::string_view kFailedSecurityCheck = "遇到安全验证";
+inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标题";
+std::string detailPageFailedReason(std::string_view transferFailure);
+// The detail page answered with an error status (404: the offer is gone).
+std::string detailPageStatusReason(int status);
+// The line after a failed item's done line, naming why it failed.
+std::string itemFailedMessage(int worker, std::size_t item, std::size_t total,
+                              std::string_view reason);
 std::string descriptionStartMessage(int worker, std::size_t item, std::size_t total);
 std::string descriptionDoneMessage(int worker, std::size_t item, std::size_t total);
 

@@ -19,6 +19,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     FinishingResult result;
     result.summary.total = request.total;
     result.summary.successes = request.successes;
+    result.failures = request.failures;
     result.summary.failures =
         request.total > request.successes ? request.total - request.successes : 0;
 

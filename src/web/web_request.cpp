@@ -91,7 +91,25 @@ struct PlainAnswer {
     std::string body;
     std::string charset;  // the answer's declared charset
     std::string failure;
+    int status = 0;
 };
+
+// The status code of a raw header block's status line ("HTTP/1.1 404 Not Found"); 0 when
+// there is none.
+int statusOf(std::string_view headers) {
+    const std::size_t space = headers.find(' ');
+    if (space == std::string_view::npos) {
+        return 0;
+    }
+    int status = 0;
+    for (std::size_t at = space + 1; at < headers.size() && at < space + 4; ++at) {
+        if (headers[at] < '0' || headers[at] > '9') {
+            return 0;
+        }
+        status = status * 10 + (headers[at] - '0');
+    }
+    return status;
+}
 
 // A Web request with the address alone.
 PlainAnswer fetchPlain(std::string_view url) {
@@ -102,6 +120,7 @@ PlainAnswer fetchPlain(std::string_view url) {
     answer.body = performRequest(request, &contentType);
     answer.charset = contentTypeCharset(contentType);
     answer.failure = std::move(request.failure);
+    answer.status = statusOf(request.responseHeaders);
     return answer;
 }
 
@@ -113,7 +132,7 @@ std::string webRequest(WebRequest& request) {
 
 FetchedPage fetchPage(std::string_view url) {
     PlainAnswer answer = fetchPlain(url);
-    return {pageText(answer.body, answer.charset), std::move(answer.failure)};
+    return {pageText(answer.body, answer.charset), std::move(answer.failure), answer.status};
 }
 
 std::string fetchPageText(std::string_view url) {

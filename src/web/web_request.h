@@ -46,6 +46,7 @@ std::string webRequest(WebRequest& request);
 struct FetchedPage {
     std::string text;     // UTF-8
     std::string failure;  // "" when an answer came (even an empty one)
+    int status = 0;       // the answer's HTTP status; 0 without an answer
 };
 
 // The page at `url`: Web request with the address alone, zero bytes as spaces, decoded with

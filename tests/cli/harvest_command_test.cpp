@@ -122,6 +122,9 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(countOf(result.out, "个宝贝 下载完成！\n"), 3U) << result.out;
     EXPECT_NE(result.out.find("下载总数： 3\n成功下载： 2\n下载失败： 1\n"), std::string::npos)
         << result.out;
+    EXPECT_NE(result.out.find("Failed items:\n  100003  详情页回答错误（HTTP 404）\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
 }
 

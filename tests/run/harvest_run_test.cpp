@@ -178,14 +178,46 @@ TEST_F(HarvestRunTest, APageThatBreaksOffOrStallsHalfWayFailsItsItemWithTheReaso
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{4, 4}));
     const auto failed = [&](std::string_view item, std::string_view reason) {
-        const std::string line = " 第：" + std::string(item) + " 个宝贝 详情页没有下载成功（" +
-                                 std::string(reason) + "），此宝贝失败！";
+        const std::string line = " 第：" + std::string(item) +
+                                 " 个宝贝 没有成功：详情页没有下载成功（" + std::string(reason) +
+                                 "）";
         const auto messages = logMessages(m_log);
         return std::count_if(messages.begin(), messages.end(),
                              [&](const std::string& m) { return m.ends_with(line); });
     };
     EXPECT_EQ(failed("2/4", "连接在回答完整之前断开"), 1);
     EXPECT_EQ(failed("3/4", "服务器长时间没有发送数据"), 1);
+}
+
+TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
+    const auto ids = numberedIds(3);
+    serveOffers({ids[0]});
+    FakeResponse noTitle;
+    noTitle.body = toGbk("<html><body>这个页面没有宝贝</body></html>");
+    m_market.serve("/offer/" + ids[1] + ".html", noTitle);  // ids[2] is not served: 404
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    const std::vector<std::string> messages = logMessages(m_log);
+    const auto lineEnding = [&](const std::string& end) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [&](const std::string& m) { return m.ends_with(end); }) -
+               messages.begin();
+    };
+    const auto noTitleLine = lineEnding(" 第：2/3 个宝贝 没有成功：详情页上没有宝贝标题");
+    const auto missingLine = lineEnding(" 第：3/3 个宝贝 没有成功：详情页回答错误（HTTP 404）");
+    ASSERT_LT(noTitleLine, static_cast<std::ptrdiff_t>(messages.size()));
+    ASSERT_LT(missingLine, static_cast<std::ptrdiff_t>(messages.size()));
+    EXPECT_LT(lineEnding(" 第：2/3 个宝贝 下载完成！"), noTitleLine);
+    EXPECT_LT(lineEnding(" 第：3/3 个宝贝 下载完成！"), missingLine);
+    const auto finishing = session().lastFinishing();
+    ASSERT_TRUE(finishing.has_value());
+    std::vector<ItemFailure> failures = finishing->failures;
+    std::sort(failures.begin(), failures.end(),
+              [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
+    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], "详情页上没有宝贝标题"},
+                                                  {ids[2], "详情页回答错误（HTTP 404）"}}));
 }
 
 // The command line's choice: a run in which nothing succeeded leaves the file that is there
