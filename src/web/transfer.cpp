@@ -110,9 +110,18 @@ TransferFailure failureOf(CURL* handle, const TransferEnd& end, const TransferSi
         case CURLE_COULDNT_CONNECT:
             return TransferFailure::NoConnection;
         case CURLE_OPERATION_TIMEDOUT: {
+            // A connection that was reused has no connect time of its own: an answer begun, or
+            // a request sent, tells a stalled server from one never reached.
             curl_off_t connected = 0;
+            curl_off_t sent = 0;
+            curl_off_t received = 0;
+            long status = 0;
             curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
-            return connected == 0 ? TransferFailure::NoConnection : TransferFailure::Stalled;
+            curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &sent);
+            curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
+            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+            const bool reached = connected > 0 || sent > 0 || received > 0 || status > 0;
+            return reached ? TransferFailure::Stalled : TransferFailure::NoConnection;
         }
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
