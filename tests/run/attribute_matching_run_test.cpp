@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
-#include "shell/settings_file.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"
 #include "text/strings.h"
@@ -122,10 +121,7 @@ TEST_F(AttributeMatchingRunTest, CustomToStandardNamesTheCustomColourAsAStandard
 }
 
 TEST_F(AttributeMatchingRunTest, AlibabaKindAsksNoTaobaoService) {
-    SettingsFile settings(m_dir / "options.ini");
-    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
-    m_options.load(settings);
-    m_options.setLoginWindowOnce(true);
+    ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
     m_list.append(itemRows({m_ids[0]}));
 
     runToEnd();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "run_fixture.h"
-#include "shell/settings_file.h"
 #include "text/strings.h"
 
 namespace quobix::test {
@@ -46,10 +45,7 @@ class FeatureMatchingRunTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        SettingsFile settings(m_dir / "options.ini");
-        ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
-        m_options.load(settings);
-        m_options.setLoginWindowOnce(true);
+        ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
         // The form knows category 1038378; any other gets the login page, as a refused form.
         m_market.serve(std::string(kFormPath), [](const RecordedRequest& request) {
             FakeResponse response;

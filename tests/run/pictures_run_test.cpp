@@ -12,7 +12,6 @@
 #include "harvest/picture_content.h"
 #include "harvest/picture_names.h"
 #include "run_fixture.h"
-#include "shell/settings_file.h"
 #include "text/strings.h"
 
 namespace quobix::test {
@@ -199,10 +198,7 @@ TEST_F(PicturesRunTest, TaobaoRowNamesStoredMainColourAndDescriptionPictures) {
 }
 
 TEST_F(PicturesRunTest, AlibabaRowKeepsFiveMainPicturesAndNoColourPictures) {
-    SettingsFile settings(m_dir / "options.ini");
-    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
-    m_options.load(settings);
-    m_options.setLoginWindowOnce(true);
+    ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
     serveOffer("<p><img src=\"" + at("/d/a.jpg") + "\"></p>");
     servePicture("/d/a.jpg", fakeJpeg("a", 9000));
 

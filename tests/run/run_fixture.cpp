@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "shell/settings_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -298,6 +299,14 @@ void RunTest::serveStalled(const std::string& id) {
 std::shared_ptr<Gate> RunTest::newGate() {
     m_gates.push_back(std::make_shared<Gate>());
     return m_gates.back();
+}
+
+void RunTest::useAlibabaKindFromSettings() {
+    SettingsFile settings(m_dir / "options.ini");
+    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
+    m_options.load(settings);
+    // The login window is its own test, as in SetUp.
+    m_options.setLoginWindowOnce(true);
 }
 
 void RunTest::runToEnd() {

@@ -101,6 +101,9 @@ protected:
     void serveStalled(const std::string& id);
     std::shared_ptr<Gate> newGate();
 
+    // The settings file says "4" (商机助理), and the options are loaded from it as at start.
+    void useAlibabaKindFromSettings();
+
     // Starts a run over `ids` into `m_package` and waits for it to end.
     void runToEnd();
 

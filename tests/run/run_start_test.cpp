@@ -4,7 +4,6 @@
 
 #include "run_fixture.h"
 #include "shell/desktop_folder.h"
-#include "shell/settings_file.h"
 #include "text/encoding.h"
 
 namespace quobix::test {
@@ -118,10 +117,7 @@ TEST_F(RunStartTest, CancellingTheWizardStartsNothing) {
 }
 
 TEST_F(RunStartTest, TheAlibabaKindShowsNoWizardAndWritesItsOwnFile) {
-    SettingsFile settings(m_dir / "options.ini");
-    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
-    m_options.load(settings);
-    m_options.setLoginWindowOnce(true);
+    ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
     serveOffers({"100001"});
     m_list.append(itemRows({"100001"}));
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
-#include "shell/settings_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -36,10 +35,7 @@ TEST_F(SalePropertiesRunTest, TaobaoRowCarriesTheAdjustedSkuListAndPrice) {
 }
 
 TEST_F(SalePropertiesRunTest, AlibabaRowCarriesTheSkuArrayAndPictures) {
-    SettingsFile settings(m_dir / "options.ini");
-    ASSERT_TRUE(settings.write(kSectionSave, kKeyPackageKind, "4"));
-    m_options.load(settings);
-    m_options.setLoginWindowOnce(true);
+    ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
     serveFixture(m_market, "100001", "alibaba_sku.html");
     m_list.append(itemRows({"100001"}));
 
