@@ -17,7 +17,9 @@ rounds=${2:-5}
 settle=${3:-5}
 display=:${QUOBIX_MEASURE_DISPLAY:-87}
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: without it the server resets whenever its last client leaves, and a program that
+# connects during the reset fails ("could not connect to display").
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 work=$(mktemp -d)
 cleanup() {
@@ -49,12 +51,13 @@ for round in $(seq "$rounds"); do
     printf '[hosts]\nmaker_web=%s\n' "$QUOBIX_MAKER_WEB" >"$options/options.ini"
   fi
   start=$(date +%s.%N)
-  "$program" --options "$options" >/dev/null 2>&1 &
+  "$program" --options "$options" >"$work/output$round" 2>&1 &
   pid=$!
   until xwininfo -name "Quobix V2.20" 2>/dev/null | grep -q "IsViewable"; do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" && status=0 || status=$?
-      echo "round $round: the program ended with status $status before its window showed" >&2
+      echo "round $round: the program ended with status $status before its window showed:" >&2
+      cat "$work/output$round" >&2
       continue 2
     fi
     sleep 0.02

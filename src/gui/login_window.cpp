@@ -3,11 +3,9 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QNetworkCookie>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
+#include "gui/browser_engine.h"
+#include "gui/browser_loader.h"
 #include "web/browser_address.h"
 
 namespace quobix {
@@ -23,18 +21,11 @@ bool isWebAddress(const QUrl& url) {
     return !web::browserAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty();
 }
 
-// The login page's own links and pop-ups stay in this one window, and only on the web: a
-// page cannot send the window to a local file or another program's scheme.
-class LoginPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return !isMainFrame || isWebAddress(url) || url.scheme() == QLatin1String("about");
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
-};
+// The login page's own links and pop-ups go only to the web (or a blank page): a page cannot
+// send the window to a local file or another program's scheme.
+bool mayOpen(const QUrl& url) {
+    return isWebAddress(url) || url.scheme() == QLatin1String("about");
+}
 
 std::string bytes(const QByteArray& array) {
     return std::string(array.constData(), static_cast<std::size_t>(array.size()));
@@ -105,12 +96,6 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
 
-    // No storage name: a profile that keeps nothing on disk.
-    m_profile = new QWebEngineProfile(this);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new LoginPage(m_profile, m_view));
-    m_view->setGeometry(kBrowserArea);
-
     // The note's text breaks its lines with CR LF; a label breaks lines at LF alone.
     m_note = new QLabel(QString::fromUtf8(kLoginWindowNote).remove(QLatin1Char('\r')), this);
     m_note->setObjectName(QStringLiteral("说明"));
@@ -118,39 +103,49 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_note->setWordWrap(true);
 
-    QWebEngineCookieStore* browserCookies = m_profile->cookieStore();
-    connect(browserCookies, &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie& added) {
-                if (std::optional<web::Cookie> cookie = fromBrowserCookie(added)) {
-                    m_store.set(std::move(*cookie));
-                }
-            });
-    connect(browserCookies, &QWebEngineCookieStore::cookieRemoved, this,
-            [this](const QNetworkCookie& removed) {
-                if (std::optional<web::Cookie> cookie = fromBrowserCookie(removed)) {
-                    m_store.removeIfUnchanged(*cookie);
-                }
-            });
+    BrowserEngine* engine = browserEngine();
+    if (engine == nullptr) {
+        auto* missing = new QLabel(QString::fromUtf8(kBrowserMissingText), this);
+        missing->setGeometry(kBrowserArea);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        return;
+    }
+    m_browser = engine->createLoginBrowser(
+        {.mayOpen = mayOpen,
+         .cookieAdded =
+             [this](const QNetworkCookie& added) {
+                 if (std::optional<web::Cookie> cookie = fromBrowserCookie(added)) {
+                     m_store.set(std::move(*cookie));
+                 }
+             },
+         .cookieRemoved =
+             [this](const QNetworkCookie& removed) {
+                 if (std::optional<web::Cookie> cookie = fromBrowserCookie(removed)) {
+                     m_store.removeIfUnchanged(*cookie);
+                 }
+             }},
+        this);
+    m_browser->view()->setGeometry(kBrowserArea);
     // Before any page loads, so that the first request already carries the login.
     for (const web::Cookie& cookie : m_store.cookies()) {
-        browserCookies->setCookie(toBrowserCookie(cookie), browserCookieOrigin(cookie));
+        m_browser->setCookie(toBrowserCookie(cookie), browserCookieOrigin(cookie));
     }
 }
 
-LoginWindow::~LoginWindow() {
-    // The page must go before its profile.
-    delete m_view;
-    m_view = nullptr;
+LoginWindow::~LoginWindow() = default;
+
+QWidget* LoginWindow::view() const {
+    return m_browser ? m_browser->view() : nullptr;
 }
 
 bool LoginWindow::navigate(const std::string& address) {
-    const QUrl url = loginWindowUrl(address);
-    if (url.isEmpty()) {
-        m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+    if (!m_browser) {
         return false;
     }
-    m_view->setUrl(url);
-    return true;
+    const QUrl url = loginWindowUrl(address);
+    m_browser->load(url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : url);
+    return !url.isEmpty();
 }
 
 }  // namespace quobix

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,16 +18,18 @@
 
 class QLabel;
 class QNetworkCookie;
-class QWebEngineProfile;
-class QWebEngineView;
 
 namespace quobix {
+
+class LoginBrowser;
 
 inline constexpr const char* kLoginWindowTitle =
     "浏览器（生成数据包前，登陆一下，可以自动匹配属性）";
 inline constexpr const char* kLoginWindowNote =
     "1.请勿担心安全问题，本页面是阿里官网网页！\r\n2.如果担心安全问题，建议使用小号或子账号登陆。"
     "\r\n3.登陆成功后，关闭该窗口即可！";
+// Shown in place of the browser when its module cannot be loaded.
+inline constexpr const char* kBrowserMissingText = "浏览器组件无法加载，登陆页面不能打开。";
 
 // The address the window may open: an http or https address ("http://" assumed without a
 // scheme); an empty QUrl for anything else, which the window refuses to open.
@@ -45,16 +48,16 @@ public:
     ~LoginWindow() override;
 
     // Shows `address` in the browser; an address loginWindowUrl refuses leaves it blank.
-    // False when refused.
+    // False when refused, or when there is no browser.
     bool navigate(const std::string& address);
 
-    QWebEngineView* view() const { return m_view; }
+    // The browser view (a QWebEngineView); nullptr when the browser could not be loaded.
+    QWidget* view() const;
     QLabel* note() const { return m_note; }
 
 private:
     web::CookieStore& m_store;
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEngineView* m_view = nullptr;
+    std::unique_ptr<LoginBrowser> m_browser;
     QLabel* m_note = nullptr;
 };
 

@@ -35,13 +35,12 @@ int main(int argc, char** argv) {
     // Before any thread that makes requests exists; cleaned up after the last has ended.
     const quobix::web::CurlGlobal curl;
 #ifdef Q_OS_UNIX
-    // Chromium refuses to start its sandbox as root; the embedded browser then needs it off.
+    // Chromium refuses to start its sandbox as root; the embedded browser (loaded when a web
+    // page is first shown) then needs it off.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
 #endif
-    // The browser views share GL contexts with the widgets; this must precede the app object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quobix"));
     QApplication::setApplicationVersion(QStringLiteral("2.20"));

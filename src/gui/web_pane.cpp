@@ -1,8 +1,9 @@
 #include "gui/web_pane.h"
 
 #include <QTextBrowser>
-#include <QWebEngineView>
 
+#include "gui/browser_engine.h"
+#include "gui/browser_loader.h"
 #include "shell/hosts.h"
 #include "shell/maker_endpoints.h"
 
@@ -34,34 +35,17 @@ const char* kHelpHtml = R"(<h3>Quobix 使用帮助</h3>
 <p>每次采集数量不超过1000个。宝贝列表可以用“导出列表”保存到文件，用“导入列表”取回。</p>
 <p>运行过程记录在“采集”页的“操作记录”里。</p>)";
 
-// A browser pane that replaces any failed load with the local page.
-class MakerWebView : public QWebEngineView {
-public:
-    MakerWebView(MakerPage page, const QUrl& url, QWidget* parent)
-        : QWebEngineView(parent), m_page(page) {
-        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            if (!ok && !m_showingLocal) {
-                showLocal();
-            }
-        });
-        connect(this, &QWebEngineView::renderProcessTerminated, this,
-                [this](QWebEnginePage::RenderProcessTerminationStatus, int) { showLocal(); });
-        load(url);
-    }
+const char* paneName(MakerPage page) {
+    return page == MakerPage::News ? "NewsView" : "HelpView";
+}
 
-protected:
-    // Pages that open a new window keep to this pane instead of being dropped silently.
-    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
-
-private:
-    void showLocal() {
-        m_showingLocal = true;
-        setHtml(localPageHtml(m_page, LocalPageReason::LoadFailed));
-    }
-
-    MakerPage m_page;
-    bool m_showingLocal = false;
-};
+QWidget* localPane(MakerPage page, LocalPageReason reason, QWidget* parent) {
+    auto* view = new QTextBrowser(parent);
+    view->setObjectName(paneName(page));
+    view->setOpenLinks(false);
+    view->setHtml(localPageHtml(page, reason));
+    return view;
+}
 
 }  // namespace
 
@@ -88,17 +72,19 @@ QWidget* createWebEnginePane(MakerPage page, const QUrl& url, QWidget* parent) {
     if (url.isEmpty()) {
         return createPlainPane(page, url, parent);
     }
-    auto* view = new MakerWebView(page, url, parent);
-    view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
+    BrowserEngine* browser = browserEngine();
+    if (browser == nullptr) {
+        qWarning("The browser module could not be loaded: %s", qPrintable(browserLoadError()));
+        return localPane(page, LocalPageReason::LoadFailed, parent);
+    }
+    QWidget* view =
+        browser->createPageView(url, localPageHtml(page, LocalPageReason::LoadFailed), parent);
+    view->setObjectName(paneName(page));
     return view;
 }
 
 QWidget* createPlainPane(MakerPage page, const QUrl&, QWidget* parent) {
-    auto* view = new QTextBrowser(parent);
-    view->setObjectName(page == MakerPage::News ? "NewsView" : "HelpView");
-    view->setOpenLinks(false);
-    view->setHtml(localPageHtml(page, LocalPageReason::NoServer));
-    return view;
+    return localPane(page, LocalPageReason::NoServer, parent);
 }
 
 }  // namespace quobix

@@ -1,13 +1,15 @@
 #pragma once
 // The main() of every GUI suite: libcurl set up on the main thread before the application
-// and any request thread exist. Suites that show real browser panes (Qt WebEngine) also
-// prepare Chromium, which reads its settings before the application object exists.
+// and any request thread exist, and the browser module found where the build puts it. Suites
+// that show real browser panes (Qt WebEngine) also prepare Chromium, which reads its settings
+// before the application object exists.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTest>
 
+#include "gui/browser_loader.h"
 #include "gui/qt_translation.h"
 #include "web/curl_global.h"
 
@@ -22,8 +24,6 @@ inline void prepareWebEngineTest() {
     }
     // Keep the browser's profile out of the user's own data folders.
     QStandardPaths::setTestModeEnabled(true);
-    // WebEngine shares its OpenGL contexts with the widgets that show it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 template <typename TestObject>
@@ -33,6 +33,7 @@ int runGuiTest(int argc, char** argv, bool webEngine) {
         prepareWebEngineTest();
     }
     QApplication app(argc, argv);
+    addBrowserModuleFolder(QStringLiteral(QUOBIX_BROWSER_MODULE_DIR));
     // The windows under test speak Chinese throughout, Qt's own buttons and dialogs included.
     if (!installQtTranslation(app)) {
         qWarning("Qt's Chinese translation is not installed (scripts/setup.sh installs it)");

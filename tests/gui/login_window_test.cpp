@@ -5,12 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QWebEngineView>
 #include <memory>
 
 #include "collect/item_list.h"
@@ -34,6 +34,18 @@ using quobix::test::ScriptedDialogs;
 namespace {
 
 constexpr int kLoadLimitMs = 30000;
+
+// The browser view's page title, read as the program's own code reads it: without the browser
+// engine's API, which this suite does not link.
+QString viewTitle(const QWidget* view) {
+    return view->property("title").toString();
+}
+
+// Whether the browser engine's library is in this process.
+bool browserEngineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
 
 FakeResponse htmlPage(std::string body,
                       std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -77,6 +89,16 @@ private slots:
     void init() { web::CookieStore::system().clear(); }
     void cleanup() { web::CookieStore::system().clear(); }
 
+    // First of the suite: the program starts without the browser engine and loads it when a
+    // window needs it.
+    void theBrowserEngineLoadsWhenTheWindowOpens() {
+        QVERIFY(!browserEngineLoaded());
+        LoginWindow window(web::CookieStore::system());
+        QVERIFY(window.view() != nullptr);
+        QCOMPARE(window.view()->metaObject()->className(), "QWebEngineView");
+        QVERIFY(browserEngineLoaded());
+    }
+
     void onlyWebAddressesAreOpened() {
         QCOMPARE(loginWindowUrl("https://login.1688.com/"), QUrl("https://login.1688.com/"));
         QCOMPARE(loginWindowUrl(" detail.1688.com/offer/1.html "),
@@ -87,7 +109,7 @@ private slots:
         }
         LoginWindow window(web::CookieStore::system());
         QVERIFY(!window.navigate("file:///etc/passwd"));
-        QCOMPARE(window.view()->url(), QUrl("about:blank"));
+        QCOMPARE(window.view()->property("url").toUrl(), QUrl("about:blank"));
     }
 
     void cookiesCrossBetweenStoreAndBrowserUnchanged() {
@@ -132,7 +154,7 @@ private slots:
             LoginWindow window(store);
             window.show();
             QVERIFY(window.navigate(market.origin() + "/login"));
-            QTRY_COMPARE_WITH_TIMEOUT(window.view()->title(), QStringLiteral("loaded"),
+            QTRY_COMPARE_WITH_TIMEOUT(viewTitle(window.view()), QStringLiteral("loaded"),
                                       kLoadLimitMs);
 
             // The store's cookie went into the browser before the page was asked for.
@@ -197,10 +219,10 @@ private slots:
                 QCOMPARE(login->note()->geometry(), QRect(8, 390, 576, 56));
                 QCOMPARE(login->note()->text(),
                          QString::fromUtf8(kLoginWindowNote).remove(QLatin1Char('\r')));
-                QTRY_VERIFY_WITH_TIMEOUT(!login->view()->title().isEmpty() &&
-                                             !login->view()->title().startsWith("127.0.0.1"),
+                QTRY_VERIFY_WITH_TIMEOUT(!viewTitle(login->view()).isEmpty() &&
+                                             !viewTitle(login->view()).startsWith("127.0.0.1"),
                                          kLoadLimitMs);
-                titles.append(login->view()->title());
+                titles.append(viewTitle(login->view()));
                 dialog.reject();
             });
             QVERIFY(window.loginButton()->isEnabled());
