@@ -1,8 +1,8 @@
 #pragma once
 // The main() of every GUI suite: libcurl set up on the main thread before the application
-// and any request thread exist, and the browser module found where the build puts it. Suites
-// that show real browser panes (Qt WebEngine) also prepare Chromium, which reads its settings
-// before the application object exists.
+// and any request thread exist. Suites that show real browser panes (Qt WebEngine) find the
+// browser module where the build puts it and prepare Chromium, which reads its settings before
+// the application object exists.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,7 +33,10 @@ int runGuiTest(int argc, char** argv, bool webEngine) {
         prepareWebEngineTest();
     }
     QApplication app(argc, argv);
-    addBrowserModuleFolder(QStringLiteral(QUOBIX_BROWSER_MODULE_DIR));
+    // The other suites find no browser module, as a program installed without it.
+    if (webEngine) {
+        addBrowserModuleFolder(QStringLiteral(QUOBIX_BROWSER_MODULE_DIR));
+    }
     // The windows under test speak Chinese throughout, Qt's own buttons and dialogs included.
     if (!installQtTranslation(app)) {
         qWarning("Qt's Chinese translation is not installed (scripts/setup.sh installs it)");

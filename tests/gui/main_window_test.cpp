@@ -14,22 +14,28 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <thread>
 
 #include "collect/item_list.h"
+#include "gui/browser_loader.h"
 #include "gui/collect_page.h"
 #include "gui/exit_confirm_dialog.h"
+#include "gui/login_window.h"
 #include "gui/main_window.h"
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
+#include "gui/web_pane.h"
 #include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
+#include "web/cookie_store.h"
 
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
@@ -76,6 +82,25 @@ private slots:
     }
 
     void cleanup() { m_window.reset(); }
+
+    // A program installed without its browser module: the panes and the login window say what
+    // they cannot show, and nothing crashes.
+    void withoutTheBrowserModuleThePagesSaySo() {
+        QWidget parent;
+        auto* news = qobject_cast<QTextBrowser*>(
+            createWebEnginePane(MakerPage::News, QUrl("http://127.0.0.1:9/"), &parent));
+        QVERIFY(news != nullptr);
+        QVERIFY(news->toPlainText().contains(QStringLiteral("在线消息页面无法打开")));
+        QVERIFY(!browserLoadError().isEmpty());
+
+        LoginWindow login(web::CookieStore::system());
+        QVERIFY(login.view() == nullptr);
+        QVERIFY(!login.navigate("https://login.1688.com/"));
+        const QList<QLabel*> labels = login.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == QString::fromUtf8(kBrowserMissingText);
+        }));
+    }
 
     void frameHasItsCaptions() {
         MainWindow& w = *m_window;
