@@ -39,9 +39,9 @@ enum Field : std::size_t {
     FieldCount,
 };
 constexpr std::array<std::string_view, FieldCount> kFieldNames{
-    "offerTitle",    "subject",   "canBookedAmount", "postCategoryId",    "leafCategoryId",
-    "unit",          "skuInfoMap", "skuProps",       "currentPrices",     "mainImage",
-    "images",        "featureAttributes",            "detailUrl",         "location",
+    "offerTitle", "subject",           "canBookedAmount", "postCategoryId", "leafCategoryId",
+    "unit",       "skuInfoMap",        "skuProps",        "currentPrices",  "mainImage",
+    "images",     "featureAttributes", "detailUrl",       "location",
 };
 
 // Province-level names as a location text opens with them, and as the page names them.
@@ -51,39 +51,17 @@ struct Province {
     bool municipality = false;
 };
 constexpr std::array<Province, 34> kProvinces{{
-    {"北京市", "北京", true},
-    {"天津市", "天津", true},
-    {"上海市", "上海", true},
-    {"重庆市", "重庆", true},
-    {"河北省", "河北"},
-    {"山西省", "山西"},
-    {"辽宁省", "辽宁"},
-    {"吉林省", "吉林"},
-    {"黑龙江省", "黑龙江"},
-    {"江苏省", "江苏"},
-    {"浙江省", "浙江"},
-    {"安徽省", "安徽"},
-    {"福建省", "福建"},
-    {"江西省", "江西"},
-    {"山东省", "山东"},
-    {"河南省", "河南"},
-    {"湖北省", "湖北"},
-    {"湖南省", "湖南"},
-    {"广东省", "广东"},
-    {"海南省", "海南"},
-    {"四川省", "四川"},
-    {"贵州省", "贵州"},
-    {"云南省", "云南"},
-    {"陕西省", "陕西"},
-    {"甘肃省", "甘肃"},
-    {"青海省", "青海"},
-    {"台湾省", "台湾"},
-    {"内蒙古自治区", "内蒙古"},
-    {"广西壮族自治区", "广西"},
-    {"西藏自治区", "西藏"},
-    {"宁夏回族自治区", "宁夏"},
-    {"新疆维吾尔自治区", "新疆"},
-    {"香港特别行政区", "香港"},
+    {"北京市", "北京", true},   {"天津市", "天津", true},     {"上海市", "上海", true},
+    {"重庆市", "重庆", true},   {"河北省", "河北"},           {"山西省", "山西"},
+    {"辽宁省", "辽宁"},         {"吉林省", "吉林"},           {"黑龙江省", "黑龙江"},
+    {"江苏省", "江苏"},         {"浙江省", "浙江"},           {"安徽省", "安徽"},
+    {"福建省", "福建"},         {"江西省", "江西"},           {"山东省", "山东"},
+    {"河南省", "河南"},         {"湖北省", "湖北"},           {"湖南省", "湖南"},
+    {"广东省", "广东"},         {"海南省", "海南"},           {"四川省", "四川"},
+    {"贵州省", "贵州"},         {"云南省", "云南"},           {"陕西省", "陕西"},
+    {"甘肃省", "甘肃"},         {"青海省", "青海"},           {"台湾省", "台湾"},
+    {"内蒙古自治区", "内蒙古"}, {"广西壮族自治区", "广西"},   {"西藏自治区", "西藏"},
+    {"宁夏回族自治区", "宁夏"}, {"新疆维吾尔自治区", "新疆"}, {"香港特别行政区", "香港"},
     {"澳门特别行政区", "澳门"},
 }};
 
@@ -235,7 +213,7 @@ std::string markedSkuMap(const std::vector<Variant>& all) {
                 fields += ',';
             }
             fields += "\"" + jsonEscaped(name) + "\":";
-            fields += field.isString()   ? "\"" + jsonEscaped(field.text()) + "\""
+            fields += field.isString() ? "\"" + jsonEscaped(field.text()) + "\""
                       : field.isNull() ? std::string("null")
                                        : field.text();
         }
@@ -253,9 +231,8 @@ std::string markedSkuMap(const std::vector<Variant>& all) {
 // skuProps: the dimensions with their feature ids, and the pictured values.
 void readSkuProps(JsonNode skuProps, PackageKind kind, DetailPageValues& values) {
     for (const JsonNode& dimension : skuProps.items()) {
-        SaleDimension sale{dimension.member("fid").text(),
-                           jsonEscaped(dimension.member("prop").text()),
-                           {}};
+        SaleDimension sale{
+            dimension.member("fid").text(), jsonEscaped(dimension.member("prop").text()), {}};
         for (const JsonNode& value : dimension.member("value").items()) {
             const std::string name = jsonEscaped(value.member("name").text());
             sale.values.push_back(name);
