@@ -88,10 +88,10 @@ TEST(CurrentPageReader, DesktopPageGivesTheMarkedPagesValues) {
     EXPECT_EQ(item.priceRanges, "1:9.90`10:8.80");
     EXPECT_EQ(item.isSkuTradeSupported, "0");
     const std::string skuArray = buildSkuArray(alibaba.skuMap, "{}", alibaba.saleDimensions);
-    EXPECT_NE(skuArray.find(R"({""3216"":""红色"",""450"":""M""})"), std::string::npos)
-        << skuArray;
-    EXPECT_EQ(buildSkuPictures(alibaba, ""),
-              R"({""3216"":[{""天蓝"":""img/ibank/blue.jpg""},{""红色"":""img/ibank/red.jpg""},]})");
+    EXPECT_NE(skuArray.find(R"({""3216"":""红色"",""450"":""M""})"), std::string::npos) << skuArray;
+    EXPECT_EQ(
+        buildSkuPictures(alibaba, ""),
+        R"({""3216"":[{""天蓝"":""img/ibank/blue.jpg""},{""红色"":""img/ibank/red.jpg""},]})");
 }
 
 TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
@@ -106,8 +106,9 @@ TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
     EXPECT_EQ(taobao.sourceCatId, "1046716");
     // Keys with a quote or a backslash as the marked page's script writes them.
     EXPECT_EQ(taobao.skuKeys, SkuKeys::OneWithPrices);
-    EXPECT_EQ(texts(taobao.skuVariants),
-              (std::vector<std::string>{R"(5\"寸||300|35.00)", R"(A\\B||60|38.50)", "蓝色||500|39"}));
+    EXPECT_EQ(
+        texts(taobao.skuVariants),
+        (std::vector<std::string>{R"(5\"寸||300|35.00)", R"(A\\B||60|38.50)", "蓝色||500|39"}));
     EXPECT_EQ(taobao.referencePrice, "");  // no currentPrices
     EXPECT_EQ(taobao.province, "上海");
     EXPECT_EQ(taobao.city, "上海");
@@ -182,8 +183,8 @@ TEST(MarkedPageReader, BareKeysAndOneValueObjectsWithoutPrices) {
     EXPECT_TRUE(alibaba.skuMap.starts_with(R"("黑色":{"specId":"6e5a0b")")) << alibaba.skuMap;
 
     // A page that a reading already matches keeps exactly its variants.
-    const DetailPageValues sku2 = readDetailPage(detailFixture("taobao_sku.html"),
-                                                 PackageKind::Taobao);
+    const DetailPageValues sku2 =
+        readDetailPage(detailFixture("taobao_sku.html"), PackageKind::Taobao);
     EXPECT_EQ(sku2.skuKeys, SkuKeys::TwoWithPrices);
     EXPECT_EQ(sku2.skuVariants.size(), 3U);
 }
