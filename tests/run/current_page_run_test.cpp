@@ -36,8 +36,7 @@ protected:
                          itemProperty("适用季节", "20603", {{"春季", "3232483"}}),
                      }));
         for (const char* path : {"/pic/main1.jpg", "/pic/main2.jpg", "/pic/main3.jpg",
-                                        "/img/ibank/red.jpg", "/img/ibank/blue.jpg",
-                                        "/pic/desc1.jpg"}) {
+                                 "/img/ibank/red.jpg", "/img/ibank/blue.jpg", "/pic/desc1.jpg"}) {
             FakeResponse picture;
             picture.contentType = "image/jpeg";
             picture.body = fakeJpeg(path, 9000);
@@ -45,8 +44,8 @@ protected:
             m_pictures.push_back(picture.body);
         }
         FakeResponse description;
-        description.body = offerDetailsScript("<p>纯棉<img src=\"" + at("/pic/desc1.jpg") +
-                                              "\"></p>");
+        description.body =
+            offerDetailsScript("<p>纯棉<img src=\"" + at("/pic/desc1.jpg") + "\"></p>");
         m_market.serve("/desc/offer.js", description);
     }
 
@@ -55,8 +54,8 @@ protected:
     // The current page of the fixture, its addresses on the fake marketplace.
     void serveCurrentPage(const std::string& id, const std::string& contentType) {
         FakeResponse page;
-        page.body = replaceAll(readFixture("detail/current_offer.html"), kFixtureOrigin,
-                               m_market.origin());
+        page.body =
+            replaceAll(readFixture("detail/current_offer.html"), kFixtureOrigin, m_market.origin());
         page.contentType = contentType;
         m_market.serve("/offer/" + id + ".html", page);
     }
@@ -65,8 +64,8 @@ protected:
     void serveMarkedPage(const std::string& id) {
         std::string gallery;
         for (const char* main : {"/pic/main1.jpg", "/pic/main2.jpg", "/pic/main3.jpg"}) {
-            gallery += "<li data-imgs='{\"preview\":\"x.jpg\",\"original\":\"" + at(main) +
-                       "\"}'></li>\n";
+            gallery +=
+                "<li data-imgs='{\"preview\":\"x.jpg\",\"original\":\"" + at(main) + "\"}'></li>\n";
         }
         FakeResponse page;
         page.body = toGbk(
@@ -146,9 +145,9 @@ TEST_F(CurrentPageRunTest, TaobaoRowEqualsTheMarkedPagesRow) {
         }
         EXPECT_TRUE(entries[3].ends_with(":2:0:1627207:28326")) << entries[3];
     }
-    EXPECT_EQ(fileBytes(current[20].substr(current[20].find("file://") + 7,
-                                           current[20].find("\"></p>") -
-                                               current[20].find("file://") - 7)),
+    EXPECT_EQ(fileBytes(current[20].substr(
+                  current[20].find("file://") + 7,
+                  current[20].find("\"></p>") - current[20].find("file://") - 7)),
               m_pictures[5]);
 }
 
