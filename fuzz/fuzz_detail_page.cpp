@@ -1,15 +1,20 @@
-// A detail page as the marketplace might send it: read for both package kinds, the basic
-// values, the price tiers, the SKU list and array and the description's script answers.
+// A detail page as the marketplace might send it: read for both package kinds (by the marked
+// page's reader and, where the page carries a data object, the current page's), the basic
+// values, the price tiers, the SKU list and array and the description's script answers; and
+// the bytes as an object literal on their own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "harvest/current_page_reader.h"
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
 #include "harvest/detail_page_reader.h"
 #include "harvest/sale_properties.h"
 #include "text/encoding.h"
+#include "text/json_literal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -25,8 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wizard.priceOperator = "乘";
         wizard.priceOperand = 1.2;
         quobix::buildSkuList(values, wizard);
-        quobix::buildSkuArray(values.skuMap, item.productFeatureList);
+        quobix::buildSkuArray(values.skuMap, item.productFeatureList, values.saleDimensions);
         quobix::buildSkuPictures(values, page);
+        quobix::readMarkedPage(page, kind);
+    }
+    quobix::splitLocation(page);
+
+    const quobix::JsonLiteral literal(page);
+    constexpr std::array<std::string_view, 3> kNames{"offerTitle", "skuInfoMap", "price"};
+    for (const quobix::JsonNode& node : literal.root().firstMembers(kNames)) {
+        for (const auto& [name, member] : node.members()) {
+            member.text();
+        }
+        for (const quobix::JsonNode& item : node.items()) {
+            item.text();
+        }
     }
     quobix::unpackOfferDetails(page);
     quobix::unpackVarDesc(page);

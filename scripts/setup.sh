@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format ccache
   # core library
   libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev libminizip-dev
-  libsimpleini-dev libxlsxwriter-dev
+  libsimpleini-dev libxlsxwriter-dev libjsoncpp-dev
   # command line
   libcli11-dev
   # tests and benchmarks

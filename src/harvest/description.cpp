@@ -16,6 +16,13 @@ constexpr std::string_view kVarDescRight = "';";
 constexpr std::string_view kRelativeSource = "=\"//";
 constexpr std::string_view kAbsoluteSource = "=\"http://";
 
+// An error page is HTML too: only a successful answer counts.
+bool isHtmlAnswer(const web::FetchedPage& answer) {
+    const std::size_t start = answer.text.find_first_not_of(" \t\r\n");
+    return answer.status >= 200 && answer.status < 300 && start != std::string::npos &&
+           answer.text[start] == '<';
+}
+
 }  // namespace
 
 std::string unpackOfferDetails(std::string_view answer) {
@@ -31,14 +38,18 @@ std::string unpackVarDesc(std::string_view answer) {
                       kAbsoluteSource);
 }
 
-std::string fetchDescription(std::string_view address) {
+std::string fetchDescription(std::string_view address, bool plainHtml) {
     if (address.empty()) {
         return {};
     }
     std::string description = unpackOfferDetails(web::fetchTextToFirstZero(address));
     if (description.empty()) {
         // Asked once more: an answer cut short on the way gets a second chance too.
-        description = unpackVarDesc(web::fetchTextToFirstZero(address));
+        web::FetchedPage answer = web::fetchPageToFirstZero(address);
+        description = unpackVarDesc(answer.text);
+        if (description.empty() && plainHtml && isHtmlAnswer(answer)) {
+            description = std::move(answer.text);
+        }
     }
     return replaceAll(description, "\"", "\"\"");
 }

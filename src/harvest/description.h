@@ -23,9 +23,10 @@ std::string unpackOfferDetails(std::string_view answer);
 std::string unpackVarDesc(std::string_view answer);
 
 // The description at `address`, every double quote doubled: the offer_details form, else
-// (after a second request to the same address) the var desc form. "" when the address is
-// empty, the requests fail or neither form is in the answer.
-std::string fetchDescription(std::string_view address);
+// (after a second request to the same address) the var desc form, else, when `plainHtml`
+// allows it, the second answer itself if it is a successful answer that opens with a tag.
+// "" when the address is empty, the requests fail or no form fits the answer.
+std::string fetchDescription(std::string_view address, bool plainHtml = false);
 
 // "scheme://detail host/offer/ID.html", https unless the detail host is a full origin; ""
 // when the detail host is empty.

@@ -3,8 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "harvest/current_page_reader.h"
 #include "text/pattern.h"
 #include "text/strings.h"
+#include "text/text_between.h"
 
 namespace quobix {
 namespace {
@@ -30,6 +32,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTitleEn
 constexpr std::string_view kItemEnd = "，";  // closes every item of the attribute sentence
 constexpr std::string_view kTierSeparator = "`";
 constexpr std::string_view kTermOfferProcess = "180";
+
+constexpr std::string_view kAntiRobotTitle = "验证码拦截";
+constexpr std::string_view kAntiRobotPath = "/punish";
+constexpr std::string_view kMarkedPageTitleEnd = "的详细页面。";
 
 }  // namespace
 
@@ -60,7 +66,17 @@ std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts) {
 
 bool isSecurityCheck(std::string_view page, const Hosts& hosts) {
     const std::string host = hosts.hostName(HostKey::Security);
-    return !host.empty() && page.find(host) != std::string_view::npos;
+    return (!host.empty() && page.find(host) != std::string_view::npos) || isAntiRobotAnswer(page);
+}
+
+bool isAntiRobotAnswer(std::string_view page) {
+    const std::string title = textBetween(page, "<title>", "</title>", 0, true);
+    if (title.find(kAntiRobotTitle) != std::string::npos) {
+        return true;
+    }
+    return findIgnoreCase(page, kAntiRobotPath) != std::string_view::npos &&
+           page.find(kMarkedPageTitleEnd) == std::string_view::npos &&
+           currentPageLiteral(page).empty();
 }
 
 std::string decodeTitleEntities(std::string_view title) {

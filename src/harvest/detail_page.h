@@ -27,9 +27,14 @@ std::string fetchDetailPage(std::string_view offerId, const Hosts& hosts);
 // The address fetchDetailPage requests for the offer; "" when it would request nothing.
 std::string detailPageAddress(std::string_view offerId, const Hosts& hosts);
 
-// True when the page mentions the security-check host (case-sensitive). An empty host
-// never matches.
+// True when the page mentions the security-check host (case-sensitive; an empty host never
+// matches), or is the marketplace's anti-robot answer (isAntiRobotAnswer).
 bool isSecurityCheck(std::string_view page, const Hosts& hosts);
+
+// The answer the marketplace gives a client it takes for a robot instead of the offer: a page
+// titled "验证码拦截", or a page without offer data that loads its slider from a "/punish"
+// path.
+bool isAntiRobotAnswer(std::string_view page);
 
 // The title's entities decoded with the marketplace's fixed table. "&amp;" becomes a space
 // and "&quot;" a doubled quote, ready for the quoted title field.

@@ -1,7 +1,10 @@
 #include "harvest/detail_page_reader.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
+#include "harvest/current_page_reader.h"
 #include "text/pattern.h"
 #include "text/text_between.h"
 #include "text/utf8.h"
@@ -14,7 +17,10 @@ constexpr std::string_view kTitleLeft = "。这是";
 constexpr std::string_view kTitleRight = "的详细页面。";
 constexpr std::string_view kStockLeft = "max#引号:#引号";
 constexpr std::string_view kStockRight = "#引号";
+// The configuration keys are quoted on older pages ('catid':'305') and bare on later ones
+// (catid:'305'); the quoted form is looked for first.
 constexpr std::string_view kCatIdLeft = "catid':'";
+constexpr std::string_view kBareCatIdLeft = "catid:'";
 constexpr std::string_view kCatIdRight = "'";
 constexpr std::string_view kAttributesLeft = "详细页面。";
 constexpr std::string_view kAttributesRight = "。我们还为";
@@ -34,6 +40,7 @@ constexpr std::string_view kSingleMinimumRight = "</span>";
 constexpr std::string_view kSinglePriceLeft = "&yen;</span>\r\n    <span class=#引号value#引号>";
 constexpr std::string_view kSinglePriceRight = "</span>";
 constexpr std::string_view kUnitLeft = "unit':'";
+constexpr std::string_view kBareUnitLeft = "unit:'";
 constexpr std::string_view kUnitRight = "'";
 constexpr std::string_view kDisplayedPriceLeft = "<td class=#引号de-value#引号>&yen;";
 constexpr std::string_view kDisplayedPriceRight = "</td>";
@@ -52,13 +59,39 @@ constexpr std::array<SkuReading, 4> kSkuReadings{{
      R"re("(.[^"]*?)":{[^{]*?canBookCount":([^{]*?),[^{]*?discountPrice":"(.*?)".*?})re"},
     {SkuKeys::One, R"re("(.[^"]*?)":{"canBookCount":(.*?),.*?})re"},
 }};
+// Variant objects of one-value keys that open with another field than canBookCount and
+// carry no price (the specId marks a variant object): read as the last reading's are, at the
+// reference price, and only when none of the four readings finds anything.
+constexpr std::string_view kLooseOneValuePattern =
+    R"re("([^"]+)":{(?=[^{}]*?"specId":)[^{}]*?"canBookCount":([^,}]*)[^{}]*})re";
+constexpr std::string_view kKeySeparator = "&gt;";
+
 constexpr std::string_view kReferencePriceLeft = "refPrice':'";
+constexpr std::string_view kBareReferencePriceLeft = "refPrice:'";
 constexpr std::string_view kReferencePriceRight = "'";
 
 constexpr std::string_view kSkuMapLeft = "skuMap#引号:{";
+constexpr std::string_view kBareSkuMapLeft = "skuMap:{";
 constexpr std::string_view kSkuMapRight = "}}";
 constexpr std::string_view kSkuPicturePattern = R"re((img.*?)","name":"(.*?)"})re";
 constexpr std::string_view kSkuPicturePropertyPattern = R"re(imageUrl.*?prop":"(.*?)")re";
+
+// The value after the quoted key, else after the bare one.
+std::string configurationValue(std::string_view page, std::string_view quotedLeft,
+                               std::string_view bareLeft, std::string_view right) {
+    std::string value = textBetween(page, quotedLeft, right);
+    return value.empty() ? textBetween(page, bareLeft, right) : value;
+}
+
+std::vector<SkuVariant> looseOneValueVariants(std::string_view page) {
+    std::vector<SkuVariant> variants;
+    for (const Match& match : patternSearch(page, kLooseOneValuePattern)) {
+        if (match.group(1).find(kKeySeparator) == std::string::npos) {
+            variants.push_back({match.group(1), {}, match.group(2), {}});
+        }
+    }
+    return variants;
+}
 
 SkuVariant skuVariantOf(const Match& match, SkuKeys keys) {
     if (keys == SkuKeys::TwoWithPrices || keys == SkuKeys::Two) {
@@ -80,10 +113,17 @@ void readSaleProperties(std::string_view page, PackageKind kind, DetailPageValue
             }
             break;
         }
-        values.referencePrice = textBetween(page, kReferencePriceLeft, kReferencePriceRight);
+        if (values.skuKeys == SkuKeys::None) {
+            values.skuVariants = looseOneValueVariants(page);
+            if (!values.skuVariants.empty()) {
+                values.skuKeys = SkuKeys::One;
+            }
+        }
+        values.referencePrice = configurationValue(page, kReferencePriceLeft,
+                                                   kBareReferencePriceLeft, kReferencePriceRight);
         return;
     }
-    values.skuMap = textBetween(page, kSkuMapLeft, kSkuMapRight);
+    values.skuMap = configurationValue(page, kSkuMapLeft, kBareSkuMapLeft, kSkuMapRight);
     for (const Match& match : patternSearch(page, kSkuPicturePattern)) {
         values.skuPictures.push_back({match.group(1), match.group(2)});
     }
@@ -118,11 +158,16 @@ void readPictures(std::string_view page, PackageKind kind, DetailPageValues& val
 }  // namespace
 
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
+    std::optional<DetailPageValues> current = readCurrentPage(page, kind);
+    return current ? std::move(*current) : readMarkedPage(page, kind);
+}
+
+DetailPageValues readMarkedPage(std::string_view page, PackageKind kind) {
     DetailPageValues values;
     values.title =
         std::string(utf8Prefix(textBetween(page, kTitleLeft, kTitleRight), kMaxTitleBytes));
     values.stock = textBetween(page, kStockLeft, kStockRight);
-    values.sourceCatId = textBetween(page, kCatIdLeft, kCatIdRight);
+    values.sourceCatId = configurationValue(page, kCatIdLeft, kBareCatIdLeft, kCatIdRight);
     values.attributeSentence = textBetween(page, kAttributesLeft, kAttributesRight);
     readSaleProperties(page, kind, values);
     readDescription(page, values);
@@ -140,7 +185,7 @@ DetailPageValues readDetailPage(std::string_view page, PackageKind kind) {
     }
     values.singleMinimum = textBetween(page, kSingleMinimumLeft, kSingleMinimumRight);
     values.singlePrice = textBetween(page, kSinglePriceLeft, kSinglePriceRight);
-    values.unit = textBetween(page, kUnitLeft, kUnitRight);
+    values.unit = configurationValue(page, kUnitLeft, kBareUnitLeft, kUnitRight);
     values.displayedPrice = textBetween(page, kDisplayedPriceLeft, kDisplayedPriceRight);
     return values;
 }

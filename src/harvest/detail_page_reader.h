@@ -1,7 +1,10 @@
 #pragma once
-// Every read of the offer-detail page that the basic-value stage needs, in one place. The
-// marketplace has changed its page layout before; a new layout gets a new reader that fills
-// the same values, and the logic in detail_page.cpp stays as it is.
+// Every read of the offer-detail page that the stages need, in one place. The marketplace
+// has changed its page layout more than once; each layout has its own reader that fills the
+// same values, and the logic in the stages stays as it is. This one reads the marked page
+// (the description meta sentence, the quoted or unquoted configuration keys, the variant
+// map); current_page_reader.h reads the page whose data is one object literal, and
+// readDetailPage picks the reader that fits the page.
 
 #include <cstddef>
 #include <string>
@@ -43,6 +46,20 @@ struct ColourPicture {
     std::string value;  // the colour value's name as the page gives it
 };
 
+// An attribute's 1688 feature id as the page names it (商机助理 kind).
+struct PageFeature {
+    std::string name;
+    std::string fid;
+};
+
+// A sale dimension with its 1688 feature id and its value names, in page order, as the
+// page names them (商机助理 kind).
+struct SaleDimension {
+    std::string fid;
+    std::string prop;
+    std::vector<std::string> values;
+};
+
 // The longest title taken from a page, in UTF-8 bytes: far beyond any real offer's (the
 // marketplace's own titles stay under a hundred characters), so only a broken or hostile page
 // is cut, at a character boundary, and title cleaning never meets a title longer than this.
@@ -53,7 +70,7 @@ inline constexpr std::size_t kMaxTitleBytes = 2000;
 struct DetailPageValues {
     std::string title;              // between "。这是" and "的详细页面。"
     std::string stock;              // the first "max":"..." value
-    std::string sourceCatId;        // catid':'...'
+    std::string sourceCatId;        // catid':'...' (or catid:'...')
     std::string attributeSentence;  // between "详细页面。" and "。我们还为"
 
     // Taobao Assistant kind only.
@@ -65,23 +82,29 @@ struct DetailPageValues {
     std::vector<DataRangeTier> dataRanges;  // every data-range attribute, in page order
     std::string singleMinimum;              // after "&ge;" (single-price block)
     std::string singlePrice;                // the value cell after "&yen;</span>"
-    std::string unit;                       // unit':'...'
+    std::string unit;                       // unit':'...' (or unit:'...')
     std::string displayedPrice;             // <td class="de-value">&yen;...</td>
 
     // Sale properties and prices.
     // Taobao Assistant kind: the variants of the first reading that matched, in page order,
-    // and the reference price (refPrice':'...').
+    // and the reference price (refPrice':'...' or refPrice:'...').
     SkuKeys skuKeys = SkuKeys::None;
     std::vector<SkuVariant> skuVariants;
     std::string referencePrice;
-    // 商机助理 kind: the variant map's inside (between "skuMap":{ and }}), the pictured
+    // 商机助理 kind: the variant map's inside (between "skuMap":{ or skuMap:{ and }}), the pictured
     // variant values in page order, and the name of the pictured sale property.
     std::string skuMap;
     std::vector<SkuPicture> skuPictures;
     std::string skuPictureProperty;
+    // 商机助理 kind: the feature ids the page itself names for its attributes and sale
+    // dimensions; the marked page names none.
+    std::vector<PageFeature> attributeFeatures;
+    std::vector<SaleDimension> saleDimensions;
 
     // Description, both kinds.
     std::string descriptionAddress;  // between data-tfs-url=" and the next "
+    // The address may answer the description as plain HTML rather than in a script.
+    bool descriptionMayBeHtml = false;
 
     // Pictures, in page order: the variant values' pictures (Taobao Assistant kind) and every
     // main picture of the offer (both kinds; the stage decides how many it keeps).
@@ -89,7 +112,12 @@ struct DetailPageValues {
     std::vector<std::string> mainPictureAddresses;
 };
 
-// Reads the values of the given package kind; the other kind's values stay empty.
+// Reads the values of the given package kind; the other kind's values stay empty. A page
+// that carries the current layout's data object is read by its reader, any other page by
+// readMarkedPage.
 DetailPageValues readDetailPage(std::string_view page, PackageKind kind);
+
+// The marked page's reader alone.
+DetailPageValues readMarkedPage(std::string_view page, PackageKind kind);
 
 }  // namespace quobix

@@ -94,10 +94,20 @@ void lookUpChildren(SpuAnswers& answers, const std::string& working, const Attri
     answers.lookUp({fid, vid}, {child.fid, childVid});
 }
 
+std::string pageFeatureId(std::span<const PageFeature> pageFeatures, std::string_view name) {
+    for (const PageFeature& feature : pageFeatures) {
+        if (feature.name == name) {
+            return feature.fid;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string matchFeatures(std::string_view sourceCatId, std::string_view attributeText,
-                          std::string& formPage, const Hosts& hosts) {
+                          std::string& formPage, const Hosts& hosts,
+                          std::span<const PageFeature> pageFeatures) {
     std::string working(attributeText);
     SpuAnswers answers(sourceCatId, formPage, hosts);
     std::vector<Attribute> kept;
@@ -121,10 +131,14 @@ std::string matchFeatures(std::string_view sourceCatId, std::string_view attribu
         }
     }
 
-    // The SPU answers now in the Form page name what the form itself did not define.
+    // What the form itself did not define: the page's own id, else what the SPU answers now
+    // in the Form page name.
     for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
         const Attribute& attribute = *at;
-        const std::string fid = findNamedFeatureId(formPage, attribute.name);
+        std::string fid = pageFeatureId(pageFeatures, attribute.name);
+        if (fid.empty()) {
+            fid = findNamedFeatureId(formPage, attribute.name);
+        }
         if (fid.empty()) {
             replaceItem(working, attribute.item, kItemEnd);
         } else {
@@ -142,8 +156,9 @@ void featureMatchingStage(ItemWork& work, const RunInputs& inputs) {
     ItemRecord& item = work.item;
     work.featureDefinitionPage =
         requestPostingForm(item.sourceCatId, work.options.postingFormTemplate, inputs.hosts);
-    item.attributeList = matchFeatures(item.sourceCatId, item.attributeList,
-                                       work.featureDefinitionPage, inputs.hosts);
+    item.attributeList =
+        matchFeatures(item.sourceCatId, item.attributeList, work.featureDefinitionPage,
+                      inputs.hosts, values.attributeFeatures);
     item.productFeatureList =
         buildFeatureList(item.attributeList, item.priceRanges, values.unit, values.displayedPrice);
 }

@@ -4,6 +4,7 @@
 // attributes that depend on a parent resolved through the SPU look-up, the rest dropped.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,14 @@ inline constexpr std::size_t kMaxSpuTextBytes = 4u << 20;
 // The Feature list: `attributeText` ("，" + items joined by "，" + "，") with every item the
 // definitions resolve rewritten as ""fid"":""value"" (quotes doubled for the quoted field) and
 // every other item removed, so "，，" when none is left. An attribute with children in the form
-// sends SPU look-ups whose answers are appended to `formPage`; an attribute the form does not
-// define is then looked up in those answers too.
+// sends SPU look-ups whose answers are appended to `formPage`. An attribute the form does not
+// define takes the feature id the offer page names for it (`pageFeatures`, by attribute
+// name), and only without one is looked up in the SPU answers: the form's definition is the
+// category's own word, the page's id is exact for this offer, and the SPU search is a loose
+// one over whatever the answers hold.
 std::string matchFeatures(std::string_view sourceCatId, std::string_view attributeText,
-                          std::string& formPage, const Hosts& hosts);
+                          std::string& formPage, const Hosts& hosts,
+                          std::span<const PageFeature> pageFeatures = {});
 
 // 商机助理 kind: requests the posting form for the item's category into featureDefinitionPage,
 // maps the attribute text, and builds productFeatureList from the mapped text.

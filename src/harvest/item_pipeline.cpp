@@ -60,7 +60,9 @@ void descriptionStage(ItemWork& work, const RunInputs& inputs) {
     if (work.log) {
         work.log(descriptionStartMessage(work.workerNumber, work.itemNumber, work.total));
     }
-    work.item.description = fetchDescription(pageValuesOf(work, inputs.kind).descriptionAddress);
+    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
+    work.item.description =
+        fetchDescription(values.descriptionAddress, values.descriptionMayBeHtml);
     if (work.log) {
         work.log(descriptionDoneMessage(work.workerNumber, work.itemNumber, work.total));
     }

@@ -1,5 +1,6 @@
 #include "harvest/sale_properties.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,10 +58,32 @@ std::string quotedPair(std::string_view id, std::string_view value) {
     return "\"" + std::string(id) + "\":\"" + std::string(value) + "\"";
 }
 
+// The page's id for a key's value: that of the dimension at the value's place in the key when
+// it lists the value, else of the first dimension that does.
+std::string dimensionId(std::span<const SaleDimension> dimensions, std::size_t place,
+                        const std::string& value) {
+    const auto lists = [&value](const SaleDimension& dimension) {
+        return std::find(dimension.values.begin(), dimension.values.end(), value) !=
+               dimension.values.end();
+    };
+    if (place < dimensions.size() && lists(dimensions[place])) {
+        return dimensions[place].fid;
+    }
+    const auto found = std::find_if(dimensions.begin(), dimensions.end(), lists);
+    return found == dimensions.end() ? std::string() : found->fid;
+}
+
+std::string orDimensionId(std::string id, std::span<const SaleDimension> dimensions,
+                          std::size_t place, const std::string& value) {
+    return id.empty() ? dimensionId(dimensions, place, value) : id;
+}
+
 // Names one key's values by their feature ids, in place.
-void nameKeyValues(std::string& text, const std::string& key, std::string_view featureList) {
+void nameKeyValues(std::string& text, const std::string& key, std::string_view featureList,
+                   std::span<const SaleDimension> dimensions) {
     if (key.find(kKeySeparator) == std::string::npos) {
-        const std::string id = featureId(featureEntries(featureList, key), 0);
+        const std::string id =
+            orDimensionId(featureId(featureEntries(featureList, key), 0), dimensions, 0, key);
         text = replaceAll(text, "\"" + key + "\"", quotedPair(id, key));
         return;
     }
@@ -68,14 +91,16 @@ void nameKeyValues(std::string& text, const std::string& key, std::string_view f
     const std::string& first = values[0];
     const std::string second = values.size() > 1 ? values[1] : std::string();
 
-    const std::string firstId = featureId(featureEntries(featureList, first), 0);
+    const std::string firstId =
+        orDimensionId(featureId(featureEntries(featureList, first), 0), dimensions, 0, first);
     // "&gt" without its ";": the ";" is left in front of the second value and marks it.
     text = replaceAll(text, "\"" + first + "&gt", quotedPair(firstId, first) + ",");
 
     // A second value also turns up inside longer values ("L" in "XL"); its own entry is then
     // the second one found.
     const std::vector<Match> entries = featureEntries(featureList, second);
-    const std::string secondId = featureId(entries, entries.size() >= 2 ? 1 : 0);
+    const std::string secondId =
+        orDimensionId(featureId(entries, entries.size() >= 2 ? 1 : 0), dimensions, 1, second);
     text = replaceAll(text, ";" + second + "\"", quotedPair(secondId, second));
 }
 
@@ -111,7 +136,8 @@ SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions
     return result;
 }
 
-std::string buildSkuArray(std::string_view skuMap, std::string_view featureList) {
+std::string buildSkuArray(std::string_view skuMap, std::string_view featureList,
+                          std::span<const SaleDimension> dimensions) {
     if (skuMap.empty()) {
         return "[]";
     }
@@ -125,7 +151,7 @@ std::string buildSkuArray(std::string_view skuMap, std::string_view featureList)
     text += "]";
 
     for (const Match& match : patternSearch(text, R"re(butes":{"(.*?)"})re")) {
-        nameKeyValues(text, match.group(1), featureList);
+        nameKeyValues(text, match.group(1), featureList, dimensions);
     }
     return replaceAll(text, "\"", "\"\"");
 }
@@ -139,7 +165,15 @@ std::string buildSkuPictures(const DetailPageValues& values,
     for (const SkuPicture& picture : values.skuPictures) {
         collected.insert(0, "{\"\"" + picture.value + "\"\":\"\"" + picture.address + "\"\"},");
     }
-    const std::string fid = pictureFeatureId(featureDefinitionPage, values.skuPictureProperty);
+    std::string fid = pictureFeatureId(featureDefinitionPage, values.skuPictureProperty);
+    if (fid.empty()) {
+        for (const SaleDimension& dimension : values.saleDimensions) {
+            if (dimension.prop == values.skuPictureProperty) {
+                fid = dimension.fid;
+                break;
+            }
+        }
+    }
     return "{\"\"" + fid + "\"\":[" + collected + "]}";
 }
 
@@ -157,7 +191,8 @@ void skuArrayStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     const DetailPageValues& values = pageValuesOf(work, inputs.kind);
-    work.item.skuArray = buildSkuArray(values.skuMap, work.item.productFeatureList);
+    work.item.skuArray =
+        buildSkuArray(values.skuMap, work.item.productFeatureList, values.saleDimensions);
     work.item.skuPics = buildSkuPictures(values, work.featureDefinitionPage);
 }
 

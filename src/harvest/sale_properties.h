@@ -3,6 +3,7 @@
 // price, the 商机助理 kind's SKU array and SKU pictures. The page reads live in
 // detail_page_reader.h; this shapes what they return.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,14 +28,17 @@ SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions
 
 // The 商机助理 SKU array: the variant map rewritten as a JSON array of objects whose
 // "specAttributes" name each value by its 1688 feature id, looked up in the feature list
-// (productFeatureList; a value it does not list gets an empty id), with canBookCount written
-// as amountOnSale and every double quote doubled for the quoted field. "[]" when the page has
-// no variant map.
-std::string buildSkuArray(std::string_view skuMap, std::string_view featureList);
+// (productFeatureList), with canBookCount written as amountOnSale and every double quote
+// doubled for the quoted field. A value the feature list does not give an id takes the id of
+// the page's sale dimension that lists it (a key's first value the first dimension's, its
+// second value the second's), else an empty id. "[]" when the page has no variant map.
+std::string buildSkuArray(std::string_view skuMap, std::string_view featureList,
+                          std::span<const SaleDimension> dimensions = {});
 
 // The 商机助理 SKU pictures: the pictured values, the last first, under the feature id that
 // the feature-definition page (the 1688 posting form's answer for the item's category) gives
-// the pictured sale property. "" when the page pictures no variant.
+// the pictured sale property, else the id the page itself gives that dimension. "" when the
+// page pictures no variant.
 std::string buildSkuPictures(const DetailPageValues& values,
                              std::string_view featureDefinitionPage);
 

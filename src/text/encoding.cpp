@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/strings.h"
 #include "text/utf8.h"
 
 namespace quobix {
@@ -271,14 +272,42 @@ std::size_t gbkLength(std::string_view utf8) {
     return allAscii ? length : utf8ToGbk(utf8).size();
 }
 
+std::string metaCharset(std::string_view body) {
+    const std::string_view head = body.substr(0, kCharsetScanBytes);
+    constexpr std::string_view kMeta = "<meta";
+    constexpr std::string_view kCharset = "charset";
+    for (std::size_t at = findIgnoreCase(head, kMeta); at != std::string_view::npos;
+         at = findIgnoreCase(head, kMeta, at + kMeta.size())) {
+        const std::size_t end = head.find('>', at);
+        const std::string_view tag =
+            head.substr(at, end == std::string_view::npos ? head.size() - at : end - at);
+        for (std::size_t name = findIgnoreCase(tag, kCharset); name != std::string_view::npos;
+             name = findIgnoreCase(tag, kCharset, name + kCharset.size())) {
+            std::size_t pos = tag.find_first_not_of(" \t\r\n", name + kCharset.size());
+            if (pos == std::string_view::npos || tag[pos] != '=') {
+                continue;
+            }
+            pos = tag.find_first_not_of(" \t\r\n\"'", pos + 1);
+            if (pos == std::string_view::npos) {
+                break;
+            }
+            const std::size_t stop = tag.find_first_of(" \t\r\n\"';/", pos);
+            return std::string(
+                tag.substr(pos, stop == std::string_view::npos ? tag.size() - pos : stop - pos));
+        }
+    }
+    return {};
+}
+
 std::string pageText(std::string_view body, std::string_view charset) {
+    const std::string declared = charset.empty() ? metaCharset(body) : std::string(charset);
     std::string bytes(body);
     for (char& c : bytes) {
         if (c == '\0') {
             c = ' ';
         }
     }
-    if (charsetIsUtf8(charset)) {
+    if (charsetIsUtf8(declared)) {
         return sanitizeUtf8(bytes);
     }
     return gbkToUtf8(bytes);

@@ -35,9 +35,19 @@ std::string_view cutGbk(std::string_view gbk, std::size_t limit);
 // as the product's "length in bytes" rules count.
 std::size_t gbkLength(std::string_view utf8);
 
+// How far into a body a page's own charset declaration is looked for: as far as a browser
+// looks before it decides.
+inline constexpr std::size_t kCharsetScanBytes = 1024;
+
+// The charset that a <meta charset="..."> or <meta http-equiv="Content-Type"
+// content="...; charset=..."> tag within the first kCharsetScanBytes of `body` names, as
+// written; "" when there is none.
+std::string metaCharset(std::string_view body);
+
 // A response body as a page: every zero byte becomes a space, then the bytes are decoded
-// with the declared charset ("utf-8", "gbk", "gb2312", "gb18030", any case), and as GBK
-// when the charset is empty or unknown.
+// with the declared charset ("utf-8", "gbk", "gb2312", "gb18030", any case; when the answer
+// declares none, the page's own meta tag), and as GBK when there is none or it is unknown.
+// Bytes that are not UTF-8 in a page declared UTF-8 become U+FFFD.
 std::string pageText(std::string_view body, std::string_view charset = {});
 
 }  // namespace quobix

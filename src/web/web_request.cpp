@@ -151,9 +151,14 @@ std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines
 }
 
 std::string fetchTextToFirstZero(std::string_view url) {
-    const PlainAnswer answer = fetchPlain(url);
-    return pageText(std::string_view(answer.body).substr(0, answer.body.find('\0')),
-                    answer.charset);
+    return fetchPageToFirstZero(url).text;
+}
+
+FetchedPage fetchPageToFirstZero(std::string_view url) {
+    PlainAnswer answer = fetchPlain(url);
+    return {
+        pageText(std::string_view(answer.body).substr(0, answer.body.find('\0')), answer.charset),
+        std::move(answer.failure), answer.status};
 }
 
 }  // namespace quobix::web

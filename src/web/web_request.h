@@ -65,5 +65,7 @@ std::string pageTextOfAnswer(std::string_view body, std::string_view headerLines
 // zeros): Web request with the address alone, the body cut before its first zero byte, then
 // decoded like a page. UTF-8 text.
 std::string fetchTextToFirstZero(std::string_view url);
+// The same with the failure and the status of the answer.
+FetchedPage fetchPageToFirstZero(std::string_view url);
 
 }  // namespace quobix::web

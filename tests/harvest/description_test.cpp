@@ -79,6 +79,36 @@ TEST_F(DescriptionFetch, BothScriptFormsAndWhatGivesNoDescription) {
     EXPECT_TRUE(m_market.requests().empty());
 }
 
+// The current offer page's description address may answer the HTML itself.
+TEST_F(DescriptionFetch, PlainHtmlWhereThePageAllowsIt) {
+    struct Case {
+        std::string name;
+        test::FakeResponse response;
+        bool plainHtml;
+        std::string description;
+    };
+    test::FakeResponse html;
+    html.body = "\r\n<div class=\"desc\"><img src=\"https://x/1.jpg\">纯棉</div>";
+    html.contentType = "text/html; charset=utf-8";
+    test::FakeResponse missing = html;
+    missing.status = 404;
+    test::FakeResponse script = answer(test::toGbk(R"(var offer_details={"content":"<p>x</p>"};)"));
+    test::FakeResponse text = html;
+    text.body = "not html";
+    const std::vector<Case> cases{
+        {"plain HTML, quotes doubled", html, true,
+         "\r\n<div class=\"\"desc\"\"><img src=\"\"https://x/1.jpg\"\">纯棉</div>"},
+        {"not for the marked page's address", html, false, ""},
+        {"an error page is no description", missing, true, ""},
+        {"the script form still comes first", script, true, "<p>x</p>"},
+        {"an answer that is no HTML", text, true, ""},
+    };
+    for (const Case& c : cases) {
+        m_market.serve("/desc", c.response);
+        EXPECT_EQ(fetchDescription(address("/desc"), c.plainHtml), c.description) << c.name;
+    }
+}
+
 TEST_F(DescriptionFetch, TheReaderFindsTheAddressForBothKinds) {
     const std::string page = pageWith("https://itemcdn.example/desc/1.html?x=1");
     for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {

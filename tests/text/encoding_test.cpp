@@ -130,6 +130,23 @@ TEST(Encoding, PageText) {
         {"declared utf-8", "中\0文"s, "UTF-8", "中 文"},
         {"declared utf8", "中"s, "utf8", "中"},
         {"broken utf-8 is repaired", "a\xE4\xB8\xFF"s, "utf-8", "a" + kReplacement + kReplacement},
+        // Without a charset in the answer, the page's own meta tag decides.
+        {"meta charset", "<meta charset=\"utf-8\">中"s, "", "<meta charset=\"utf-8\">中"},
+        {"meta charset unquoted, any case", "<META CHARSET=UTF-8 />中"s, "",
+         "<META CHARSET=UTF-8 />中"},
+        {"meta http-equiv",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">中"s, "",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">中"},
+        {"meta gbk", "<meta charset=\"gbk\">\xD6\xD0"s, "", "<meta charset=\"gbk\">中"},
+        {"meta declaring utf-8 over bad bytes", "<meta charset=utf-8>\xD6\xD0"s, "",
+         "<meta charset=utf-8>" + kReplacement + kReplacement},
+        {"the answer's charset wins over the meta tag", "<meta charset=utf-8>\xD6\xD0"s, "gbk",
+         "<meta charset=utf-8>中"},
+        {"charset outside a meta tag", "<p>charset=utf-8</p>\xD6\xD0"s, "",
+         "<p>charset=utf-8</p>中"},
+        {"meta tag past the scanned start",
+         std::string(kCharsetScanBytes, ' ') + "<meta charset=utf-8>\xD6\xD0", "",
+         std::string(kCharsetScanBytes, ' ') + "<meta charset=utf-8>中"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
