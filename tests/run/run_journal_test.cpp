@@ -58,8 +58,8 @@ TEST(RunJournalFile, ALineCutShortIsDroppedAndCutOffBeforeTheNextEntry) {
 
     const auto read = readRunJournal(file);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->entries, (std::vector<JournalEntry>{{"100001", "row 1\r\n"},
-                                                        {"100003", "row 3\r\n"}}));
+    EXPECT_EQ(read->entries,
+              (std::vector<JournalEntry>{{"100001", "row 1\r\n"}, {"100003", "row 3\r\n"}}));
     EXPECT_EQ(read->droppedLines, 2U);
 
     std::string error;
