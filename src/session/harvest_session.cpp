@@ -60,6 +60,13 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
 
 }  // namespace
 
+UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t finishedItems) {
+    return {"上次生成数据包未完成：" + packageName + "，已完成 " + std::to_string(finishedItems) +
+                " 个宝贝。\r\n点<继续>接着生成，已完成的宝贝不再下载；\r\n点<放弃>删除这次的"
+                "记录，以后重新下载全部宝贝。",
+            kResumeQuestionTitle};
+}
+
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
       m_pipeline(standardPipeline()),
@@ -97,8 +104,17 @@ std::filesystem::path HarvestSession::unfinishedRunJournal() const {
 
 bool HarvestSession::discardUnfinishedRun() {
     const std::filesystem::path journal = unfinishedRunJournal();
-    std::error_code error;
-    return journal.empty() || std::filesystem::remove(journal, error);
+    return journal.empty() || discardRunJournal(journal);
+}
+
+std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
+    for (const std::filesystem::path& journal :
+         runJournalsIn(m_setup.desktop / std::string(kPackageFolderName))) {
+        if (readRunJournal(journal)) {
+            return journal;
+        }
+    }
+    return {};
 }
 
 StartResult HarvestSession::startRun(RunStart how) {

@@ -93,6 +93,14 @@ enum class RunStart {
     Resume,
 };
 
+// The question the desktop program asks about an unfinished run, with the buttons
+// "继续" (resume it) and "放弃" (delete its journal; its items are harvested again).
+inline constexpr const char* kResumeQuestionTitle = "提示";
+inline constexpr const char* kResumeButton = "继续";
+inline constexpr const char* kDiscardButton = "放弃";
+// The file name of the package, then the count of finished items.
+UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t finishedItems);
+
 // The Run log line of a resumed run: the count of items already done follows.
 inline constexpr const char* kResumeLogPrefix =
     " 接着生成上次未完成的数据包，已完成的宝贝不再下载：";
@@ -121,6 +129,9 @@ public:
     std::filesystem::path unfinishedRunJournal() const;
     // Deletes that journal: its items will be harvested again. False when it stays.
     bool discardUnfinishedRun();
+    // The journal of the newest unfinished run into the default package folder on the
+    // desktop, where the runs go that were not given a file; empty when there is none.
+    std::filesystem::path unfinishedDefaultRun() const;
 
     void togglePause();
     std::string pauseCaption() const;

@@ -147,6 +147,11 @@ std::optional<RunJournalContents> readRunJournal(const fs::path& file) {
     return contents;
 }
 
+bool discardRunJournal(const fs::path& file) {
+    std::error_code ec;
+    return readRunJournal(file) && fs::remove(file, ec);
+}
+
 std::vector<fs::path> runJournalsIn(const fs::path& folder) {
     std::vector<std::pair<fs::file_time_type, fs::path>> found;
     std::error_code ec;

@@ -52,6 +52,10 @@ struct RunJournalContents {
 // not a journal's.
 std::optional<RunJournalContents> readRunJournal(const std::filesystem::path& file);
 
+// Deletes the journal at `file` ("放弃": its items will be harvested again); a file that is
+// not a journal stays. False when nothing was deleted.
+bool discardRunJournal(const std::filesystem::path& file);
+
 // The journals directly in `folder` (ordinary files named "*.journal"), newest first.
 std::vector<std::filesystem::path> runJournalsIn(const std::filesystem::path& folder);
 

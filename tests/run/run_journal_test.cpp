@@ -118,6 +118,13 @@ TEST(RunJournalFile, NamesAndTheJournalsOfAFolder) {
     EXPECT_EQ(runJournalsIn(folder.path()),
               (std::vector<fs::path>{folder / "new.csv.journal", folder / "old.csv.journal"}));
     EXPECT_TRUE(runJournalsIn(folder / "missing").empty());
+
+    // Only a journal is discarded.
+    writeBytes(folder / "real.csv.journal", "quobix run journal 1 kind 4\n");
+    EXPECT_TRUE(discardRunJournal(folder / "real.csv.journal"));
+    EXPECT_FALSE(fs::exists(folder / "real.csv.journal"));
+    EXPECT_FALSE(discardRunJournal(folder / "new.csv.journal"));
+    EXPECT_TRUE(fs::exists(folder / "new.csv.journal"));
 }
 
 std::set<std::string> rowTitles(const std::filesystem::path& package) {
@@ -212,6 +219,25 @@ TEST_F(ResumeTest, AResumedRunSkipsTheJournalledItemsAndPackagesThemWithTheRest)
     EXPECT_EQ(m_events.summaries().back(), (RunSummary{10, 9, 1}));
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "6"));
     EXPECT_FALSE(fs::exists(m_journal));
+}
+
+TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
+    session().state().setSavePath(std::string(kSavePathDefaultText));
+    EXPECT_EQ(session().unfinishedDefaultRun(), fs::path());
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+    const fs::path package = packageFile(session().state().savePath());
+    m_session.reset();
+
+    EXPECT_EQ(session().unfinishedDefaultRun(), runJournalPath(package));
+    const auto read = readRunJournal(runJournalPath(package));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries.size(), 6U);
+    EXPECT_EQ(
+        unfinishedRunQuestion(package.filename().string(), 6)
+            .text.rfind(
+                "上次生成数据包未完成：" + package.filename().string() + "，已完成 6 个宝贝。", 0),
+        0U);
 }
 
 TEST_F(ResumeTest, TheJournalStaysUntilTheListIsWrittenToo) {
