@@ -1,5 +1,6 @@
 #include "session/harvest_session.h"
 
+#include <atomic>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -218,7 +219,10 @@ StartResult HarvestSession::startRun(RunStart how) {
     }
 
     std::shared_ptr<RunJournal> journal = openJournal(earlier.has_value(), kind);
-    m_dropJournal = false;
+    {
+        std::lock_guard lock(m_dropMutex);
+        m_dropJournal = false;
+    }
     if (journal) {
         auto failed = std::make_shared<std::atomic<bool>>(false);
         runSetup.rowAdded = [journal, failed, &log = m_setup.log](const RunItem& item,
@@ -272,6 +276,7 @@ StartResult HarvestSession::startRun(RunStart how) {
         }
         // Dropped with the run's rows; else it stays for a resume unless the finishing
         // removed it.
+        std::lock_guard lock(m_dropMutex);
         if (m_dropJournal) {
             journal->remove();
         } else {
@@ -328,10 +333,14 @@ StopAnswer HarvestSession::stopClicked() {
 }
 
 bool HarvestSession::stop(StopMode mode) {
+    // Held across the stop: the last worker may end the run before stop() returns, and its
+    // end must see whether the journal goes.
+    std::lock_guard lock(m_dropMutex);
+    m_dropJournal = mode == StopMode::Discard;
     if (!m_run->stop(mode)) {
+        m_dropJournal = false;
         return false;
     }
-    m_dropJournal = mode == StopMode::Discard;
     return true;
 }
 

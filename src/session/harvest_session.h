@@ -5,7 +5,6 @@
 // asked for through RunDialogs, so the GUI shows them and the command line and the tests
 // answer them.
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -166,8 +165,10 @@ private:
     std::vector<std::string> m_brandWords;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
-    // Set by a stop that drops what is done: the run's journal goes with it.
-    std::atomic<bool> m_dropJournal{false};
+    // Set by a stop that drops what is done: the run's journal goes with it. Under its own
+    // mutex, so that the run's end reads the stop's final word.
+    std::mutex m_dropMutex;
+    bool m_dropJournal = false;
     std::unique_ptr<HarvestRun> m_run;  // last: its workers end before the rest goes
 };
 
