@@ -21,8 +21,8 @@ class ItemListKeeper : public QObject {
 public:
     // Loads the kept list into `list` (a kept list that cannot be read is reported through
     // `dialogs` over `parent`) and keeps it from then on.
-    ItemListKeeper(ItemList& list, const std::filesystem::path& optionsDir,
-                   DialogProvider& dialogs, QWidget* parent);
+    ItemListKeeper(ItemList& list, const std::filesystem::path& optionsDir, DialogProvider& dialogs,
+                   QWidget* parent);
     ~ItemListKeeper() override;  // writes a change still waiting
 
     // Writes the list now; false when it could not be written (from any thread).
