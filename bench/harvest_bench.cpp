@@ -172,9 +172,19 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         DiscardedRunLog log;
         RunEvents events;
         NoDialogs dialogs;
-        HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
-                                                   hosts, dir, SecurityCheckPolicy::FailItem,
-                                                   PackageKind::Taobao, true, dir / "options"});
+        HarvestSession session(HarvestSessionSetup{list,
+                                                   options,
+                                                   wizard,
+                                                   log,
+                                                   events,
+                                                   dialogs,
+                                                   hosts,
+                                                   dir,
+                                                   SecurityCheckPolicy::FailItem,
+                                                   PackageKind::Taobao,
+                                                   true,
+                                                   dir / "options",
+                                                   {}});
         session.choosePackageFile((dir / "bench.csv").string());
         state.ResumeTiming();
 

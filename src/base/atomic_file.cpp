@@ -1,5 +1,6 @@
 #include "base/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,14 +20,47 @@ namespace fs = std::filesystem;
 namespace quobix {
 namespace {
 
+constexpr std::string_view kTemporaryMark = ".part-";
+
 // A fresh name beside the target, so that the final rename stays on one file system.
 fs::path temporarySibling(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
     const unsigned salt = device() ^ (counter.fetch_add(1) * 2654435761U);
     fs::path temporary = target;
-    temporary += ".part-" + std::to_string(salt);
+    temporary += std::string(kTemporaryMark) + std::to_string(salt);
     return temporary;
+}
+
+// `name` is "<target's name>.part-<digits>": a temporary file of ours for that target.
+bool isTemporaryOf(const std::string& name, const std::string& targetName) {
+    const std::string prefix = targetName + std::string(kTemporaryMark);
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The temporaries a killed or crashed write left beside the target. A young one may be
+// another writer's, still at work, so only old ones go; what cannot be removed stays.
+void removeStaleTemporaries(const fs::path& target) {
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string targetName = target.filename().string();
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        if (!isTemporaryOf(entry.path().filename().string(), targetName) ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        const auto written = entry.last_write_time(ec);
+        if (!ec && now - written >= kStaleTemporaryAge) {
+            fs::remove(entry.path(), ec);
+        }
+        ec.clear();
+    }
 }
 
 #ifdef _WIN32
@@ -119,6 +153,7 @@ bool replaceFileContents(const fs::path& target, std::string_view bytes, std::st
         }
     }
 
+    removeStaleTemporaries(target);
     const fs::path temporary = temporarySibling(target);
     std::string reason;
     if (!writeNewFile(temporary, bytes, mode, reason)) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that never leave half a file behind.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,8 +19,14 @@ enum class FileMode {
     OwnerOnly,
 };
 
-// Writes `bytes` to a new file beside `target` and renames it over `target`, creating the
-// folder when missing. An interrupted or failed write leaves the old file as it was.
+// A temporary file of ours this old is left from a write that never finished (the program
+// was killed or crashed): no write takes that long.
+inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
+// Writes `bytes` to a new file beside `target` ("<target>.part-<digits>") and renames it over
+// `target`, creating the folder when missing. An interrupted or failed write leaves the old
+// file as it was; the temporaries of `target` that earlier interrupted writes left, older
+// than kStaleTemporaryAge, are removed first.
 // Returns false, with a plain-words reason in `error` when given, when the file could not
 // be written.
 bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes,

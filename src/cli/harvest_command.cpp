@@ -205,6 +205,10 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
             },
             "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
+    command->add_flag("--resume", arguments.resume,
+                      "go on with a run into --out that was cut short (killed, crashed): the "
+                      "items in the journal beside the package (PACKAGE.journal) are not "
+                      "harvested again and the package holds them with the rest");
     return command;
 }
 
@@ -251,10 +255,15 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
     ConsoleDialogs dialogs(err, page);
-    HarvestSession session(HarvestSessionSetup{list, options, wizard, log, events, dialogs,
-                                               context.hosts, desktopFolder(),
-                                               SecurityCheckPolicy::FailItem, kind,
-                                               /*writeEmptyPackage=*/false, context.optionsDir});
+    bool listWritten = true;
+    const auto saveList = [&] {
+        listWritten = writeListBack(*listRead, list, listFile, err);
+        return listWritten;
+    };
+    HarvestSession session(
+        HarvestSessionSetup{list, options, wizard, log, events, dialogs, context.hosts,
+                            desktopFolder(), SecurityCheckPolicy::FailItem, kind,
+                            /*writeEmptyPackage=*/false, context.optionsDir, saveList});
 
     session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {
@@ -265,8 +274,32 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // there is nothing done to package.
     session.setBrandWords(fetchBrandWordList(context.hosts));
 
+    // A resumed package keeps the kind it was started with.
+    PackageKind packageKind = kind;
+    if (arguments.resume) {
+        const auto earlier = readRunJournal(session.unfinishedRunJournal());
+        if (!earlier) {
+            std::lock_guard lock(outMutex);
+            out << "No unfinished run into " << arguments.out << ": harvesting the whole list.\n"
+                << std::flush;
+        } else if (!arguments.kind.empty() && earlier->kind != kind) {
+            err << "The unfinished run into " << arguments.out << " makes a "
+                << packageKindName(earlier->kind) << " package, not the --kind given.\n";
+            return kExitUsage;
+        } else {
+            packageKind = earlier->kind;
+        }
+    }
     StopSignals signals;
-    const StartResult started = session.startRun();
+    const StartResult started =
+        session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
+    if (started == StartResult::UnfinishedRun) {
+        err << "A run into " << arguments.out << " did not finish; its finished items are in "
+            << session.unfinishedRunJournal().string()
+            << ". Add --resume to go on with it, or remove that file to harvest everything "
+               "again.\n";
+        return kExitNotStarted;
+    }
     if (started != StartResult::Started) {
         return kExitNotStarted;  // the reason has been shown
     }
@@ -282,8 +315,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         }
     }
 
+    // The finishing wrote the list file back (saveList) once the package was written.
     const auto finishing = session.lastFinishing();
-    writeListBack(*listRead, list, listFile, err);
     if (finishing && !finishing->failures.empty()) {
         std::lock_guard lock(outMutex);
         out << "Failed items:\n";
@@ -300,11 +333,12 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << packageKindName(kind) << " package " << finishing->packagePath
+        out << "Wrote " << packageKindName(packageKind) << " package " << finishing->packagePath
             << " with " << finishing->summary.successes << " of " << finishing->summary.total
             << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
     }
-    return kExitOk;
+    // The journal stays beside the package: --resume writes both again.
+    return listWritten ? kExitOk : kExitWriteFailed;
 }
 
 }  // namespace quobix::cli

@@ -26,6 +26,8 @@ struct HarvestArguments {
     bool descriptionPictures = false;
     bool mobileDescription = false;
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
+    // Go on with a run into --out that was cut short, from the journal beside it.
+    bool resume = false;
 };
 
 // Adds the command "harvest" to `app`, filling `arguments`; returns the command.
@@ -33,9 +35,13 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 
 // Harvests every row of the list file into the package file with five workers, the Run log
 // on `out`. The rows that did not give a package row are written back to the list file.
-// Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Returns the exit
-// code: 0 when the package was written, kExitNothingHarvested when no item succeeded (then
-// no package is written and an existing file at --out is left as it was).
+// Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Every finished item
+// goes to a journal beside the package until the package and the list file are written; a
+// run that was killed goes on from it with --resume, and without --resume the command
+// refuses to start over it. Returns the exit code: 0 when the package and the list file were
+// written, kExitNothingHarvested when no item succeeded (then no package is written and an
+// existing file at --out is left as it was), kExitWriteFailed when either could not be
+// written, kExitNotStarted when the run did not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

@@ -1,6 +1,8 @@
 #include "gui/dialog_provider.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeView>
 
 #include "gui/exit_confirm_dialog.h"
@@ -66,6 +68,20 @@ QMessageBox::StandardButton QtDialogProvider::question(QWidget* parent, const QS
                                                        QMessageBox::StandardButtons buttons) {
     const std::unique_ptr<QMessageBox> box = makeQuestionBox(parent, title, text, buttons);
     return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
+int QtDialogProvider::choose(QWidget* parent, const QString& title, const QString& text,
+                             const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> pressable;
+    for (const QString& caption : buttons) {
+        pressable.append(box.addButton(caption, QMessageBox::AcceptRole));
+    }
+    if (!pressable.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(pressable.front()));
+    }
+    box.exec();
+    return static_cast<int>(pressable.indexOf(box.clickedButton()));
 }
 
 QString QtDialogProvider::openFileName(QWidget* parent, const QString& filter,

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string_view>
 
@@ -28,6 +29,11 @@ public:
                                                  const QString& text,
                                                  QMessageBox::StandardButtons buttons) = 0;
 
+    // A question whose buttons carry these captions, the first the default; returns the index
+    // of the one pressed, -1 when the box was closed without a choice.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& buttons) = 0;
+
     // File dialogs. `filter` is one Qt name filter such as "宝贝列表文件(*.txt)"; the default
     // suffix ("txt", no dot) is added to a typed name without one. An empty result means the
     // user cancelled.
@@ -49,6 +55,8 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& filter,
                          const QString& defaultSuffix) override;
     QString saveFileName(QWidget* parent, const QString& filter,

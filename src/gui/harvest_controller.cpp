@@ -12,6 +12,8 @@
 #include "gui/queued_run_events.h"
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
+#include "package/package_paths.h"
+#include "session/run_journal.h"
 #include "shell/wizard_options.h"
 
 namespace quobix {
@@ -69,7 +71,7 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
     m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
         m_context.list, m_context.options, m_context.wizard, *m_context.page.runLog(), *m_events,
         *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
-        /*writeEmptyPackage=*/true, m_context.optionsDir});
+        /*writeEmptyPackage=*/true, m_context.optionsDir, m_context.saveList});
 
     CollectPage& page = m_context.page;
     connect(page.changePathButton(), &QPushButton::clicked, this,
@@ -105,7 +107,40 @@ void HarvestController::choosePackageFile() {
 }
 
 void HarvestController::startRun() {
+    if (m_session->startRun() != StartResult::UnfinishedRun) {
+        return;
+    }
+    if (askResume(m_session->unfinishedRunJournal())) {
+        m_session->startRun(RunStart::Resume);
+        return;
+    }
+    m_session->discardUnfinishedRun();
     m_session->startRun();
+}
+
+void HarvestController::offerUnfinishedRun() {
+    if (m_session->running()) {
+        return;
+    }
+    const std::filesystem::path journal = m_session->unfinishedDefaultRun();
+    if (journal.empty()) {
+        return;
+    }
+    if (!askResume(journal)) {
+        discardRunJournal(journal);
+        return;
+    }
+    m_session->choosePackageFile(packagePathText(packageOfRunJournal(journal)));
+    m_session->startRun(RunStart::Resume);
+}
+
+bool HarvestController::askResume(const std::filesystem::path& journal) {
+    const auto read = readRunJournal(journal);
+    const UserMessage question = unfinishedRunQuestion(
+        packagePathText(packageOfRunJournal(journal).filename()), read ? read->entries.size() : 0);
+    return m_context.dialogs.choose(&m_context.window, fromUtf8(question.title),
+                                    fromUtf8(question.text),
+                                    {fromUtf8(kResumeButton), fromUtf8(kDiscardButton)}) == 0;
 }
 
 void HarvestController::togglePause() {

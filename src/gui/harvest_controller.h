@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "session/harvest_session.h"
@@ -36,6 +37,8 @@ struct HarvestControllerContext {
     Hosts hosts;
     std::filesystem::path desktop;  // where default packages go
     std::filesystem::path optionsDir;
+    // Writes the Item list where it is kept, at the end of a run (ItemListKeeper).
+    std::function<bool()> saveList;
 };
 
 class HarvestController : public QObject {
@@ -48,14 +51,21 @@ public:
 
     // The buttons.
     void choosePackageFile();  // "更改"
-    void startRun();           // "生成数据包"
-    void togglePause();        // "暂停" / "继续"
-    void stopRun();            // "停止"
+    // "生成数据包". When the package file has an unfinished run beside it, the question
+    // "上次生成数据包未完成…" decides: "继续" resumes it, "放弃" discards it and starts afresh.
+    void startRun();
+    void togglePause();  // "暂停" / "继续"
+    void stopRun();      // "停止"
 
     // The program is about to end. While a run goes the stop question decides what happens
     // to the items done so far ("是": package them, "否": drop them); the run then ends before
     // this returns. False when the user answered "取消": the run, and the program, go on.
     bool endForExit();
+
+    // Start-up: the newest unfinished run into the default package folder (the program
+    // ended or crashed in the middle of it) is offered with "上次生成数据包未完成…": "继续"
+    // resumes it into its own package file, "放弃" deletes its journal.
+    void offerUnfinishedRun();
 
     // The Summary window of the last finished run while it is open.
     SummaryWindow* summaryWindow() const;
@@ -67,6 +77,8 @@ signals:
 private:
     class Dialogs;
 
+    // The question about the unfinished run whose journal is `journal`: true for "继续".
+    bool askResume(const std::filesystem::path& journal);
     void applyPhase(RunPhase phase);
     void showProgress(qulonglong done, qulonglong total);
     void showSummary(const RunSummary& summary);

@@ -8,6 +8,7 @@
 #include "collect/item_list.h"
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
+#include "gui/harvest_controller.h"
 #include "gui/main_window.h"
 #include "gui/qt_translation.h"
 #include "gui/settings_check.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     window.showTrayIcon();
     window.show();
     window.fetchBrandWords();
+    window.harvest().offerUnfinishedRun();
     const int result = app.exec();
     window.cancelBrandWordFetch();
     // A time-limited request given up on ends within a moment; let it, before the cookie

@@ -20,6 +20,7 @@
 #include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
 #include "gui/harvest_controller.h"
+#include "gui/item_list_keeper.h"
 #include "gui/login_window.h"
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
@@ -127,6 +128,12 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
 
     buildTray();
 
+    // The Item list as it was when the program last ended; kept from here on. Without an
+    // options folder it is kept nowhere.
+    if (!m_context.optionsDir.empty()) {
+        m_itemListKeeper = std::make_unique<ItemListKeeper>(
+            m_context.itemList, m_context.optionsDir, m_context.dialogs, this);
+    }
     m_harvest = std::make_unique<HarvestController>(HarvestControllerContext{
         .window = *this,
         .page = *m_collectPage,
@@ -136,7 +143,8 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .dialogs = m_context.dialogs,
         .hosts = m_context.hosts,
         .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
-        .optionsDir = m_context.optionsDir});
+        .optionsDir = m_context.optionsDir,
+        .saveList = [keeper = m_itemListKeeper.get()] { return !keeper || keeper->save(); }});
     m_addressBar = std::make_unique<AddressBar>(AddressBarContext{.window = *this,
                                                                   .page = *m_collectPage,
                                                                   .list = m_context.itemList,
@@ -156,6 +164,7 @@ MainWindow::~MainWindow() {
     m_brandWordFetch.reset();
     m_addressBar.reset();
     m_harvest.reset();
+    m_itemListKeeper.reset();
 }
 
 void MainWindow::buildToolbar() {

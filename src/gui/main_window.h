@@ -34,6 +34,7 @@ class DialogProvider;
 class GenerationWizard;
 class HarvestController;
 class ItemList;
+class ItemListKeeper;
 class ModeBanner;
 class Options;
 class OptionsPage;
@@ -160,6 +161,8 @@ private:
     QLabel* m_versionLabel = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_systemMenu = nullptr;
+    // Before the run: a run's end writes the list through it.
+    std::unique_ptr<ItemListKeeper> m_itemListKeeper;
     std::unique_ptr<HarvestController> m_harvest;
     std::unique_ptr<AddressBar> m_addressBar;
     std::unique_ptr<BrandWordFetch> m_brandWordFetch;

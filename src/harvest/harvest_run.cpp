@@ -205,6 +205,9 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
             m_body += packageRow;
             ++m_successes;
             m_harvestedRows.push_back(itemNumber - 1);
+            if (m_setup.rowAdded) {
+                m_setup.rowAdded(row, packageRow);
+            }
         }
         if (m_setup.markDone) {
             m_setup.markDone(itemNumber - 1);

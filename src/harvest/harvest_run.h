@@ -81,6 +81,9 @@ struct HarvestRunSetup {
     std::function<std::string(const ItemRecord&, PackageKind)> buildRow;
     // The item's list row (from 0) gave a package row; for showing progress only.
     std::function<void(std::size_t row)> markDone;
+    // The item's package row has joined the Package body. Called under the run lock, so the
+    // calls come one at a time and in body order; keep it short (one write, no waiting).
+    std::function<void(const RunItem& item, const std::string& packageRow)> rowAdded;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
     // The last worker is leaving, after the finishing or instead of it; the run switches to

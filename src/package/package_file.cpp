@@ -4,6 +4,7 @@
 
 #include "base/atomic_file.h"
 #include "package/package_columns.h"
+#include "package/package_paths.h"
 #include "package/package_row.h"
 #include "text/encoding.h"
 #include "text/strings.h"
@@ -61,8 +62,7 @@ std::string renderPackage(std::string_view body, PackageKind kind) {
 }
 
 bool writePackageFile(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::filesystem::path target(std::u8string(path.begin(), path.end()));
-    if (replaceFileContents(target, bytes, &error)) {
+    if (replaceFileContents(packageFile(path), bytes, &error)) {
         return true;
     }
     error = "the package file was not written: " + error;

@@ -23,6 +23,15 @@ std::string defaultPackagePath(const std::filesystem::path& desktop, PackageKind
     return (desktop / std::string(kPackageFolderName) / defaultPackageFileName(kind, now)).string();
 }
 
+std::filesystem::path packageFile(std::string_view packagePath) {
+    return std::u8string(packagePath.begin(), packagePath.end());
+}
+
+std::string packagePathText(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return {text.begin(), text.end()};
+}
+
 PackageTexts derivePackageTexts(std::string_view packagePath) {
     PackageTexts texts;
     const std::size_t lastSeparator = packagePath.find_last_of(kSeparators);

@@ -36,6 +36,10 @@ struct PackageTexts {
     std::string pictureFolderPath() const { return outputDirectory + pictureFolderName; }
 };
 
+// The file of a package path as the Save-path box holds it (UTF-8), and back.
+std::filesystem::path packageFile(std::string_view packagePath);
+std::string packagePathText(const std::filesystem::path& file);
+
 // Separators are '/' and, on Windows, '\\' too.
 PackageTexts derivePackageTexts(std::string_view packagePath);
 

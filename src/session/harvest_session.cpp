@@ -1,6 +1,8 @@
 #include "session/harvest_session.h"
 
+#include <atomic>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include "collect/item_list.h"
@@ -13,6 +15,12 @@
 
 namespace quobix {
 namespace {
+
+struct JournalledRows {
+    std::vector<std::size_t> done;     // list rows whose items the journal holds
+    std::vector<std::size_t> pending;  // list rows the run harvests, in list order
+    std::string body;                  // the journal's package rows, in finishing order
+};
 
 // The folder could not be made: the run goes on (a package path elsewhere may still work),
 // but the Run log says why pictures or the package may go missing.
@@ -27,7 +35,38 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     }
 }
 
+// The rows of the list split by the journal of the run being resumed: one entry stands for
+// one row of its offer id, from the top.
+JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
+                                   const std::optional<RunJournalContents>& earlier) {
+    JournalledRows split;
+    std::unordered_map<std::string, std::size_t> entriesPerId;
+    if (earlier) {
+        for (const JournalEntry& entry : earlier->entries) {
+            ++entriesPerId[entry.offerId];
+            split.body += entry.row;
+        }
+    }
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const auto found = entriesPerId.find(rows[index].id);
+        if (found != entriesPerId.end() && found->second > 0) {
+            --found->second;
+            split.done.push_back(index);
+        } else {
+            split.pending.push_back(index);
+        }
+    }
+    return split;
+}
+
 }  // namespace
+
+UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t finishedItems) {
+    return {"上次生成数据包未完成：" + packageName + "，已完成 " + std::to_string(finishedItems) +
+                " 个宝贝。\r\n点<继续>接着生成，已完成的宝贝不再下载；\r\n点<放弃>删除这次的"
+                "记录，以后重新下载全部宝贝。",
+            kResumeQuestionTitle};
+}
 
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
@@ -56,12 +95,46 @@ void HarvestSession::derivePackageTexts() {
     m_state.setPackageTexts(quobix::derivePackageTexts(m_state.savePath()));
 }
 
-StartResult HarvestSession::startRun() {
+std::filesystem::path HarvestSession::unfinishedRunJournal() const {
+    if (m_state.savePathIsDefault()) {
+        return {};
+    }
+    const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
+    return readRunJournal(journal) ? journal : std::filesystem::path();
+}
+
+bool HarvestSession::discardUnfinishedRun() {
+    const std::filesystem::path journal = unfinishedRunJournal();
+    return journal.empty() || discardRunJournal(journal);
+}
+
+std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
+    for (const std::filesystem::path& journal :
+         runJournalsIn(m_setup.desktop / std::string(kPackageFolderName))) {
+        if (readRunJournal(journal)) {
+            return journal;
+        }
+    }
+    return {};
+}
+
+StartResult HarvestSession::startRun(RunStart how) {
     if (m_run->running()) {
         return StartResult::AlreadyRunning;
     }
     ItemList& list = m_setup.list;
-    if (list.empty()) {
+    // Only a package path the user chose can have a journal beside it: a default path is
+    // new at every start.
+    std::optional<RunJournalContents> earlier;
+    if (const std::filesystem::path journal = unfinishedRunJournal(); !journal.empty()) {
+        if (how == RunStart::Fresh) {
+            return StartResult::UnfinishedRun;
+        }
+        earlier = readRunJournal(journal);
+    }
+    const bool earlierRows = earlier && !earlier->entries.empty();
+    // A resumed run whose every item is in the journal still has its package to write.
+    if (list.empty() && !earlierRows) {
         m_setup.dialogs.showMessage({kMessageEmptyList, kMessageHintTitle});
         return StartResult::EmptyList;
     }
@@ -96,7 +169,9 @@ StartResult HarvestSession::startRun() {
     m_setup.log.log("  去除空ID宝贝【实际宝贝数量为" + std::to_string(list.rowCount()) +
                     "  个宝贝】");
 
-    const PackageKind kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
+    // The rows of a resumed run must all be of the package's own kind.
+    const PackageKind kind =
+        earlier ? earlier->kind : m_setup.packageKind.value_or(m_setup.options.packageKind());
     if (kind == PackageKind::Taobao) {
         m_setup.dialogs.openWizard(m_setup.wizard);
         if (m_setup.wizard.takeCancelled()) {
@@ -126,7 +201,41 @@ StartResult HarvestSession::startRun() {
     runSetup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
         return buildRow(item, rowKind);
     };
-    runSetup.markDone = [&list](std::size_t row) { list.setSelected(row, true); };
+
+    // The selection shows this run's progress from here on; what was selected before means
+    // nothing to the run (it tracks the rows it harvested itself).
+    list.setSelection({});
+    // The rows are copied while the list is locked, so their indexes stay valid for the
+    // whole run. Rows whose items the journal holds are done already: one journal entry
+    // stands for one row of its offer id.
+    list.setLocked(true);
+    const JournalledRows journalled = splitJournalledRows(list.rows(), earlier);
+    for (std::size_t index : journalled.pending) {
+        const ItemRow row = list.row(index);
+        runSetup.items.push_back({row.id, row.name});
+    }
+    if (earlier) {
+        m_setup.log.log(kResumeLogPrefix + std::to_string(earlier->entries.size()));
+    }
+
+    std::shared_ptr<RunJournal> journal = openJournal(earlier.has_value(), kind);
+    {
+        std::lock_guard lock(m_dropMutex);
+        m_dropJournal = false;
+    }
+    if (journal) {
+        auto failed = std::make_shared<std::atomic<bool>>(false);
+        runSetup.rowAdded = [journal, failed, &log = m_setup.log](const RunItem& item,
+                                                                  const std::string& row) {
+            if (!journal->append(item.offerId, row) && !failed->exchange(true)) {
+                log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" +
+                        journal->file().string());
+            }
+        };
+    }
+    runSetup.markDone = [&list, pending = journalled.pending](std::size_t row) {
+        list.setSelected(pending[row], true);
+    };
     // The Hyperlink mode and the Replacement link count as they stand at the finishing; the
     // hidden links are this run's, as the wizard left them at its start.
     LinkHandling linkHandling = [&options = m_setup.options, &log = m_setup.log,
@@ -136,34 +245,69 @@ StartResult HarvestSession::startRun() {
         return applyLinkHandling(std::move(body), {now.hyperlinkMode, now.replacementLink, hidden},
                                  [&log](std::string_view message) { log.log(message); });
     };
-    runSetup.finish = [this, kind, linkHandling = std::move(linkHandling)](FinishRequest& request) {
+    runSetup.finish = [this, kind, linkHandling = std::move(linkHandling), journal,
+                       journalled](FinishRequest& request) {
+        // The journal's items count as done by this run, ahead of the new ones.
+        std::vector<std::size_t> harvested = journalled.done;
+        for (std::size_t row : request.harvestedRows) {
+            harvested.push_back(journalled.pending[row]);
+        }
+        request.harvestedRows = std::move(harvested);
+        request.body = journalled.body + request.body;
+        request.successes += journalled.done.size();
+        request.total += journalled.done.size();
         FinishingContext context{m_state,
                                  m_setup.list,
                                  m_setup.log,
                                  m_setup.events,
                                  kind,
                                  linkHandling,
-                                 m_setup.writeEmptyPackage};
+                                 m_setup.writeEmptyPackage,
+                                 journal.get(),
+                                 m_setup.saveList};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);
     };
-    runSetup.ended = [&list] { list.setLocked(false); };
+    runSetup.ended = [this, &list, journal] {
+        list.setLocked(false);
+        if (!journal) {
+            return;
+        }
+        // Dropped with the run's rows; else it stays for a resume unless the finishing
+        // removed it.
+        std::lock_guard lock(m_dropMutex);
+        if (m_dropJournal) {
+            journal->remove();
+        } else {
+            journal->close();
+        }
+    };
 
-    // The selection shows this run's progress from here on; what was selected before means
-    // nothing to the run (it tracks the rows it harvested itself).
-    list.setSelection({});
-    // The rows are copied while the list is locked, so their indexes stay valid for the
-    // whole run.
-    list.setLocked(true);
-    for (const ItemRow& row : list.rows()) {
-        runSetup.items.push_back({row.id, row.name});
-    }
     if (!m_run->start(std::move(runSetup))) {
         list.setLocked(false);
         return StartResult::AlreadyRunning;
     }
     return StartResult::Started;
+}
+
+std::shared_ptr<RunJournal> HarvestSession::openJournal(bool resume, PackageKind kind) {
+    const std::filesystem::path file = runJournalPath(packageFile(m_state.savePath()));
+    std::string error;
+    std::unique_ptr<RunJournal> journal;
+    std::error_code ec;
+    if (resume) {
+        journal = RunJournal::reopen(file, error);
+    } else if (std::filesystem::exists(file, ec)) {
+        // Not a journal (else the start would have stopped for it): not ours to replace.
+        error = file.string() + " is there and is not a journal";
+    } else {
+        journal = RunJournal::create(file, kind, error);
+    }
+    if (!journal) {
+        m_setup.log.log(" 无法写续传记录，本次中断后不能接着生成：" + error);
+    }
+    return journal;
 }
 
 void HarvestSession::togglePause() {
@@ -189,7 +333,15 @@ StopAnswer HarvestSession::stopClicked() {
 }
 
 bool HarvestSession::stop(StopMode mode) {
-    return m_run->stop(mode);
+    // Held across the stop: the last worker may end the run before stop() returns, and its
+    // end must see whether the journal goes.
+    std::lock_guard lock(m_dropMutex);
+    m_dropJournal = mode == StopMode::Discard;
+    if (!m_run->stop(mode)) {
+        m_dropJournal = false;
+        return false;
+    }
+    return true;
 }
 
 bool HarvestSession::running() const {

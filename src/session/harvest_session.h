@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "harvest/run_events.h"
 #include "session/package_finishing.h"
 #include "session/run_dialogs.h"
+#include "session/run_journal.h"
 #include "session/session_state.h"
 #include "shell/hosts.h"
 #include "shell/user_message.h"
@@ -64,6 +66,11 @@ struct HarvestSessionSetup {
     bool writeEmptyPackage = true;
     // The options folder (property cache, the seller's Category table); empty: none is kept.
     std::filesystem::path optionsDir;
+    // Writes the Item list where it is kept, once the harvested rows have left it at the end
+    // of a run (the command line's list file, the desktop program's kept list); false when
+    // it could not be written. Empty: the list is kept nowhere else. The run's journal goes
+    // only when both the package and the list are written.
+    std::function<bool()> saveList;
 };
 
 enum class StartResult {
@@ -72,7 +79,30 @@ enum class StartResult {
     EmptyList,        // "请先粘贴待采集的宝贝链接..."
     TooManyItems,     // more than 1000 rows
     WizardCancelled,  // the Generation wizard was left with "取消"
+    // The package file has the journal of a run that did not finish beside it: start again
+    // with RunStart::Resume, or discardUnfinishedRun() first. Nothing was changed.
+    UnfinishedRun,
 };
+
+enum class RunStart {
+    Fresh,
+    // Go on with the unfinished run into the same package: the items its journal holds are
+    // not harvested again, and the package gets their rows with the new ones. Without a
+    // journal, the same as Fresh.
+    Resume,
+};
+
+// The question the desktop program asks about an unfinished run, with the buttons
+// "继续" (resume it) and "放弃" (delete its journal; its items are harvested again).
+inline constexpr const char* kResumeQuestionTitle = "提示";
+inline constexpr const char* kResumeButton = "继续";
+inline constexpr const char* kDiscardButton = "放弃";
+// The file name of the package, then the count of finished items.
+UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t finishedItems);
+
+// The Run log line of a resumed run: the count of items already done follows.
+inline constexpr const char* kResumeLogPrefix =
+    " 接着生成上次未完成的数据包，已完成的宝贝不再下载：";
 
 // The front end's handle on runs: one for the whole program.
 class HarvestSession {
@@ -89,8 +119,18 @@ public:
     // with "请检查文件名是否正确！" and empties the Save-path box.
     void choosePackageFile(const std::string& chosenFile);
 
-    // "生成数据包".
-    StartResult startRun();
+    // "生成数据包". While a run goes into the package file, each finished item is written
+    // to the journal beside it (run_journal.h), from which a run cut short resumes.
+    StartResult startRun(RunStart how = RunStart::Fresh);
+
+    // The journal of an unfinished run into the package file of the Save-path box; empty
+    // when there is none (or the box shows no file).
+    std::filesystem::path unfinishedRunJournal() const;
+    // Deletes that journal: its items will be harvested again. False when it stays.
+    bool discardUnfinishedRun();
+    // The journal of the newest unfinished run into the default package folder on the
+    // desktop, where the runs go that were not given a file; empty when there is none.
+    std::filesystem::path unfinishedDefaultRun() const;
 
     void togglePause();
     std::string pauseCaption() const;
@@ -115,6 +155,9 @@ public:
 
 private:
     void derivePackageTexts();
+    // The journal of the run about to start; nullptr (and a Run log line) when none can be
+    // written: the run goes on without.
+    std::shared_ptr<RunJournal> openJournal(bool resume, PackageKind kind);
 
     HarvestSessionSetup m_setup;
     SessionState m_state;
@@ -122,6 +165,10 @@ private:
     std::vector<std::string> m_brandWords;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
+    // Set by a stop that drops what is done: the run's journal goes with it. Under its own
+    // mutex, so that the run's end reads the stop's final word.
+    std::mutex m_dropMutex;
+    bool m_dropJournal = false;
     std::unique_ptr<HarvestRun> m_run;  // last: its workers end before the rest goes
 };
 

@@ -4,6 +4,7 @@
 
 #include "collect/item_list.h"
 #include "package/package_file.h"
+#include "session/run_journal.h"
 #include "shell/run_log.h"
 
 namespace quobix {
@@ -58,6 +59,16 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
         // is what failed or was never reached. They go by row, not by name as "删除" does: a
         // failed row that shares its name with a harvested one must not be the one removed.
         context.list.removeRows(request.harvestedRows);
+        const bool listSaved = !context.saveList || context.saveList();
+        if (context.journal != nullptr) {
+            if (listSaved) {
+                context.journal->remove();
+            } else {
+                context.log.log(kListNotSavedLog);
+            }
+        }
+    } else if (request.successes == 0 && context.journal != nullptr) {
+        context.journal->remove();  // it holds nothing
     }
 
     context.events.summary(result.summary);

@@ -13,6 +13,7 @@
 namespace quobix {
 
 class ItemList;
+class RunJournal;
 class RunLog;
 
 // The description's link handling over the whole body (keep, remove or replace links, then
@@ -29,6 +30,10 @@ struct FinishingContext {
     // False: a run in which no item succeeded writes no file (an existing one stays as it
     // is); the Run log says so and the rows stay in the list.
     bool writeEmptyPackage = true;
+    // The run's journal (nullptr: none). It goes once the package is written and `saveList`
+    // has written the list; it stays when either failed, so that the run can be resumed.
+    RunJournal* journal = nullptr;
+    std::function<bool()> saveList;  // empty: the list is kept nowhere else
 };
 
 struct FinishingResult {
@@ -43,6 +48,9 @@ struct FinishingResult {
 // error for it.
 inline constexpr const char* kNothingHarvestedLog = " 没有下载成功的宝贝，不写文件。";
 inline constexpr const char* kNothingHarvestedError = "no item succeeded";
+// The Run log line when the list could not be written after the package was.
+inline constexpr const char* kListNotSavedLog =
+    " 宝贝列表没有保存，续传记录保留：下次生成同一个数据包时可以接着生成。";
 
 // Package finishing, once per run: from the fifth worker to leave (normal end) or after a
 // stop answered "是". When the file cannot be written the Run log says why and the harvested

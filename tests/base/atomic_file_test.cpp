@@ -66,5 +66,41 @@ TEST(ReplaceFileContents, FileModeUnderEveryUmask) {
     }
 }
 
+TEST(ReplaceFileContents, RemovesTheTemporariesOfInterruptedWritesOnly) {
+    test::TempFolder folder;
+    const fs::path target = folder / "aliT1.csv";
+    const auto aged = [](const fs::path& file, std::chrono::minutes age) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+    };
+    struct Case {
+        const char* name;
+        std::chrono::minutes age;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"aliT1.csv.part-123", kStaleTemporaryAge + std::chrono::minutes(1), true},
+        {"aliT1.csv.part-4294967295", std::chrono::minutes(600), true},
+        // Another writer's, still at work.
+        {"aliT1.csv.part-77", std::chrono::minutes(0), false},
+        // Not ours, or not this target's.
+        {"aliT1.csv.part-12x", std::chrono::minutes(600), false},
+        {"aliT1.csv.part-", std::chrono::minutes(600), false},
+        {"aliT2.csv.part-5", std::chrono::minutes(600), false},
+        {"aliT1.csv.partial", std::chrono::minutes(600), false},
+        {"xaliT1.csv.part-5", std::chrono::minutes(600), false},
+    };
+    for (const Case& c : cases) {
+        test::writeBytes(folder / c.name, "left over");
+        aged(folder / c.name, c.age);
+    }
+
+    ASSERT_TRUE(replaceFileContents(target, "package"));
+
+    EXPECT_EQ(test::readBytes(target), "package");
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace quobix

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_test.h"
 #include "collect/item_list_file.h"
+#include "session/run_journal.h"
 #include "support/fake_marketplace.h"
 #include "support/files.h"
 #include "support/offer_pages.h"
@@ -347,6 +350,88 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100003", "100004", "100005"}));
     EXPECT_EQ(result.out.find("正在写文件"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("文件写成功！"), std::string::npos) << result.out;
+}
+
+TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgain) {
+    const std::vector<std::string> ids = [] {
+        std::vector<std::string> numbered;
+        for (int i = 1; i <= 50; ++i) {
+            numbered.push_back(std::to_string(200000 + i));
+        }
+        return numbered;
+    }();
+    // Two of the first 22 items and one of the later ones fail (not served). The later
+    // items wait behind the gate, so the kill comes with exactly 20 items done.
+    const std::set<std::string> failing{ids[3], ids[12], ids[40]};
+    auto gate = std::make_shared<test::Gate>();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (failing.count(ids[i]) != 0) {
+            continue;
+        }
+        if (i < 22) {
+            serveOffer(ids[i]);
+            continue;
+        }
+        m_market.serve("/offer/" + ids[i] + ".html",
+                       [gate, body = offerPage("宝贝" + ids[i])](const test::RecordedRequest&) {
+                           gate->wait();
+                           test::FakeResponse response;
+                           response.body = body;
+                           return response;
+                       });
+    }
+    writeList(ids);
+    const std::string listBefore = test::fileBytes(m_list);
+    const fs::path journal = runJournalPath(m_package);
+    const auto journalled = [&] {
+        const auto read = readRunJournal(journal);
+        return read ? read->entries.size() : 0U;
+    };
+
+    const pid_t pid = spawn(harvestArguments({"--kind", "5"}));
+    ASSERT_TRUE(test::eventually([&] { return journalled() == 20; }));
+    ::kill(pid, SIGKILL);
+    const test::ProcessResult killed = finish(pid);
+    gate->open();
+
+    EXPECT_EQ(killed.exitCode, -1);
+    EXPECT_EQ(journalled(), 20U);
+    EXPECT_FALSE(fs::exists(m_package));
+    EXPECT_EQ(test::fileBytes(m_list), listBefore);
+    std::set<std::string> done;
+    const auto read = readRunJournal(journal);
+    ASSERT_TRUE(read);
+    for (const JournalEntry& entry : read->entries) {
+        done.insert(entry.offerId);
+    }
+    for (std::size_t i = 0; i < 22; ++i) {
+        EXPECT_EQ(done.count(ids[i]), failing.count(ids[i]) == 0 ? 1U : 0U) << ids[i];
+    }
+
+    // Without --resume the command does not start over the finished items.
+    m_market.clearRequests();
+    const test::ProcessResult refused = run(harvestArguments({"--kind", "5"}));
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_NE(refused.err.find("--resume"), std::string::npos) << refused.err;
+    EXPECT_TRUE(m_market.requests().empty());
+    EXPECT_EQ(journalled(), 20U);
+
+    const test::ProcessResult resumed = run(harvestArguments({"--resume"}));
+
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    std::vector<std::string> expectedRows;
+    for (const std::string& id : ids) {
+        if (failing.count(id) == 0) {
+            expectedRows.push_back("49\t宝贝" + id + "\t" + id);
+        }
+        EXPECT_EQ(m_market.requestsTo("/offer/" + id + ".html").size(), done.count(id) ? 0U : 1U)
+            << id;
+    }
+    EXPECT_EQ(pythonRows(), expectedRows);
+    EXPECT_EQ(listIds(), (std::vector<std::string>{ids[3], ids[12], ids[40]}));
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_NE(resumed.out.find("下载总数： 50\n成功下载： 47\n下载失败： 3\n"), std::string::npos)
+        << resumed.out;
 }
 
 }  // namespace

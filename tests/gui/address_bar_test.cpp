@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "collect/item_list.h"
+#include "collect/item_list_store.h"
 #include "gui/address_bar.h"
 #include "gui/collect_page.h"
 #include "gui/main_window.h"
@@ -77,6 +78,9 @@ private slots:
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         m_dialogs = ScriptedDialogs();
         m_list.clear();
+        // The options folder serves every test: the list an earlier test kept there must not
+        // come back at this window's start.
+        std::filesystem::remove(keptItemListPath(m_dir.path().toStdString()));
         m_shop = std::make_unique<test::FakeMarketplace>();
         m_window =
             std::make_unique<MainWindow>(MainWindowContext{.options = m_options,

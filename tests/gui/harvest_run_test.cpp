@@ -25,13 +25,16 @@
 #include "gui/collect_page.h"
 #include "gui/generation_wizard.h"
 #include "gui/harvest_controller.h"
+#include "gui/item_list_panel.h"
 #include "gui/main_window.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
 #include "harvest/detail_page.h"
 #include "modal_windows.h"
+#include "package/package_paths.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
+#include "session/run_journal.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
@@ -189,6 +192,11 @@ private slots:
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         m_dialogs = ScriptedDialogs();
         m_exits = 0;
+        openWindow();
+    }
+
+    // The program's start: the main window over the test's options folder and desktop.
+    void openWindow() {
         m_window = std::make_unique<MainWindow>(
             MainWindowContext{.options = *m_options,
                               .itemList = *m_list,
@@ -204,6 +212,22 @@ private slots:
         m_window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Collect));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The program ends (or dies) and starts again with a fresh Item list: what it shows then
+    // came from the options folder.
+    void restart() {
+        m_window.reset();
+        m_list = std::make_unique<ItemList>();
+        openWindow();
+    }
+
+    std::vector<std::string> listIds() const {
+        std::vector<std::string> ids;
+        for (const ItemRow& row : m_list->rows()) {
+            ids.push_back(row.id);
+        }
+        return ids;
     }
 
     void cleanup() {
@@ -438,6 +462,83 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.first().contains(QStringLiteral("跑步鞋")), qPrintable(rows.first()));
         QVERIFY2(!rows.first().contains(QStringLiteral("耐克")), qPrintable(rows.first()));
+    }
+
+    void theItemListSurvivesARestartAndClearingEmptiesIt() {
+        m_list->append(itemRows({"100001", "100002"}));
+        m_list->append(itemRows({"100003"}));
+        restart();
+        QCOMPARE(listIds(), (std::vector<std::string>{"100001", "100002", "100003"}));
+
+        page().itemList()->clearButton()->click();
+        QCOMPARE(m_list->rowCount(), std::size_t(0));
+        restart();
+        QCOMPARE(m_list->rowCount(), std::size_t(0));
+    }
+
+    void aRunCutShortIsOfferedAtTheNextStartAndResumed() {
+        const std::vector<std::string> ids{"100001", "100002", "100003", "100004", "100005"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            serveOffer(ids[i], "宝贝" + ids[i]);
+        }
+        // 100004 is not served: it fails. 100005 waits until the program has gone.
+        serveGated({ids[4]});
+        m_list->append(itemRows(ids));
+        confirmNextWizard();
+        startRun();  // into the default package folder
+        QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 4, kHangGuardMs);
+        const std::string package = session().state().savePath();
+
+        restart();
+        QCOMPARE(m_list->rowCount(), ids.size());
+        m_gates.front()->open();
+        m_market->clearRequests();
+        m_dialogs.choiceAnswers.enqueue(0);  // "继续"
+        confirmNextWizard();
+        m_window->harvest().offerUnfinishedRun();
+
+        QCOMPARE(m_dialogs.questions.size(), qsizetype(1));
+        QCOMPARE(m_dialogs.questions.first().title, QStringLiteral("提示"));
+        QVERIFY2(m_dialogs.questions.first().text.startsWith(
+                     QStringLiteral("上次生成数据包未完成：") +
+                     QString::fromStdString(packageFile(package).filename().string()) +
+                     QStringLiteral("，已完成 3 个宝贝。")),
+                 qPrintable(m_dialogs.questions.first().text));
+        QCOMPARE(m_dialogs.choiceButtons.first(),
+                 (QStringList{QStringLiteral("继续"), QStringLiteral("放弃")}));
+        QTRY_VERIFY_WITH_TIMEOUT(session().lastFinishing().has_value() && !session().running(),
+                                 kHangGuardMs);
+        waitForIdle();
+        QCOMPARE(packageRows(QString::fromStdString(package)).size(), 4);
+        for (std::size_t i = 0; i < 3; ++i) {
+            QVERIFY(m_market->requestsTo("/offer/" + ids[i] + ".html").empty());
+        }
+        QVERIFY(!std::filesystem::exists(runJournalPath(packageFile(package))));
+        QCOMPARE(listIds(), std::vector<std::string>{"100004"});
+        restart();
+        QCOMPARE(listIds(), std::vector<std::string>{"100004"});
+        m_window->harvest().offerUnfinishedRun();
+        QCOMPARE(m_dialogs.questions.size(), qsizetype(1));  // nothing left to offer
+    }
+
+    void discardingAnUnfinishedRunHarvestsEverythingAgain() {
+        serveOffer("100001", "宝贝100001");
+        serveOffer("100002", "宝贝100002");
+        m_list->append(itemRows({"100001", "100002"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        const std::filesystem::path journal = runJournalPath(package.toStdString());
+        std::ofstream(journal, std::ios::binary) << "quobix run journal 1 kind 5\n"
+                                                 << "100001\tan old row\\r\\n\n";
+        choosePackage(package);
+        m_dialogs.choiceAnswers.enqueue(1);  // "放弃"
+        confirmNextWizard();
+        runToEnd();
+
+        QCOMPARE(m_dialogs.questions.size(), qsizetype(1));
+        QCOMPARE(packageRows(package).size(), 2);
+        QVERIFY(!packageRows(package).join(QString()).contains(QStringLiteral("an old row")));
+        QCOMPARE(m_market->requestsTo("/offer/100001.html").size(), std::size_t(1));
+        QVERIFY(!std::filesystem::exists(journal));
     }
 };
 

@@ -39,6 +39,13 @@ public:
         return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
 
+    int choose(QWidget*, const QString& title, const QString& text,
+               const QStringList& buttons) override {
+        questions.append({title, text});
+        choiceButtons.append(buttons);
+        return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+    }
+
     QString openFileName(QWidget*, const QString& filter, const QString& suffix) override {
         lastFilter = filter;
         lastSuffix = suffix;
@@ -71,6 +78,8 @@ public:
     QList<ShownMessage> messages;
     QList<ShownMessage> questions;
     QQueue<QMessageBox::StandardButton> questionAnswers;
+    QQueue<int> choiceAnswers;         // the index of the button choose() presses
+    QList<QStringList> choiceButtons;  // the captions of every choose() question
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
     QQueue<bool> exitAnswers;

@@ -118,7 +118,9 @@ protected:
     RecordingEvents m_events;
     ScriptedDialogs m_dialogs;
     std::vector<std::shared_ptr<Gate>> m_gates;
-    bool m_writeEmptyPackage = true;  // the session's setup, read when it is created
+    // The session's setup, read when it is created.
+    bool m_writeEmptyPackage = true;
+    std::function<bool()> m_saveList;
     std::unique_ptr<HarvestSession> m_session;
 };
 

@@ -1,0 +1,49 @@
+#include "gui/item_list_keeper.h"
+
+#include <QMetaObject>
+
+#include "collect/item_list.h"
+#include "gui/dialog_provider.h"
+
+namespace quobix {
+
+ItemListKeeper::ItemListKeeper(ItemList& list, const std::filesystem::path& optionsDir,
+                               DialogProvider& dialogs, QWidget* parent)
+    : m_list(list), m_store(list, keptItemListPath(optionsDir)) {
+    showMessage(dialogs, parent, m_store.load());
+    m_listener = m_list.addListener([this](const ItemListChange& change) {
+        if (change.kind == ItemListChange::Kind::Appended ||
+            change.kind == ItemListChange::Kind::Reset) {
+            scheduleSave();
+        }
+    });
+}
+
+ItemListKeeper::~ItemListKeeper() {
+    m_list.removeListener(m_listener);
+    if (m_pending.exchange(false)) {
+        m_store.save();
+    }
+}
+
+bool ItemListKeeper::save() {
+    return m_store.save();
+}
+
+void ItemListKeeper::scheduleSave() {
+    // Changes may come from a worker (the end of a run); the write happens on the
+    // user-interface thread once the events already queued, the rest of the command, are
+    // through. Further changes until then ride on the same write.
+    if (m_pending.exchange(true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pending = false;
+            m_store.save();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace quobix
