@@ -199,7 +199,9 @@ TEST_F(CurrentPageRunTest, AntiRobotAnswerPausesTheRunAsASecurityCheck) {
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
     EXPECT_EQ(m_events.summaries().at(0), (RunSummary{1, 0, 1}));
-    EXPECT_TRUE(hasMessage(m_log, " 线程：1 第：1/1 个宝贝 没有成功：遇到安全验证"));
+    // Any of the five workers may have taken the one item.
+    EXPECT_NE(m_log.text().find(" 第：1/1 个宝贝 没有成功：遇到安全验证"), std::string::npos)
+        << m_log.text();
 }
 
 }  // namespace
