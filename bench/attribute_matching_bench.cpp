@@ -183,21 +183,28 @@ void buildLookups(benchmark::State& state) {
     state.counters["categories"] = static_cast<double>(built);
 }
 
-// Title cleaning reads the brand names of the same list for every item; for comparison.
+// Title cleaning as the run does it: the cleaner of each category (Brand-word list and the
+// list's brand names) built once, then one title per item.
 void titleCleaning(benchmark::State& state) {
     const Workload& w = workload();
+    std::vector<std::unique_ptr<TitleCleaner>> cleaners;
+    const double buildStart = threadCpuSeconds();
+    for (const Category& category : w.categories) {
+        cleaners.push_back(std::make_unique<TitleCleaner>(titleCleaningWords({}, category.list)));
+    }
+    const double buildCpu = threadCpuSeconds() - buildStart;
     double cpu = 0;
     std::size_t cleaned = 0;
     for (auto _ : state) {
         for (const Item& item : w.items) {
-            const std::string& list = w.categories[item.category].list;
             const double before = threadCpuSeconds();
-            benchmark::DoNotOptimize(
-                cleanTitle("星河纯棉圆领卫衣男女同款", titleCleaningWords({}, list)));
+            benchmark::DoNotOptimize(cleaners[item.category]->clean("星河纯棉圆领卫衣男女同款"));
             cpu += threadCpuSeconds() - before;
             ++cleaned;
         }
     }
+    state.counters["cpu_ms_per_category"] =
+        buildCpu * 1e3 / static_cast<double>(w.categories.size());
     state.counters["cpu_ms_per_item"] = cpu * 1e3 / static_cast<double>(cleaned);
 }
 

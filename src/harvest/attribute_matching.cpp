@@ -370,14 +370,12 @@ void attributeMatchingStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     const std::shared_ptr<CategoryCatalog> catalog = catalogOf(inputs);
-    const std::shared_ptr<const CategoryProperties> properties =
-        catalog->properties(work.item.cid, work.item.offerId);
-    work.propertyList = properties->list;
+    work.categoryProperties = catalog->properties(work.item.cid, work.item.offerId);
     AttributeMatchingOptions options;
     options.brandToOther = inputs.wizard.brandToOther;
     options.customToStandard = work.options.customToStandard;
     options.attributeMappings = work.options.attributeMappings;
-    matchAttributes(work.item, properties->lookups, options);
+    matchAttributes(work.item, work.categoryProperties->lookups, options);
 }
 
 }  // namespace quobix

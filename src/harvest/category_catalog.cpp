@@ -10,6 +10,14 @@ namespace quobix {
 CategoryProperties::CategoryProperties(std::string propertyList)
     : list(std::move(propertyList)), lookups(replaceAll(list, "鞋码", "尺码")) {}
 
+const TitleCleaner& CategoryProperties::titleCleaner(
+    const std::vector<std::string>& brandWordList) const {
+    std::call_once(m_cleanerBuilt, [&] {
+        m_cleaner = std::make_unique<const TitleCleaner>(titleCleaningWords(brandWordList, list));
+    });
+    return *m_cleaner;
+}
+
 CategoryCatalog::CategoryCatalog(PropertyListSources sources)
     : m_sources(std::move(sources)), m_table(loadCategoryTable(m_sources.optionsDir)) {}
 

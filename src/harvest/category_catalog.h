@@ -10,11 +10,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harvest/category_table.h"
 #include "harvest/item_pipeline.h"
 #include "harvest/property_list.h"
 #include "harvest/property_lookups.h"
+#include "harvest/title_cleaner.h"
 
 namespace quobix {
 
@@ -26,6 +28,14 @@ struct CategoryProperties {
     PropertyLookups lookups;
 
     explicit CategoryProperties(std::string propertyList);
+
+    // The title cleaner of the category's items: the run's Brand-word list (the same on every
+    // call), then the list's brand names. Built by the first item that asks.
+    const TitleCleaner& titleCleaner(const std::vector<std::string>& brandWordList) const;
+
+private:
+    mutable std::once_flag m_cleanerBuilt;
+    mutable std::unique_ptr<const TitleCleaner> m_cleaner;
 };
 
 class CategoryCatalog {

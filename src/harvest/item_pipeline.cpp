@@ -1,6 +1,7 @@
 #include "harvest/item_pipeline.h"
 
 #include "harvest/attribute_matching.h"
+#include "harvest/category_catalog.h"
 #include "harvest/category_mapping.h"
 #include "harvest/description.h"
 #include "harvest/detail_page.h"
@@ -85,7 +86,9 @@ void titleCleaningStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     work.item.title =
-        cleanTitle(work.item.title, titleCleaningWords(inputs.brandWords, work.propertyList));
+        work.categoryProperties
+            ? work.categoryProperties->titleCleaner(inputs.brandWords).clean(work.item.title)
+            : cleanTitle(work.item.title, inputs.brandWords);
 }
 
 std::string itemTakenMessage(int worker, std::size_t item, std::size_t total,

@@ -26,6 +26,7 @@
 namespace quobix {
 
 class CategoryCatalog;
+struct CategoryProperties;
 
 // What every item of a run reads. Fixed when the run starts, except the options tab, whose
 // changes reach the next item at once (each item takes a snapshot).
@@ -56,9 +57,9 @@ struct ItemWork {
     std::optional<DetailPageValues> pageValues;
     ItemRecord item;
     OptionsSnapshot options;
-    // The Property list of the item's Taobao category, once a stage has fetched it; title
-    // cleaning takes its brand names.
-    std::string propertyList;
+    // The Property list of the item's Taobao category with what is built over it, once a
+    // stage has fetched it; title cleaning takes its brand names.
+    std::shared_ptr<const CategoryProperties> categoryProperties;
     // The 1688 posting form's answer for the item's category (商机助理 kind), with the SPU
     // answers appended; "" until a stage has requested it.
     std::string featureDefinitionPage;

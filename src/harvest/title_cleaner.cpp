@@ -2,8 +2,10 @@
 
 #include <iterator>
 #include <map>
+#include <memory>
 #include <queue>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "text/encoding.h"
@@ -67,6 +69,8 @@ void removeEvery(TitleText& text, const std::string& word) {
     text = std::move(kept);
 }
 
+}  // namespace
+
 // Aho-Corasick over the folded, non-empty words of the list: one pass over a title marks
 // every word that occurs in it, in O(title + words marked), after O(list) to build.
 class WordAutomaton {
@@ -80,25 +84,26 @@ public:
         link();
     }
 
-    // Marks the words found in `folded`; what an earlier call marked is forgotten.
-    void mark(std::string_view folded) {
-        ++m_pass;
+    // The nodes of the words found in `folded`.
+    using Found = std::unordered_set<std::size_t>;
+    Found find(std::string_view folded) const {
+        Found found;
         std::size_t state = 0;
         for (const char c : folded) {
             state = next(state, c);
-            // The words ending here, longest first; a node marked in this pass has had the
-            // rest of its chain marked already.
+            // The words ending here, longest first; a node found already has had the rest of
+            // its chain found too.
             for (std::size_t node = m_nodes[state].word ? state : m_nodes[state].wordLink;
-                 node != kNone && m_nodes[node].pass != m_pass; node = m_nodes[node].wordLink) {
-                m_nodes[node].pass = m_pass;
+                 node != kNone && found.insert(node).second; node = m_nodes[node].wordLink) {
             }
         }
+        return found;
     }
 
-    // Whether the list's word `index` was found by the last mark(); never for an empty word.
-    bool marked(std::size_t index) const {
+    // Whether the list's word `index` is among `found`; never for an empty word.
+    bool isFound(const Found& found, std::size_t index) const {
         const std::size_t node = m_wordNode[index];
-        return node != kNone && m_nodes[node].pass == m_pass;
+        return node != kNone && found.contains(node);
     }
 
 private:
@@ -109,7 +114,6 @@ private:
         std::size_t fail = 0;
         std::size_t wordLink = kNone;  // the nearest node on the fail chain that ends a word
         bool word = false;
-        std::size_t pass = 0;
     };
 
     std::size_t insert(const std::string& word) {
@@ -161,24 +165,35 @@ private:
 
     std::vector<Node> m_nodes;  // the root first
     std::vector<std::size_t> m_wordNode;
-    std::size_t m_pass = 0;
 };
 
-}  // namespace
+TitleCleaner::TitleCleaner(const std::vector<std::string>& words)
+    : m_automaton(std::make_unique<WordAutomaton>(words)) {
+    m_foldedWords.reserve(words.size());
+    for (const std::string& word : words) {
+        m_foldedWords.push_back(toLowerAscii(word));
+    }
+}
 
-std::string cleanTitle(std::string_view title, const std::vector<std::string>& words) {
+TitleCleaner::~TitleCleaner() = default;
+
+std::string TitleCleaner::clean(std::string_view title) const {
     TitleText text{std::string(title), toLowerAscii(title)};
-    WordAutomaton automaton(words);
-    automaton.mark(text.folded);
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    WordAutomaton::Found found = m_automaton->find(text.folded);
+    for (std::size_t i = 0; i < m_foldedWords.size(); ++i) {
         // Only a word that is in the title now can change it; each one that does removes at
-        // least one byte, and the title is then marked again, since its joins can form words.
-        if (automaton.marked(i)) {
-            removeEvery(text, toLowerAscii(words[i]));
-            automaton.mark(text.folded);
+        // least one byte, and the title is then searched again, since its joins can form
+        // words.
+        if (m_automaton->isFound(found, i)) {
+            removeEvery(text, m_foldedWords[i]);
+            found = m_automaton->find(text.folded);
         }
     }
     return std::move(text.original);
+}
+
+std::string cleanTitle(std::string_view title, const std::vector<std::string>& words) {
+    return TitleCleaner(words).clean(title);
 }
 
 std::vector<std::string> brandWordsFromPropertyList(std::string_view propertyList) {

@@ -66,14 +66,18 @@ TEST(TitleCleaner, SameAsWordByWordRemovalOnRandomTitles) {
         }
         return out;
     };
-    for (int round = 0; round < 5000; ++round) {
-        const std::string title = text(24);
+    for (int round = 0; round < 2000; ++round) {
         Words words;
         for (std::size_t n = random() % 6; n > 0; --n) {
             words.push_back(text(4));
         }
-        ASSERT_EQ(cleanTitle(title, words), removeInOrder(title, words))
-            << "title " << title << ", " << words.size() << " words";
+        // One cleaner for several titles, as the items of a category share theirs.
+        const TitleCleaner cleaner(words);
+        for (int titles = 0; titles < 3; ++titles) {
+            const std::string title = text(24);
+            ASSERT_EQ(cleaner.clean(title), removeInOrder(title, words))
+                << "title " << title << ", " << words.size() << " words";
+        }
     }
 }
 
