@@ -12,16 +12,11 @@
 #include "harvest/detail_page_reader.h"
 #include "harvest/sale_properties.h"
 #include "support/fake_marketplace.h"
+#include "support/offer_pages.h"
 #include "text/encoding.h"
 
 namespace quobix {
 namespace {
-
-std::string detailFixture(std::string_view name) {
-    const std::string bytes = test::readFixture("detail/" + std::string(name));
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
-    return pageText(bytes);
-}
 
 std::vector<std::string> texts(const std::vector<SkuVariant>& variants) {
     std::vector<std::string> result;
@@ -32,7 +27,7 @@ std::vector<std::string> texts(const std::vector<SkuVariant>& variants) {
 }
 
 TEST(CurrentPageReader, DesktopPageGivesTheMarkedPagesValues) {
-    const std::string page = detailFixture("current_offer.html");
+    const std::string page = test::detailFixture("current_offer.html");
 
     const DetailPageValues taobao = readDetailPage(page, PackageKind::Taobao);
     EXPECT_EQ(taobao.title, "星河纯棉圆领卫衣");
@@ -95,7 +90,7 @@ TEST(CurrentPageReader, DesktopPageGivesTheMarkedPagesValues) {
 }
 
 TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
-    const std::string page = detailFixture("current_mobile.html");
+    const std::string page = test::detailFixture("current_mobile.html");
     const DetailPageValues taobao = readDetailPage(page, PackageKind::Taobao);
     // The title as the meta sentence escapes it; its entities decode as usual.
     EXPECT_EQ(taobao.title, "户外折叠椅 5&quot;寸靠背");
@@ -167,7 +162,7 @@ TEST(CurrentPageReader, SplitsTheLocation) {
 }
 
 TEST(MarkedPageReader, BareKeysAndOneValueObjectsWithoutPrices) {
-    const std::string page = detailFixture("marked_bare_keys.html");
+    const std::string page = test::detailFixture("marked_bare_keys.html");
     const DetailPageValues taobao = readDetailPage(page, PackageKind::Taobao);
     EXPECT_EQ(taobao.title, "头层牛皮短款钱包");
     EXPECT_EQ(taobao.sourceCatId, "305");
@@ -184,7 +179,7 @@ TEST(MarkedPageReader, BareKeysAndOneValueObjectsWithoutPrices) {
 
     // A page that a reading already matches keeps exactly its variants.
     const DetailPageValues sku2 =
-        readDetailPage(detailFixture("taobao_sku.html"), PackageKind::Taobao);
+        readDetailPage(test::detailFixture("taobao_sku.html"), PackageKind::Taobao);
     EXPECT_EQ(sku2.skuKeys, SkuKeys::TwoWithPrices);
     EXPECT_EQ(sku2.skuVariants.size(), 3U);
 }
@@ -198,14 +193,15 @@ TEST(DetailPageSecurity, RecognisesTheAntiRobotAnswer) {
         bool securityCheck;
     };
     const std::vector<Case> cases{
-        {"anti-robot answer", detailFixture("anti_robot.html"), true},
+        {"anti-robot answer", test::detailFixture("anti_robot.html"), true},
         {"the title alone", "<html><TITLE>验证码拦截</TITLE></html>", true},
         {"a punish path without offer data", "<script src=\"/_____tmd_____/punish?x=1\">", true},
-        {"the security host", detailFixture("security_check.html"), true},
-        {"a current offer page", detailFixture("current_offer.html"), false},
+        {"the security host", test::detailFixture("security_check.html"), true},
+        {"a current offer page", test::detailFixture("current_offer.html"), false},
         {"an offer page that mentions a punish path",
-         detailFixture("current_offer.html") + "<a href=\"/rule/punish.htm\">规则</a>", false},
-        {"a marked offer page", detailFixture("taobao.html"), false},
+         test::detailFixture("current_offer.html") + "<a href=\"/rule/punish.htm\">规则</a>",
+         false},
+        {"a marked offer page", test::detailFixture("taobao.html"), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isSecurityCheck(c.page, hosts), c.securityCheck) << c.name;
@@ -214,7 +210,7 @@ TEST(DetailPageSecurity, RecognisesTheAntiRobotAnswer) {
 
 // Whatever the page, the reader gives what it can and empty values otherwise.
 TEST(CurrentPageReader, BadInput) {
-    const std::string good = detailFixture("current_offer.html");
+    const std::string good = test::detailFixture("current_offer.html");
     const std::string literalStart = "window.context=(function(b,d)";
     const std::string head = good.substr(0, good.find(literalStart));
     const auto contextPage = [&head](const std::string& literal) {

@@ -7,16 +7,11 @@
 
 #include "harvest/detail_page_reader.h"
 #include "support/fake_marketplace.h"
+#include "support/offer_pages.h"
 #include "text/encoding.h"
 
 namespace quobix {
 namespace {
-
-std::string detailFixture(std::string_view name) {
-    const std::string bytes = test::readFixture("detail/" + std::string(name));
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
-    return pageText(bytes);
-}
 
 struct TextCase {
     std::string input;
@@ -136,7 +131,7 @@ TEST(DetailPagePrices, FeatureList) {
 }
 
 TEST(DetailPageExtract, TaobaoPage) {
-    const std::string page = detailFixture("taobao.html");
+    const std::string page = test::detailFixture("taobao.html");
     ItemRecord item;
     item.offerId = "623451234567";
     extractBasicValues(page, PackageKind::Taobao, item);
@@ -153,7 +148,7 @@ TEST(DetailPageExtract, TaobaoPage) {
 }
 
 TEST(DetailPageExtract, AlibabaPageWithPriceRange) {
-    const std::string page = detailFixture("alibaba_price_range.html");
+    const std::string page = test::detailFixture("alibaba_price_range.html");
     ItemRecord item;
     item.offerId = "55501";
     extractBasicValues(page, PackageKind::Alibaba, item);
@@ -173,7 +168,7 @@ TEST(DetailPageExtract, AlibabaPageWithPriceRange) {
 
 TEST(DetailPageExtract, AlibabaPageWithDataRanges) {
     ItemRecord item;
-    extractBasicValues(detailFixture("alibaba_data_range.html"), PackageKind::Alibaba, item);
+    extractBasicValues(test::detailFixture("alibaba_data_range.html"), PackageKind::Alibaba, item);
     EXPECT_EQ(item.priceRanges, "2:15.00`10:13.50");
     EXPECT_EQ(item.isSkuTradeSupported, "0");
     EXPECT_EQ(item.productFeatureList,
@@ -183,7 +178,8 @@ TEST(DetailPageExtract, AlibabaPageWithDataRanges) {
 
 TEST(DetailPageExtract, AlibabaPageWithSinglePrice) {
     ItemRecord item;
-    extractBasicValues(detailFixture("alibaba_single_price.html"), PackageKind::Alibaba, item);
+    extractBasicValues(test::detailFixture("alibaba_single_price.html"), PackageKind::Alibaba,
+                       item);
     EXPECT_EQ(item.priceRanges, "3:8.80");
     EXPECT_EQ(item.isSkuTradeSupported, "1");
     EXPECT_EQ(item.num, "300");
@@ -191,7 +187,7 @@ TEST(DetailPageExtract, AlibabaPageWithSinglePrice) {
               R"({重量:100g,""4341"":""3,,8.80"",""1459"":""块"",""8021"":""8.80""})");
 
     // The price cell's marker holds CR LF and exactly four spaces.
-    std::string page = detailFixture("alibaba_single_price.html");
+    std::string page = test::detailFixture("alibaba_single_price.html");
     const std::size_t indent = page.find("\r\n    <span class=\"value\">");
     ASSERT_NE(indent, std::string::npos);
     page.insert(indent + 2, " ");
@@ -210,8 +206,8 @@ TEST(DetailPageExtract, EmptyPageGivesEmptyValues) {
 
 TEST(DetailPageSecurity, RecognisesTheSecurityHost) {
     const Hosts hosts;
-    EXPECT_TRUE(isSecurityCheck(detailFixture("security_check.html"), hosts));
-    EXPECT_FALSE(isSecurityCheck(detailFixture("taobao.html"), hosts));
+    EXPECT_TRUE(isSecurityCheck(test::detailFixture("security_check.html"), hosts));
+    EXPECT_FALSE(isSecurityCheck(test::detailFixture("taobao.html"), hosts));
 
     Hosts other;
     other.set(HostKey::Security, "http://127.0.0.1:8123");

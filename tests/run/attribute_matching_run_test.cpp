@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCategory = "50000671";
-
 // `pictures`: the origin the colour values' pictures come from; "" shows none.
 std::string offerWithAttributes(const std::string& pictures = {}) {
     const std::string colourPictures =
@@ -38,17 +36,7 @@ class AttributeMatchingRunTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        fs::create_directories(m_dir / "options");
-        // The seller's Category table names the offer's 1688 category.
-        writeBytes(m_dir / "options" / "categories.txt", toGbk("1031918,卫衣\r\n"));
-        serveCategorySearch(m_market, {{"星河纯棉圆领卫衣卫衣", kCategory}});
-        servePrimary(m_market, kCategory,
-                     propertyListJson({
-                         itemProperty("品牌", "20000", {{"星河", "1001"}}),
-                         saleProperty("颜色", "1627207", {{"红色", "28326"}}, true),
-                         saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),
-                         itemProperty("适用季节", "20603", {{"春季", "3232483"}}),
-                     }));
+        serveSweatshirtCategory();
         for (const std::string& id : m_ids) {
             FakeResponse page;
             page.body = offerWithAttributes(m_market.origin());
@@ -71,7 +59,7 @@ TEST_F(AttributeMatchingRunTest, TaobaoColumnsTakeTheCategorysIds) {
         const std::vector<std::string> fields = csvFields(row);
         ASSERT_EQ(fields.size(), 49U) << row;
         EXPECT_EQ(fields[0], "纯棉圆领卫衣") << "the brand's name leaves the title";
-        EXPECT_EQ(fields[1], kCategory);  // cid
+        EXPECT_EQ(fields[1], kSweatshirtCategory);  // cid
         // input_custom_cpv: the custom colour under a made-up id.
         const std::string& custom = fields[48];
         ASSERT_TRUE(custom.starts_with("1627207:999") && custom.ends_with(":天蓝;")) << custom;
@@ -96,11 +84,11 @@ TEST_F(AttributeMatchingRunTest, TaobaoColumnsTakeTheCategorysIds) {
     EXPECT_EQ(searchedKeywords(m_market),
               (std::vector<std::string>{"星河纯棉圆领卫衣卫衣", "星河纯棉圆领卫衣卫衣"}));
     EXPECT_EQ(m_market.requestsTo(kPrimaryPath).size(), 1U);
-    EXPECT_TRUE(fs::exists(m_dir / "options" / (std::string(kCategory) + ".txt")));
+    EXPECT_TRUE(fs::exists(m_dir / "options" / (std::string(kSweatshirtCategory) + ".txt")));
 }
 
 TEST_F(AttributeMatchingRunTest, CustomToStandardNamesTheCustomColourAsAStandardOne) {
-    servePrimary(m_market, kCategory,
+    servePrimary(m_market, kSweatshirtCategory,
                  propertyListJson({
                      saleProperty("颜色", "1627207", {{"红色", "28326"}, {"白色", "28320"}}, true),
                      saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),

@@ -18,23 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCategory = "50000671";
 constexpr const char* kFixtureOrigin = "http://market.test";
 
 class CurrentPageRunTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        fs::create_directories(m_dir / "options");
-        writeBytes(m_dir / "options" / "categories.txt", toGbk("1031918,卫衣\r\n"));
-        serveCategorySearch(m_market, {{"星河纯棉圆领卫衣卫衣", kCategory}});
-        servePrimary(m_market, kCategory,
-                     propertyListJson({
-                         itemProperty("品牌", "20000", {{"星河", "1001"}}),
-                         saleProperty("颜色", "1627207", {{"红色", "28326"}}, true),
-                         saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),
-                         itemProperty("适用季节", "20603", {{"春季", "3232483"}}),
-                     }));
+        serveSweatshirtCategory();
         for (const char* path : {"/pic/main1.jpg", "/pic/main2.jpg", "/pic/main3.jpg",
                                  "/img/ibank/red.jpg", "/img/ibank/blue.jpg", "/pic/desc1.jpg"}) {
             FakeResponse picture;
@@ -118,7 +108,7 @@ TEST_F(CurrentPageRunTest, TaobaoRowEqualsTheMarkedPagesRow) {
     EXPECT_EQ(current[36], "600002");  // num_id
     // The values themselves, so that two empty rows cannot pass as equal.
     EXPECT_EQ(current[0], "星河纯棉圆领卫衣");
-    EXPECT_EQ(current[1], kCategory);
+    EXPECT_EQ(current[1], kSweatshirtCategory);
     EXPECT_EQ(current[4], "浙江");
     EXPECT_EQ(current[5], "义乌");
     EXPECT_EQ(current[7], "11.00");  // the last variant's price

@@ -30,14 +30,6 @@ std::set<std::string> rowTitles(const std::vector<std::string>& rows) {
     return titles;
 }
 
-std::set<std::string> listIds(const ItemList& list) {
-    std::set<std::string> ids;
-    for (const ItemRow& row : list.rows()) {
-        ids.insert(row.id);
-    }
-    return ids;
-}
-
 using HarvestRunTest = RunTest;
 
 TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
@@ -404,15 +396,7 @@ class StopTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        m_ids = numberedIds(10);
-        serveOffers({m_ids.begin(), m_ids.begin() + 6});
-        FakeResponse noTitle;
-        noTitle.body = toGbk("<html>offer removed</html>");
-        m_market.serve("/offer/" + m_ids[6] + ".html", noTitle);
-        for (std::size_t i = 7; i < 10; ++i) {
-            serveStalled(m_ids[i]);
-        }
-        m_list.append(itemRows(m_ids));
+        m_ids = serveTenWithOneUntitledAndThreeStalled();
     }
 
     void startAndWaitForTheStall() {

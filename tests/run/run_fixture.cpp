@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "shell/settings_file.h"
+#include "support/taobao_services.h"
+#include "support/temp_folder.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -226,6 +228,14 @@ std::vector<ItemRow> itemRows(const std::vector<std::string>& ids) {
     return rows;
 }
 
+std::set<std::string> listIds(const ItemList& list) {
+    std::set<std::string> ids;
+    for (const ItemRow& row : list.rows()) {
+        ids.insert(row.id);
+    }
+    return ids;
+}
+
 std::vector<std::string> numberedIds(std::size_t count, std::size_t first) {
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < count; ++i) {
@@ -295,6 +305,33 @@ void RunTest::serveStalled(const std::string& id) {
     response.body = offerPage("宝贝" + id);  // the answer promises all of it, sends a little
     response.stall = true;
     m_market.serve("/offer/" + id + ".html", response);
+}
+
+std::vector<std::string> RunTest::serveTenWithOneUntitledAndThreeStalled() {
+    std::vector<std::string> ids = numberedIds(10);
+    serveOffers({ids.begin(), ids.begin() + 6});
+    FakeResponse noTitle;
+    noTitle.body = toGbk("<html>offer removed</html>");
+    m_market.serve("/offer/" + ids[6] + ".html", noTitle);
+    for (std::size_t i = 7; i < 10; ++i) {
+        serveStalled(ids[i]);
+    }
+    m_list.append(itemRows(ids));
+    return ids;
+}
+
+void RunTest::serveSweatshirtCategory() {
+    std::filesystem::create_directories(m_dir / "options");
+    // The seller's Category table names the offer's 1688 category.
+    writeBytes(m_dir / "options" / "categories.txt", toGbk("1031918,卫衣\r\n"));
+    serveCategorySearch(m_market, {{"星河纯棉圆领卫衣卫衣", kSweatshirtCategory}});
+    servePrimary(m_market, kSweatshirtCategory,
+                 propertyListJson({
+                     itemProperty("品牌", "20000", {{"星河", "1001"}}),
+                     saleProperty("颜色", "1627207", {{"红色", "28326"}}, true),
+                     saleProperty("尺码", "20509", {{"M", "28315"}, {"XL", "28317"}}),
+                     itemProperty("适用季节", "20603", {{"春季", "3232483"}}),
+                 }));
 }
 
 std::shared_ptr<Gate> RunTest::newGate() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,14 @@ std::vector<std::vector<std::string>> alibabaRows(const std::filesystem::path& f
 // Serves fixtures/detail/<fixture> as the offer page of `id`.
 void serveFixture(FakeMarketplace& market, const std::string& id, const std::string& fixture);
 
+// The ids of the list's rows.
+std::set<std::string> listIds(const ItemList& list);
+
 // Rows named "宝贝<id>" with the given ids.
 std::vector<ItemRow> itemRows(const std::vector<std::string>& ids);
 std::vector<std::string> numberedIds(std::size_t count, std::size_t first = 100001);
+
+inline constexpr const char* kSweatshirtCategory = "50000671";
 
 class RunTest : public ::testing::Test {
 protected:
@@ -100,6 +106,13 @@ protected:
     void serveGated(const std::string& id, std::shared_ptr<Gate> gate, std::string body);
     void serveStalled(const std::string& id);
     std::shared_ptr<Gate> newGate();
+    // Ten offers in the list: 1-6 good, 7 without a title, 8-10 stalled in their transfers
+    // until the run ends. Their ids.
+    std::vector<std::string> serveTenWithOneUntitledAndThreeStalled();
+    // The seller's Category table and the Taobao services for the fixtures' "星河纯棉圆领卫衣"
+    // offers: Taobao category kSweatshirtCategory, whose list has a brand (星河), colour (红色),
+    // size (M, XL) and season property.
+    void serveSweatshirtCategory();
 
     // The settings file says "4" (商机助理), and the options are loaded from it as at start.
     void useAlibabaKindFromSettings();

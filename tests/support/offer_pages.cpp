@@ -1,6 +1,9 @@
 #include "support/offer_pages.h"
 
+#include <gtest/gtest.h>
+
 #include "support/fake_marketplace.h"
+#include "text/encoding.h"
 
 namespace quobix::test {
 
@@ -59,6 +62,12 @@ std::string fakeJpeg(std::string_view label, std::size_t size) {
         bytes.append(size - bytes.size(), 'x');
     }
     return bytes;
+}
+
+std::string detailFixture(std::string_view name) {
+    const std::string bytes = readFixture("detail/" + std::string(name));
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
+    return quobix::pageText(bytes);
 }
 
 }  // namespace quobix::test

@@ -31,4 +31,8 @@ std::string offerDetailsScript(std::string_view html);
 // Picture bytes of a size: a JPEG start, `label`, then filler (no zero byte, no "404").
 std::string fakeJpeg(std::string_view label, std::size_t size);
 
+// fixtures/detail/<name> as the program reads a fetched page: in UTF-8, decoded by the
+// charset it declares, else as GBK. A missing fixture fails the test.
+std::string detailFixture(std::string_view name);
+
 }  // namespace quobix::test
