@@ -19,6 +19,7 @@
 #include "gui/page_range_dialog.h"
 #include "gui/run_log_view.h"
 #include "gui_test_main.h"
+#include "main_window_parts.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -30,16 +31,11 @@
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
 
-class AddressBarTest : public QObject {
+class AddressBarTest : public QObject, protected test::MainWindowParts {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    Options m_options;
-    ItemList m_list;
-    WizardState m_wizard;
     std::unique_ptr<SettingsFile> m_settings;
-    ScriptedDialogs m_dialogs;
     std::unique_ptr<test::FakeMarketplace> m_shop;
     std::unique_ptr<MainWindow> m_window;
 
@@ -82,15 +78,9 @@ private slots:
         // come back at this window's start.
         std::filesystem::remove(keptItemListPath(m_dir.path().toStdString()));
         m_shop = std::make_unique<test::FakeMarketplace>();
-        m_window =
-            std::make_unique<MainWindow>(MainWindowContext{.options = m_options,
-                                                           .itemList = m_list,
-                                                           .wizard = m_wizard,
-                                                           .settings = *m_settings,
-                                                           .dialogs = m_dialogs,
-                                                           .hosts = Hosts(),
-                                                           .optionsDir = m_dir.path().toStdString(),
-                                                           .webPanes = createPlainPane});
+        MainWindowContext context = windowContext(*m_settings);
+        context.webPanes = createPlainPane;
+        m_window = std::make_unique<MainWindow>(context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

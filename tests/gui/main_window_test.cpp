@@ -31,6 +31,7 @@
 #include "gui/run_log_view.h"
 #include "gui/web_pane.h"
 #include "gui_test_main.h"
+#include "main_window_parts.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -40,31 +41,20 @@
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected test::MainWindowParts {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    Options m_options;
-    ItemList m_list;
-    WizardState m_wizard;
     std::unique_ptr<SettingsFile> m_settings;
-    ScriptedDialogs m_dialogs;
     bool m_trayAvailable = true;
     int m_exits = 0;
     std::unique_ptr<MainWindow> m_window;
 
     void makeWindow() {
-        m_window = std::make_unique<MainWindow>(
-            MainWindowContext{.options = m_options,
-                              .itemList = m_list,
-                              .wizard = m_wizard,
-                              .settings = *m_settings,
-                              .dialogs = m_dialogs,
-                              .hosts = Hosts(),
-                              .optionsDir = m_dir.path().toStdString(),
-                              .webPanes = createPlainPane,
-                              .trayAvailable = [this] { return m_trayAvailable; }});
+        MainWindowContext context = windowContext(*m_settings);
+        context.webPanes = createPlainPane;
+        context.trayAvailable = [this] { return m_trayAvailable; };
+        m_window = std::make_unique<MainWindow>(context);
         m_window->setExitHandler([this] { ++m_exits; });
     }
 

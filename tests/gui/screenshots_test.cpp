@@ -22,6 +22,7 @@
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
+#include "main_window_parts.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
 #include "shell/options.h"
@@ -32,16 +33,11 @@
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
 
-class ScreenshotsTest : public QObject {
+class ScreenshotsTest : public QObject, protected test::MainWindowParts {
     Q_OBJECT
 
 private:
     QString m_folder;
-    QTemporaryDir m_dir;
-    Options m_options;
-    ItemList m_list;
-    WizardState m_wizard;
-    ScriptedDialogs m_dialogs;
     std::unique_ptr<SettingsFile> m_settings;
     std::unique_ptr<MainWindow> m_window;
 
@@ -68,16 +64,10 @@ private slots:
                         "https://detail.1688.com/offer/623456789012.html", "623456789012"},
                        {"家用不锈钢保温杯大容量", "",
                         "https://detail.1688.com/offer/634567890123.html", "634567890123"}});
-        m_window = std::make_unique<MainWindow>(
-            MainWindowContext{.options = m_options,
-                              .itemList = m_list,
-                              .wizard = m_wizard,
-                              .settings = *m_settings,
-                              .dialogs = m_dialogs,
-                              .hosts = Hosts(),
-                              .optionsDir = m_dir.path().toStdString(),
-                              .trayAvailable = [] { return false; },
-                              .desktop = m_dir.filePath(QStringLiteral("desk")).toStdString()});
+        MainWindowContext context = windowContext(*m_settings);
+        context.trayAvailable = [] { return false; };
+        context.desktop = m_dir.filePath(QStringLiteral("desk")).toStdString();
+        m_window = std::make_unique<MainWindow>(context);
         m_window->loadSettings();
         RunLog& log = m_window->runLog();
         log.log("  去除空ID宝贝【实际宝贝数量为3  个宝贝】\r\n");

@@ -14,6 +14,7 @@
 #include "collect/item_list.h"
 #include "gui/main_window.h"
 #include "gui_test_main.h"
+#include "main_window_parts.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -48,25 +49,12 @@ quint16 closedPort() {
 
 }  // namespace
 
-class WebViewsTest : public QObject {
+class WebViewsTest : public QObject, protected test::MainWindowParts {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    Options m_options;
-    ItemList m_list;
-    WizardState m_wizard;
-    ScriptedDialogs m_dialogs;
-
     std::unique_ptr<MainWindow> makeWindow(SettingsFile& settings, const Hosts& hosts) {
-        return std::make_unique<MainWindow>(
-            MainWindowContext{.options = m_options,
-                              .itemList = m_list,
-                              .wizard = m_wizard,
-                              .settings = settings,
-                              .dialogs = m_dialogs,
-                              .hosts = hosts,
-                              .optionsDir = m_dir.path().toStdString()});
+        return std::make_unique<MainWindow>(windowContext(settings, hosts));
     }
 
 private slots:
