@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "harvest/attribute_matching.h"
-#include "harvest/property_lookups.h"
-#include "harvest/title_cleaner.h"
+#include "harvest/taobao/attribute_matching.h"
+#include "harvest/taobao/property_lookups.h"
+#include "harvest/taobao/title_cleaner.h"
 #include "support/taobao_services.h"
 
 namespace {

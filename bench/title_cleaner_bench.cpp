@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/title_cleaner.h"
+#include "harvest/taobao/title_cleaner.h"
 
 namespace {
 

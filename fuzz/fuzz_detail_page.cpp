@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "harvest/current_page_reader.h"
-#include "harvest/description.h"
-#include "harvest/detail_page.h"
-#include "harvest/detail_page_reader.h"
-#include "harvest/sale_properties.h"
+#include "harvest/description/description.h"
+#include "harvest/page/current_page_reader.h"
+#include "harvest/page/detail_page.h"
+#include "harvest/page/detail_page_reader.h"
+#include "harvest/price/sale_properties.h"
 #include "text/encoding.h"
 #include "text/json_literal.h"
 

@@ -14,7 +14,7 @@
 #include "cli/list_file.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
-#include "harvest/brand_word_list.h"
+#include "harvest/taobao/brand_word_list.h"
 #include "session/harvest_session.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "cli/cli_context.h"
-#include "harvest/detail_page.h"
-#include "harvest/item_pipeline.h"
+#include "harvest/page/detail_page.h"
+#include "harvest/run/item_pipeline.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
@@ -61,9 +61,7 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     inputs.hosts = context.hosts;
     inputs.options = &options;
     ItemWork work;
-    work.workerNumber = 1;
-    work.itemNumber = 1;
-    work.total = 1;
+    work.position = ItemPosition{1, 1, 1};
     work.item.offerId = offerId;
     work.options = options.snapshot();
     work.page = page;

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "harvest/brand_word_list.h"
+#include "harvest/taobao/brand_word_list.h"
 #include "web/transfer_abort.h"
 
 namespace quobix {

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "collect/address_entry.h"
-#include "harvest/run_events.h"
+#include "harvest/run/run_events.h"
 
 class QLabel;
 class QLineEdit;

@@ -13,7 +13,7 @@
 
 #include "gui/artwork.h"
 #include "gui/web_pane.h"
-#include "harvest/login_address.h"
+#include "session/login_address.h"
 #include "shell/hosts.h"
 
 class QAction;

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "harvest/run_events.h"
+#include "harvest/run/run_events.h"
 
 namespace quobix {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "harvest/run_events.h"
+#include "harvest/run/run_events.h"
 #include "session/summary_text.h"
 
 class QLabel;

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "collect/item_list.h"
-#include "harvest/category_catalog.h"
-#include "harvest/link_handling.h"
+#include "harvest/taobao/category_catalog.h"
 #include "package/package_row.h"
+#include "session/link_handling.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
@@ -71,7 +71,7 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
       m_pipeline(standardPipeline()),
-      m_run(std::make_unique<HarvestRun>(m_setup.log, m_setup.events, m_state.loginAddress())) {}
+      m_run(std::make_unique<HarvestRun>(m_setup.log, m_runEvents)) {}
 
 HarvestSession::~HarvestSession() = default;
 

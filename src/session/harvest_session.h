@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "harvest/harvest_run.h"
-#include "harvest/item_pipeline.h"
-#include "harvest/run_events.h"
+#include "harvest/run/harvest_run.h"
+#include "harvest/run/item_pipeline.h"
+#include "harvest/run/run_events.h"
+#include "session/login_tracking_events.h"
 #include "session/package_finishing.h"
 #include "session/run_dialogs.h"
 #include "session/run_journal.h"
@@ -161,6 +162,7 @@ private:
 
     HarvestSessionSetup m_setup;
     SessionState m_state;
+    LoginTrackingEvents m_runEvents{m_setup.events, m_state.loginAddress()};
     mutable std::mutex m_mutex;  // the values below
     std::vector<std::string> m_brandWords;
     ItemPipeline m_pipeline;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "harvest/harvest_run.h"
-#include "harvest/run_events.h"
+#include "harvest/run/harvest_run.h"
+#include "harvest/run/run_events.h"
 #include "package/item_record.h"
 #include "session/session_state.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/login_address.h"
 #include "package/package_paths.h"
+#include "session/login_address.h"
 
 namespace quobix {
 

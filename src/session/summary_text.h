@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harvest/run_events.h"
+#include "harvest/run/run_events.h"
 
 namespace quobix {
 

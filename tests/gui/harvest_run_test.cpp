@@ -29,7 +29,7 @@
 #include "gui/main_window.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
-#include "harvest/detail_page.h"
+#include "harvest/page/detail_page.h"
 #include "modal_windows.h"
 #include "package/package_paths.h"
 #include "scripted_dialogs.h"

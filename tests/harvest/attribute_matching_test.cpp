@@ -1,4 +1,4 @@
-#include "harvest/attribute_matching.h"
+#include "harvest/taobao/attribute_matching.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/detail_page.h"
+#include "harvest/page/detail_page.h"
 #include "support/taobao_services.h"
 
 namespace quobix {

@@ -1,4 +1,4 @@
-#include "harvest/brand_word_list.h"
+#include "harvest/taobao/brand_word_list.h"
 
 #include <gtest/gtest.h>
 

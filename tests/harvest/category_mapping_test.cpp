@@ -1,11 +1,11 @@
-#include "harvest/category_mapping.h"
+#include "harvest/taobao/category_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "harvest/category_table.h"
+#include "harvest/taobao/category_table.h"
 #include "support/fake_marketplace.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"

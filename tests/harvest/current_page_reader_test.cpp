@@ -1,16 +1,16 @@
 // The current offer page (the window.context and mobile data objects) read into the values
 // the marked page gives, the marked page's later variants, and pages that break the reader.
 
-#include "harvest/current_page_reader.h"
+#include "harvest/page/current_page_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "harvest/detail_page.h"
-#include "harvest/detail_page_reader.h"
-#include "harvest/sale_properties.h"
+#include "harvest/page/detail_page.h"
+#include "harvest/page/detail_page_reader.h"
+#include "harvest/price/sale_properties.h"
 #include "support/fake_marketplace.h"
 #include "support/offer_pages.h"
 #include "text/encoding.h"

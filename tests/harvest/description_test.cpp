@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/description.h"
-#include "harvest/detail_page_reader.h"
-#include "harvest/item_pipeline.h"
+#include "harvest/description/description.h"
+#include "harvest/page/detail_page_reader.h"
+#include "harvest/run/item_pipeline.h"
 #include "support/fake_marketplace.h"
 
 namespace quobix {
@@ -135,9 +135,7 @@ TEST_F(DescriptionFetch, StageLogsBothLinesAndAFailureLeavesTheDescriptionEmpty)
     for (const Case& c : cases) {
         std::vector<std::string> lines;
         ItemWork work;
-        work.workerNumber = 3;
-        work.itemNumber = 4;
-        work.total = 12;
+        work.position = ItemPosition{3, 4, 12};
         work.page = c.page;
         work.item.description = "left over";
         work.log = [&lines](std::string_view line) { lines.emplace_back(line); };

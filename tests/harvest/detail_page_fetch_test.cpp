@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "harvest/detail_page.h"
+#include "harvest/page/detail_page.h"
 #include "support/fake_marketplace.h"
 #include "text/encoding.h"
 

@@ -1,11 +1,11 @@
-#include "harvest/detail_page.h"
+#include "harvest/page/detail_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "harvest/detail_page_reader.h"
+#include "harvest/page/detail_page_reader.h"
 #include "support/fake_marketplace.h"
 #include "support/offer_pages.h"
 #include "text/encoding.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "harvest/feature_definition_reader.h"
-#include "harvest/feature_matching.h"
-#include "harvest/posting_form.h"
+#include "harvest/features/feature_definition_reader.h"
+#include "harvest/features/feature_matching.h"
+#include "harvest/features/posting_form.h"
 #include "support/fake_marketplace.h"
 #include "support/web_test_helpers.h"
 #include "web/cookie_store.h"

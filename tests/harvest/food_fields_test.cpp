@@ -1,4 +1,4 @@
-#include "harvest/food_fields.h"
+#include "harvest/taobao/food_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/mobile_description.h"
+#include "harvest/description/mobile_description.h"
 
 namespace quobix {
 namespace {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
-#include "harvest/picture_content.h"
-#include "harvest/picture_names.h"
-#include "harvest/pictures.h"
+#include "harvest/pictures/picture_content.h"
+#include "harvest/pictures/picture_names.h"
+#include "harvest/pictures/pictures.h"
 #include "text/md5.h"
 
 namespace quobix {

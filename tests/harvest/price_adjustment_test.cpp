@@ -1,4 +1,4 @@
-#include "harvest/price_adjustment.h"
+#include "harvest/price/price_adjustment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harvest/property_list.h"
+#include "harvest/taobao/property_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harvest/property_lookups.h"
+#include "harvest/taobao/property_lookups.h"
 
 #include <gtest/gtest.h>
 

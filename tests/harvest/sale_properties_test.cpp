@@ -1,10 +1,10 @@
-#include "harvest/sale_properties.h"
+#include "harvest/price/sale_properties.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "harvest/detail_page_reader.h"
+#include "harvest/page/detail_page_reader.h"
 #include "price_adjustment_options.h"
 
 namespace quobix {

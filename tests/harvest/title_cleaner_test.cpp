@@ -1,4 +1,4 @@
-#include "harvest/title_cleaner.h"
+#include "harvest/taobao/title_cleaner.h"
 
 #include <gtest/gtest.h>
 

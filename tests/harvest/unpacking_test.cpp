@@ -1,4 +1,4 @@
-#include "harvest/unpacking.h"
+#include "harvest/taobao/unpacking.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "harvest/link_handling.h"
 #include "run_fixture.h"
+#include "session/link_handling.h"
 
 namespace quobix::test {
 namespace {

@@ -295,7 +295,7 @@ TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
     const Case cases[] = {{"two of five", {2, 4}}, {"all five", {1, 2, 3, 4, 5}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HarvestRun run(m_log, m_events, session().state().loginAddress());
+        HarvestRun run(m_log, m_events);
         std::mutex mutex;
         std::vector<FinishRequest> finishings;
         HarvestRunSetup setup;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "harvest/picture_content.h"
-#include "harvest/picture_names.h"
+#include "harvest/pictures/picture_content.h"
+#include "harvest/pictures/picture_names.h"
 #include "run_fixture.h"
 #include "text/strings.h"
 

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "harvest/run_control.h"
+#include "harvest/run/run_control.h"
 #include "run_fixture.h"
 
 namespace quobix::test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "collect/item_list.h"
-#include "harvest/run_events.h"
+#include "harvest/run/run_events.h"
 #include "session/harvest_session.h"
 #include "shell/options.h"
 #include "shell/run_log.h"

@@ -1,0 +1,23 @@
+#include "harvest/description/mobile_description.h"
+
+#include "text/strings.h"
+
+namespace quobix {
+
+std::string buildMobileDescription(const std::vector<StoredPicture>& pictures,
+                                   bool makeMobileDescription, PackageKind kind) {
+    if (!makeMobileDescription || kind != PackageKind::Taobao) {
+        return {};
+    }
+    std::string entries;
+    for (const StoredPicture& picture : pictures) {
+        if (picture.byteSize > kMobilePictureMinBytes &&
+            picture.runningTotal < kMobileDescriptionMaxBytes) {
+            // The column is a quoted field: a quote in a folder name must not end it.
+            entries += "<img>" + replaceAll(picture.path, "\"", "\"\"") + "</img>";
+        }
+    }
+    return entries.empty() ? std::string() : "<wapDesc>" + entries + "</wapDesc>";
+}
+
+}  // namespace quobix

@@ -1,0 +1,88 @@
+#pragma once
+// One item's working state as it passes the pipeline, and what every item of a run reads.
+// Each stage is a function over the two; the run calls them in order and checks for pause
+// and stop between any two.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harvest/item/picture_fetch.h"
+#include "harvest/item/run_log_lines.h"
+#include "harvest/item/stored_picture.h"
+#include "harvest/page/detail_page_reader.h"
+#include "package/item_record.h"
+#include "shell/hosts.h"
+#include "shell/options.h"
+#include "shell/wizard_options.h"
+#include "web/fetch_pool.h"
+
+namespace quobix {
+
+class CategoryCatalog;
+struct CategoryProperties;
+
+// What every item of a run reads. Fixed when the run starts, except the options tab, whose
+// changes reach the next item at once (each item takes a snapshot).
+struct RunInputs {
+    // Fixed for the run: one package never mixes the rows of both kinds.
+    PackageKind kind = PackageKind::Taobao;
+    Hosts hosts;
+    WizardOptions wizard;
+    // The maker's Brand-word list; empty until it has been fetched.
+    std::vector<std::string> brandWords;
+    const Options* options = nullptr;  // null: the default options
+    // The package's picture folder, which exists when the run starts; "" stores no pictures.
+    std::string pictureFolder;
+    // The options folder: the property cache and the seller's Category table live there.
+    std::filesystem::path optionsDir;
+    // The Category table and the Property lists the run's items share (Taobao kind); null:
+    // each item builds its own from the hosts and the options folder.
+    std::shared_ptr<CategoryCatalog> categories;
+};
+
+// One item's working state, owned by the worker that handles it.
+struct ItemWork {
+    ItemPosition position;       // worker N, item K (from 1) of T
+    std::string page;            // the Detail page; stages read it and never change it
+    // The page's values, read once by the first stage that asks (pageValuesOf).
+    std::optional<DetailPageValues> pageValues;
+    ItemRecord item;
+    OptionsSnapshot options;
+    // The Property list of the item's Taobao category with what is built over it, once a
+    // stage has fetched it; title cleaning takes its brand names.
+    std::shared_ptr<const CategoryProperties> categoryProperties;
+    // The 1688 posting form's answer for the item's category (商机助理 kind), with the SPU
+    // answers appended; "" until a stage has requested it.
+    std::string featureDefinitionPage;
+    // The pictures the description's image-tag pass stored, in storing order; empty while
+    // description pictures are not downloaded. The mobile description is built from them.
+    std::vector<StoredPicture> descriptionPictures;
+    // The time stamp in the item's last picture name (picture_names.h).
+    std::int64_t lastPictureStamp = 0;
+    // The worker's pool for downloads side by side; null downloads one after another.
+    web::FetchPool* fetchPool = nullptr;
+    // The colour and main pictures, handed to the pool once the page is read, stored at
+    // their steps.
+    PendingPictures colourPictures;
+    PendingPictures mainPictures;
+    // Appends one Run log line (the time stamp and CR LF are added).
+    std::function<void(std::string_view message)> log;
+};
+
+struct PipelineStage {
+    std::string_view name;
+    std::function<void(ItemWork&, const RunInputs&)> run;
+};
+using ItemPipeline = std::vector<PipelineStage>;
+
+// The Detail page's values, read on the first call for the item.
+const DetailPageValues& pageValuesOf(ItemWork& work, PackageKind kind);
+
+}  // namespace quobix

@@ -1,0 +1,47 @@
+#pragma once
+// The Run log lines a worker writes about the item it works on. They share one shape: the
+// worker ("线程：N"), what happens, and where the item stands ("第：K/T 个宝贝"); one table
+// holds the wording of each step, so no step builds its line by hand.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quobix {
+
+// Where an item stands in its run: worker N (1 to 5) works on item K of T.
+struct ItemPosition {
+    int worker = 0;
+    std::size_t item = 0;
+    std::size_t total = 0;
+};
+
+enum class ItemStep {
+    Taken,             // detail: the item row's name
+    BasicValues,
+    BasicValuesDone,
+    DescriptionStart,
+    DescriptionDone,
+    Done,
+    Failed,            // detail: why the item gave no row
+};
+
+// The line (without time stamp and line end) for one step of an item.
+std::string itemLogLine(ItemStep step, const ItemPosition& at, std::string_view detail = {});
+
+// " 线程：N", the opening of a worker's line that names no item position.
+std::string workerLabel(int worker);
+// "K/T".
+std::string itemPosition(std::size_t number, std::size_t count);
+
+std::string securityCheckMessage(int worker);
+
+// Why an item gave no row, in a few words for the seller.
+inline constexpr std::string_view kFailedSecurityCheck = "遇到安全验证";
+inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标题";
+// The detail page did not come; `transferFailure` says why.
+std::string detailPageFailedReason(std::string_view transferFailure);
+// The detail page answered with an error status (404: the offer is gone).
+std::string detailPageStatusReason(int status);
+
+}  // namespace quobix

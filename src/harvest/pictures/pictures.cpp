@@ -1,0 +1,347 @@
+#include "harvest/pictures/pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "harvest/item/picture_fetch.h"
+#include "harvest/pictures/picture_content.h"
+#include "harvest/pictures/picture_names.h"
+#include "text/pattern.h"
+#include "text/strings.h"
+#include "web/com_request.h"
+#include "web/time_limited_request.h"
+#include "web/transfer_abort.h"
+#include "web/url_reader.h"
+#include "web/web_request.h"
+
+namespace quobix {
+namespace {
+
+constexpr std::string_view kTaobaoPictureExtension = ".tbi";
+constexpr std::string_view kAlibabaPictureExtension = ".ali";
+constexpr std::string_view kImageTagPattern = R"re(<IMG .[^>]*?"(http.*?)".*?>)re";
+// The description's quotes are doubled by the time the passes run.
+constexpr std::string_view kBackgroundPattern = R"re(background=""(http.*?)"")re";
+constexpr std::string_view kFileAddressPrefix = "file:///";
+
+// "file:///" and the local path (whose own leading "/" the prefix already holds).
+std::string fileAddress(std::string_view path) {
+    if (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    }
+    return std::string(kFileAddressPrefix) + std::string(path);
+}
+
+// Writes a picture file. The run goes on when it cannot be written; the Run log says so,
+// since the picture column or the description then names a file that is not there.
+void storePicture(const std::string& path, std::string_view bytes, const ItemWork& work) {
+    std::string error;
+    if (!replaceFileContents(path, bytes, &error) && work.log) {
+        work.log(workerLabel(work.position.worker) + "  无法写入图片 " + path + "：" + error);
+    }
+}
+
+// Every picture request is bounded by the pictures' time limit.
+std::string webGet(std::string_view url) {
+    web::WebRequest request;
+    request.url = std::string(url);
+    request.kind = web::RequestKind::Picture;
+    return web::webRequest(request);
+}
+
+std::string threadedGet(std::string_view url) {
+    web::TimeLimitedRequest request;
+    request.url = std::string(url);
+    request.kind = web::RequestKind::Picture;
+    return web::timeLimitedRequest(request);
+}
+
+std::string comGet(std::string_view url) {
+    web::ComRequest request;
+    request.url = std::string(url);
+    return web::comRequest(request);
+}
+
+// The pictures of a step were fetched while a stop came: they are not stored, since the item
+// is dropped anyway. (The check holds a paused worker here until it may go on.)
+bool stoppedWhileFetching() {
+    return web::transferShouldStop();
+}
+
+// ---- description pictures ----
+
+enum class DescriptionPass { ImageTags, Backgrounds };
+
+// What the fetches of one description picture gave.
+struct DescriptionFetch {
+    std::string bytes;  // the content held at the end
+    std::string name;   // its file name
+    // The size of the content before the retry, which counts towards the running total.
+    std::size_t countedBytes = 0;
+    bool retried = false;  // the first content was bad and was fetched again
+};
+
+// Content of an unknown type (or a TIFF, which the importer does not show) is fetched once
+// more through the time-limited request: a name with a type longer than three letters.
+// WebP pictures are of a known type.
+bool wantsSecondFetch(std::string_view type) {
+    return type.size() > 3 && type != "webp";
+}
+
+// A first fetch through `engine`, and the second one when its type asks for it.
+void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::string& url,
+                std::string (*engine)(std::string_view)) {
+    fetch.bytes = engine(url);
+    std::string type = pictureType(fetch.bytes);
+    if (wantsSecondFetch(type)) {
+        fetch.bytes = threadedGet(url);
+        type = pictureType(fetch.bytes);
+    }
+    fetch.name = descriptionPictureName(address, type);
+}
+
+// The whole chain for one picture: the pass's first engine, then, for bad content, the COM
+// request (each with its time-limited second try for an unknown type).
+DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
+    const std::string url = replaceAll(address, "amp;", "");
+    DescriptionFetch fetch;
+    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? webGet : comGet);
+    fetch.countedBytes = fetch.bytes.size();
+    if (isBadPictureContent(fetch.bytes)) {
+        fetch.retried = true;
+        fetchNamed(fetch, address, url, comGet);
+    }
+    return fetch;
+}
+
+// The folder for the item's description pictures, made when it is missing.
+std::string descriptionFolder(const ItemWork& work, const RunInputs& inputs) {
+    const std::string folder =
+        joinPath(inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+// The picture addresses of one pass in the description, as written, in order.
+std::vector<std::string> passAddresses(std::string_view description, DescriptionPass pass) {
+    std::vector<std::string> addresses;
+    for (const Match& match :
+         patternSearch(description, pass == DescriptionPass::ImageTags ? kImageTagPattern
+                                                                       : kBackgroundPattern)) {
+        addresses.push_back(match.group(1));
+    }
+    return addresses;
+}
+
+// The fetches of one pass's pictures, handed to the worker's pool.
+struct PassFetches {
+    std::vector<std::string> addresses;
+    std::shared_ptr<std::vector<DescriptionFetch>> results;
+    web::FetchBatch batch;
+};
+
+PassFetches startPass(web::FetchPool* pool, std::vector<std::string> addresses,
+                      DescriptionPass pass) {
+    PassFetches fetches{std::move(addresses), nullptr, {}};
+    fetches.results = std::make_shared<std::vector<DescriptionFetch>>(fetches.addresses.size());
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(fetches.addresses.size());
+    for (std::size_t i = 0; i < fetches.addresses.size(); ++i) {
+        jobs.emplace_back([results = fetches.results, address = fetches.addresses[i], pass, i] {
+            (*results)[i] = fetchDescriptionPicture(address, pass);
+        });
+    }
+    fetches.batch = web::startAll(pool, std::move(jobs));
+    return fetches;
+}
+
+// Stores the pass's pictures and rewrites the description, picture by picture in order, as
+// if each had been fetched after the one before.
+void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
+               const PassFetches& fetches) {
+    if (fetches.addresses.empty()) {
+        return;
+    }
+    const std::string folder = descriptionFolder(work, inputs);
+    fetches.batch.wait();
+    if (stoppedWhileFetching()) {
+        return;
+    }
+    const std::string worker = workerLabel(work.position.worker);
+    const std::string item = itemPosition(work.position.item, work.position.total);
+    const std::size_t count = fetches.addresses.size();
+    std::uintmax_t runningTotal = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& address = fetches.addresses[i];
+        const DescriptionFetch& fetch = (*fetches.results)[i];
+        const std::string picture = itemPosition(i + 1, count);
+        if (work.log) {
+            work.log(worker + "  正在下载第:" + item + " 个宝贝 描述图片 " + picture);
+        }
+        if (pass == DescriptionPass::ImageTags) {
+            runningTotal += fetch.countedBytes;
+        }
+        if (fetch.retried && work.log) {
+            work.log(worker + "  第:" + item + " 个宝贝 描述图片 字节集为0 正在重新下载 " +
+                     picture);
+        }
+        if (isBadPictureContent(fetch.bytes)) {
+            work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
+            if (pass == DescriptionPass::Backgrounds && work.log) {
+                work.log(worker + "  第:" + item +
+                         " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 " + picture);
+            }
+            continue;
+        }
+        const std::string path = joinPath(folder, fetch.name);
+        work.item.description =
+            replaceAllIgnoreCase(work.item.description, address, fileAddress(path));
+        storePicture(path, fetch.bytes, work);
+        if (pass == DescriptionPass::ImageTags) {
+            work.descriptionPictures.push_back({path, fetch.bytes.size(), runningTotal});
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> colourPictureAddresses(ItemWork& work, const RunInputs& inputs) {
+    std::vector<std::string> addresses;
+    for (const ColourPicture& picture : pageValuesOf(work, inputs.kind).colourPictures) {
+        addresses.push_back(picture.address);
+    }
+    return addresses;
+}
+
+std::vector<std::string> mainPictureAddresses(ItemWork& work, const RunInputs& inputs) {
+    std::vector<std::string> addresses = pageValuesOf(work, inputs.kind).mainPictureAddresses;
+    addresses.resize(std::min(addresses.size(), inputs.kind == PackageKind::Taobao
+                                                    ? kTaobaoMainPictures
+                                                    : kAlibabaMainPictures));
+    return addresses;
+}
+
+}  // namespace
+
+void fetchPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.pictureFolder.empty()) {
+        return;
+    }
+    if (inputs.kind == PackageKind::Taobao) {
+        work.colourPictures =
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
+    }
+    work.mainPictures =
+        PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+}
+
+void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.kind != PackageKind::Taobao || inputs.pictureFolder.empty()) {
+        return;
+    }
+    if (!work.colourPictures.started()) {
+        work.colourPictures =
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
+    }
+    const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
+    const std::vector<std::string>& contents = work.colourPictures.contents();
+    if (stoppedWhileFetching()) {
+        return;
+    }
+    const std::string worker = workerLabel(work.position.worker);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (work.log) {
+            work.log(worker + "  正在下载 第：" + itemPosition(i + 1, pictures.size()) +
+                     "  张 销售属性图片数据... ");
+        }
+        const std::string name =
+            itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        work.item.picture += name + ":2:0:" + pictures[i].value + "|;";
+        storePicture(joinPath(inputs.pictureFolder, name + std::string(kTaobaoPictureExtension)),
+                     contents[i], work);
+    }
+    if (work.log) {
+        work.log(worker + "  下载完毕 第：" +
+                 itemPosition(work.position.item, work.position.total) +
+                 "  个宝贝   销售属性图片数据！");
+    }
+}
+
+void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (inputs.pictureFolder.empty()) {
+        return;
+    }
+    const std::string item = itemPosition(work.position.item, work.position.total);
+    if (work.log) {
+        work.log("  开始下载 第：" + item + "  个宝贝   宝贝主图数据！");
+    }
+    if (!work.mainPictures.started()) {
+        work.mainPictures =
+            PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+    }
+    const std::vector<std::string>& contents = work.mainPictures.contents();
+    if (stoppedWhileFetching()) {
+        return;
+    }
+    const std::string_view extension =
+        inputs.kind == PackageKind::Taobao ? kTaobaoPictureExtension : kAlibabaPictureExtension;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        if (work.log) {
+            work.log("  正在下载 第：" + std::to_string(i + 1) + "  张 宝贝主图数据... ");
+        }
+        const std::string name =
+            itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        work.item.picture.insert(0, name + ":1:" + std::to_string(i) + ":|;");
+        storePicture(joinPath(inputs.pictureFolder, name + std::string(extension)), contents[i],
+                     work);
+    }
+    if (work.log) {
+        work.log("  下载完毕 第：" + item + "  个宝贝   宝贝主图数据！");
+    }
+    if (inputs.wizard.swapPictures1And3) {
+        work.item.picture = swapMainPictures1And3(std::move(work.item.picture));
+    }
+}
+
+void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (!work.options.downloadDescriptionPictures || inputs.pictureFolder.empty()) {
+        return;
+    }
+    // The background pass reads the description as the image-tag pass leaves it. Its pictures
+    // are fetched beside the image-tag pass's all the same, and the fetches are used when
+    // that pass left the background addresses as they were (it always does, unless an
+    // image address is part of a background address).
+    PassFetches images =
+        startPass(work.fetchPool, passAddresses(work.item.description, DescriptionPass::ImageTags),
+                  DescriptionPass::ImageTags);
+    PassFetches backgrounds = startPass(
+        work.fetchPool, passAddresses(work.item.description, DescriptionPass::Backgrounds),
+        DescriptionPass::Backgrounds);
+    storePass(work, inputs, DescriptionPass::ImageTags, images);
+    std::vector<std::string> backgroundAddresses =
+        passAddresses(work.item.description, DescriptionPass::Backgrounds);
+    if (backgroundAddresses != backgrounds.addresses) {
+        backgrounds =
+            startPass(work.fetchPool, std::move(backgroundAddresses), DescriptionPass::Backgrounds);
+    }
+    storePass(work, inputs, DescriptionPass::Backgrounds, backgrounds);
+}
+
+std::string swapMainPictures1And3(std::string pictureList) {
+    if (pictureList.find(":1:2") == std::string::npos) {
+        return pictureList;
+    }
+    pictureList = replaceAll(pictureList, ":1:2", "###");
+    pictureList = replaceAll(pictureList, ":1:0", ":1:2");
+    return replaceAll(pictureList, "###", ":1:0");
+}
+
+}  // namespace quobix

@@ -1,0 +1,50 @@
+#pragma once
+// An item's pictures on disk: the colour pictures of its variants, its main pictures and
+// the pictures of its description, each stored in the package's picture folder under the
+// name the picture column (or the rewritten description) refers to. The stored bytes are
+// exactly the bytes that came.
+//
+// The downloads of one step run side by side on the worker's fetch pool; the files, the
+// picture list, the description and the log lines are then put together in page order, so
+// they read exactly as if each picture had been fetched after the one before.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "harvest/item/item_work.h"
+
+namespace quobix {
+
+// Pictures of one item in flight at once, per worker.
+inline constexpr std::size_t kPictureFetchesInFlight = 8;
+
+// The main pictures an item keeps, per package kind.
+inline constexpr std::size_t kTaobaoMainPictures = 6;
+inline constexpr std::size_t kAlibabaMainPictures = 5;
+
+// The colour pictures (Taobao Assistant kind): one "NAME:2:0:VALUE|;" entry per picture
+// appended to the picture list, in page order; a failed download is stored as an empty file
+// and keeps its entry. Fetches them itself when fetchPicturesStage has not.
+void colourPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// Hands the fetches of the colour pictures, then of the main pictures, to the worker's pool
+// as soon as the page is read, so they come in while the other steps run; the two stages
+// below store them.
+void fetchPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// The main pictures: at most kTaobaoMainPictures (kAlibabaMainPictures) in page order, each
+// entry "NAME:1:POSITION:|;" put in front of the picture list; then the swap of pictures 1
+// and 3 when the wizard asks for it. Fetches them itself when fetchPicturesStage has not.
+void mainPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// When the options tab asks for description pictures: the image-tag pass and the background
+// pass over the description, which then points at the stored files; the image-tag pass's
+// pictures become work.descriptionPictures.
+void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// The first and third main pictures change places in the picture list (its ":1:0" and ":1:2"
+// entries); a list without a third main picture stays as it is.
+std::string swapMainPictures1And3(std::string pictureList);
+
+}  // namespace quobix

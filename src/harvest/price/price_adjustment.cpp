@@ -1,0 +1,71 @@
+#include "harvest/price/price_adjustment.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "text/strings.h"
+
+namespace quobix {
+namespace {
+
+constexpr std::string_view kRoundToYuan = kPriceRoundings[1];
+// Added before rounding, so that a price one binary step below a half (0.005 * 100 is
+// 0.49999... in a double) still rounds up as its decimal text says.
+constexpr double kRoundingNudge = 1e-12;
+
+std::string formatPrice(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.13g", value);
+    return text;
+}
+
+double combine(double price, const WizardOptions& wizard) {
+    switch (priceOperationOf(wizard.priceOperator)) {
+        case PriceOperation::Add:
+            return price + wizard.priceOperand;
+        case PriceOperation::Subtract:
+            return price - wizard.priceOperand;
+        case PriceOperation::Multiply:
+            return price * wizard.priceOperand;
+        case PriceOperation::Divide:
+            break;
+    }
+    return price / wizard.priceOperand;
+}
+
+double roundHalfAwayFromZero(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double magnitude = std::fabs(value) * scale + kRoundingNudge;
+    double whole = std::floor(magnitude);
+    if (magnitude - whole >= 0.5) {
+        whole += 1;
+    }
+    // A negative price that rounds to nothing is 0, not "-0".
+    if (whole == 0) {
+        return 0;
+    }
+    return std::copysign(whole / scale, value);
+}
+
+}  // namespace
+
+std::string adjustPrice(std::string_view price, const WizardOptions& wizard) {
+    if (!wizard.priceAdjustment) {
+        return std::string(price);
+    }
+    double number = readNumber(price);
+    if (!std::isfinite(number)) {
+        number = 0;  // a page figure beyond the range of a number is no price either
+    }
+    const double combined = combine(number, wizard);
+    if (!std::isfinite(combined)) {
+        return "0";
+    }
+    // The result goes through its 13-digit text first, so that rounding starts from the
+    // figure as written (10.45 * 1.2 is 12.54, not 12.540000000000001).
+    const int decimals = wizard.priceRounding == kRoundToYuan ? 0 : 2;
+    const double rounded = roundHalfAwayFromZero(readNumber(formatPrice(combined)), decimals);
+    return std::isfinite(rounded) ? formatPrice(rounded) : "0";
+}
+
+}  // namespace quobix

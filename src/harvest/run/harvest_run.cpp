@@ -1,0 +1,340 @@
+#include "harvest/run/harvest_run.h"
+
+#include <exception>
+#include <utility>
+
+#include "harvest/page/detail_page.h"
+#include "harvest/pictures/pictures.h"
+#include "shell/run_log.h"
+#include "web/transfer_abort.h"
+
+namespace quobix {
+
+HarvestRun::HarvestRun(RunLog& log, RunEvents& events) : m_log(log), m_events(events) {}
+
+HarvestRun::~HarvestRun() {
+    {
+        RunControl::RunLock lock(m_control);
+        if (m_ending == Ending::None) {
+            m_ending = Ending::Discard;
+        }
+    }
+    m_control.requestStop();
+    joinWorkers();
+}
+
+bool HarvestRun::start(HarvestRunSetup setup) {
+    if (running()) {
+        return false;
+    }
+    joinWorkers();  // the previous run's workers have all left their loops
+    m_setup = std::move(setup);
+    {
+        RunControl::RunLock lock(m_control);
+        m_nextRow = 0;
+        m_total = m_setup.items.size();
+        m_done = 0;
+        m_successes = 0;
+        m_finishedWorkers = 0;
+        m_started = true;
+        m_ending = Ending::None;
+        m_body.clear();
+        m_harvestedRows.clear();
+        m_failures.clear();
+    }
+    m_control.reset();
+    // A run that was stopped while paused left "继续" behind; the new workers are not paused.
+    setCaption(kPauseCaption);
+    setPhase(RunPhase::Running);
+    m_events.progress(0, m_setup.items.size());
+    for (int number = 1; number <= kWorkerCount; ++number) {
+        if (!startWorker(number)) {
+            // As if the worker had found the run already taken: when it is the last to
+            // leave, the run finishes here with what the others did.
+            leave(number, 0);
+        }
+    }
+    return true;
+}
+
+bool HarvestRun::startWorker(int number) {
+    try {
+        auto body = [this, number] { workerBody(number); };
+        m_workers.push_back(m_setup.startThread ? m_setup.startThread(body) : std::thread(body));
+        return m_workers.back().joinable();
+    } catch (const std::exception& error) {
+        log(" 线程：" + std::to_string(number) + " 无法启动：" + error.what());
+        return false;
+    }
+}
+
+bool HarvestRun::running() const {
+    std::lock_guard lock(m_phaseMutex);
+    return m_phase == RunPhase::Running;
+}
+
+void HarvestRun::togglePause() {
+    if (!running()) {
+        return;
+    }
+    std::string caption;
+    {
+        std::lock_guard lock(m_captionMutex);
+        if (m_caption == kPauseCaption) {
+            m_control.pause();
+            m_caption = kResumeCaption;
+        } else {
+            m_control.resume();
+            m_caption = kPauseCaption;
+        }
+        caption = m_caption;
+    }
+    m_events.pauseCaptionChanged(caption);
+}
+
+std::string HarvestRun::pauseCaption() const {
+    std::lock_guard lock(m_captionMutex);
+    return m_caption;
+}
+
+bool HarvestRun::stop(StopMode mode) {
+    {
+        RunControl::RunLock lock(m_control);
+        // Once the fifth worker has counted itself, the normal finishing owns the run.
+        if (!m_started || m_finishedWorkers == kWorkerCount || m_ending != Ending::None) {
+            return false;
+        }
+        m_ending = mode == StopMode::Package ? Ending::Package : Ending::Discard;
+    }
+    m_control.requestStop();
+    return true;
+}
+
+bool HarvestRun::waitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_phaseMutex);
+    return m_idle.wait_for(lock, timeout,
+                           [this] { return m_phase == RunPhase::Idle && m_phaseAnnounced; });
+}
+
+RunProgress HarvestRun::progress() const {
+    RunControl::RunLock lock(m_control);
+    return {m_total, m_nextRow, m_done, m_successes, m_finishedWorkers};
+}
+
+void HarvestRun::workerBody(int number) {
+    // Stop reaches a worker inside a long transfer, and pause holds it there, through the
+    // transfer's abort check.
+    web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
+    // The worker's picture downloads; its connections serve every item the worker takes.
+    web::FetchPool pictures(kPictureFetchesInFlight);
+    std::size_t lastItem = 0;
+    while (m_control.checkpoint()) {
+        std::size_t itemNumber = 0;
+        {
+            // Testing and taking in one step: two workers can never both pass the test for
+            // the last row.
+            RunControl::RunLock lock(m_control);
+            if (m_nextRow >= m_total) {
+                break;
+            }
+            itemNumber = ++m_nextRow;
+        }
+        lastItem = itemNumber;
+        if (!handleItem(number, itemNumber, pictures)) {
+            break;
+        }
+    }
+    leave(number, lastItem);
+}
+
+bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
+    const RunItem& row = m_setup.items[itemNumber - 1];
+    const std::size_t total = m_setup.items.size();
+    const ItemPosition at{number, itemNumber, total};
+    log(itemLogLine(ItemStep::Taken, at, row.name));
+
+    ItemWork work;
+    work.position = at;
+    work.item.offerId = row.offerId;
+    if (m_setup.inputs.options != nullptr) {
+        work.options = m_setup.inputs.options->snapshot();
+    }
+    work.log = [this](std::string_view message) { log(message); };
+    work.fetchPool = &pictures;
+
+    web::FetchedPage fetched = requestDetailPage(row.offerId, m_setup.inputs.hosts);
+    if (!m_control.checkpoint()) {
+        return false;
+    }
+    if (!fetched.failure.empty()) {
+        // Half a page would pass for an offer without stock or location: the item fails
+        // here, and its row stays in the list for a later run.
+        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure));
+        countDone(total);
+        return true;
+    }
+    work.page = std::move(fetched.text);
+    const int pageStatus = fetched.status;
+    const bool securityCheck = isSecurityCheck(work.page, m_setup.inputs.hosts);
+    if (securityCheck) {
+        // The worker keeps the page it holds: it has no title, so the item fails and its
+        // row stays in the list for a later run.
+        meetSecurityCheck(number, row);
+        if (!m_control.checkpoint()) {
+            return false;
+        }
+    }
+    log(itemLogLine(ItemStep::BasicValues, at));
+    for (const PipelineStage& stage : m_setup.pipeline) {
+        stage.run(work, m_setup.inputs);
+        if (!m_control.checkpoint()) {
+            return false;
+        }
+    }
+
+    if (!work.item.title.empty()) {
+        std::string packageRow =
+            m_setup.buildRow ? m_setup.buildRow(work.item, m_setup.inputs.kind) : std::string();
+        {
+            RunControl::RunLock lock(m_control);
+            if (m_control.stopRequested()) {
+                return false;  // the item was still in progress when the stop came
+            }
+            m_body += packageRow;
+            ++m_successes;
+            m_harvestedRows.push_back(itemNumber - 1);
+            if (m_setup.rowAdded) {
+                m_setup.rowAdded(row, packageRow);
+            }
+        }
+        if (m_setup.markDone) {
+            m_setup.markDone(itemNumber - 1);
+        }
+        log(itemLogLine(ItemStep::Done, at));
+    } else {
+        failItem(number, itemNumber, row,
+                 securityCheck       ? std::string(kFailedSecurityCheck)
+                 : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
+                                     : std::string(kFailedNoTitle));
+    }
+    countDone(total);
+    return true;
+}
+
+void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row,
+                          std::string reason) {
+    const ItemPosition at{number, itemNumber, m_setup.items.size()};
+    log(itemLogLine(ItemStep::Done, at));
+    log(itemLogLine(ItemStep::Failed, at, reason));
+    RunControl::RunLock lock(m_control);
+    m_failures.push_back({row.offerId, std::move(reason)});
+}
+
+void HarvestRun::countDone(std::size_t total) {
+    std::size_t done = 0;
+    {
+        RunControl::RunLock lock(m_control);
+        done = ++m_done;
+    }
+    m_events.progress(done, total);
+}
+
+void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {
+    if (m_setup.securityCheck == SecurityCheckPolicy::FailItem) {
+        log(securityCheckMessage(number));
+        return;
+    }
+    // Every worker stops at its next safe point; this one at the checkpoint right after.
+    pauseForSecurityCheck();
+    log(securityCheckMessage(number));
+    const std::string address = detailPageAddress(row.offerId, m_setup.inputs.hosts);
+    m_events.securityCheck(address);
+}
+
+void HarvestRun::pauseForSecurityCheck() {
+    {
+        std::lock_guard lock(m_captionMutex);
+        m_control.pause();
+        m_caption = kResumeCaption;
+    }
+    m_events.pauseCaptionChanged(kResumeCaption);
+}
+
+void HarvestRun::leave(int number, std::size_t lastItem) {
+    FinishRequest request;
+    Ending ending = Ending::None;
+    {
+        RunControl::RunLock lock(m_control);
+        if (++m_finishedWorkers < kWorkerCount) {
+            return;
+        }
+        ending = m_ending;
+        request.total = m_total;
+        request.successes = m_successes;
+        request.body = std::move(m_body);
+        m_body.clear();
+        request.harvestedRows = std::move(m_harvestedRows);
+        m_harvestedRows.clear();
+        request.failures = std::move(m_failures);
+        m_failures.clear();
+    }
+    if (ending != Ending::Discard && m_setup.finish) {
+        request.normalEnd = ending == Ending::None;
+        if (request.normalEnd) {
+            request.workerNumber = number;
+            request.lastItem = lastItem;
+        }
+        try {
+            m_setup.finish(request);
+        } catch (const std::exception& error) {
+            log(std::string(" 数据包没有完成：") + error.what());
+        }
+    }
+    if (m_setup.ended) {
+        m_setup.ended();
+    }
+    setPhase(RunPhase::Idle);
+}
+
+void HarvestRun::setCaption(std::string_view caption) {
+    {
+        std::lock_guard lock(m_captionMutex);
+        m_caption = caption;
+    }
+    m_events.pauseCaptionChanged(caption);
+}
+
+void HarvestRun::setPhase(RunPhase phase) {
+    {
+        std::lock_guard lock(m_phaseMutex);
+        m_phase = phase;
+        m_phaseAnnounced = false;
+    }
+    m_events.runPhaseChanged(phase);
+    {
+        // Whoever waits for Idle wakes with every event of the run behind it.
+        std::lock_guard lock(m_phaseMutex);
+        m_phaseAnnounced = true;
+    }
+    m_idle.notify_all();
+}
+
+void HarvestRun::log(std::string_view message) {
+    m_log.log(message);
+}
+
+void HarvestRun::joinWorkers() {
+    for (std::thread& worker : m_workers) {
+        if (!worker.joinable()) {
+            continue;
+        }
+        if (worker.get_id() == std::this_thread::get_id()) {
+            worker.detach();  // called from the last worker's own events; it is leaving
+        } else {
+            worker.join();
+        }
+    }
+    m_workers.clear();
+}
+
+}  // namespace quobix
