@@ -2,9 +2,10 @@
 // the main window's four tabs, the generation wizard, the stop question, the summary window
 // and the list file dialog, each as a PNG file in the folder named by QUOBIX_SHOTS.
 //
-//   QUOBIX_SHOTS=/tmp/shots ctest --test-dir build -R gui.screenshots
+//   scripts/build.sh -DQUOBIX_SHOTS=/tmp/shots && ctest --test-dir build -R gui.screenshots
 //
-// Without the variable every case is skipped, so an ordinary test run writes nothing.
+// The suite is built only with that setting; run by hand without the variable, every case
+// is skipped.
 
 #include <QDir>
 #include <QFile>
