@@ -7,9 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build_dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUOBIX_FUZZ=ON -DQUOBIX_BUILD_GUI=OFF -DQUOBIX_BUILD_TESTS=OFF -DQUOBIX_WERROR=ON >/dev/null
-cmake --build "$build_dir" -j2 --target fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 # Seeds of a target: its own folder, and the test fixtures that show what it reads.
 seed_dirs() {

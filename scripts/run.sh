@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${QUOBIX_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset default -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j2 --target quobix
 exec "$build_dir/src/gui/quobix" "$@"
