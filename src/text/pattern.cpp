@@ -51,7 +51,7 @@ std::uint32_t compileOptions(Flavour flavour, bool caseSensitive) {
     }
     if (flavour == Flavour::Search) {
         // ECMAScript escapes (\uhhhh is a character, \xhh takes exactly two digits), and
-        // "^" matches after a final LF too, as in VBScript.RegExp.
+        // "^" matches after a final LF too: an empty last line is a line of its own.
         options |= PCRE2_ALT_BSUX | PCRE2_ALT_CIRCUMFLEX;
     } else {
         options |= PCRE2_DOTALL;
@@ -65,7 +65,7 @@ PatternPtr compilePattern(std::string_view pattern, Flavour flavour, std::uint32
         return nullptr;
     }
     // The search flavour stops "." and anchors at LF only; the Perl flavour's "^" and "$"
-    // see CR, LF and CR LF as line ends, as Boost.Regex does.
+    // see CR, LF and CR LF as line ends.
     pcre2_set_newline(context,
                       flavour == Flavour::Search ? PCRE2_NEWLINE_LF : PCRE2_NEWLINE_ANYCRLF);
     int errorCode = 0;
@@ -218,9 +218,8 @@ struct Span {
     std::size_t end;
 };
 
-// All matches of a compiled pattern. The search flavour behaves like a global
-// VBScript.RegExp: after an empty match the next attempt starts one character on. The Perl
-// flavour behaves like Perl: after an empty match the next match may start at the same
+// All matches of a compiled pattern. In the search flavour, after an empty match the next
+// attempt starts one character on. The Perl flavour behaves like Perl: after an empty match the next match may start at the same
 // place but must not be empty there. On a limit or other matching error the whole search
 // counts as failed and `ok` is false.
 std::vector<Match> allMatches(const CompiledPattern& pattern, std::string_view subject,
@@ -318,7 +317,7 @@ void appendReplacement(std::string& out, std::string_view replacement, const Mat
     }
 }
 
-// Boost.Regex's Perl format: $n and ${n} (sub-match n, "" when the pattern has no such
+// The Perl flavour's replacement format: $n and ${n} (sub-match n, "" when the pattern has no such
 // group or it did not take part; $0 is the whole match), $& the match, $` and $' the text
 // before and after it, $$ a dollar sign. Any other "$" stands for itself. This reads its
 // group references.
@@ -355,7 +354,7 @@ std::size_t appendPerlGroup(std::string& out, std::string_view after, const Matc
     return 0;
 }
 
-// VBScript.RegExp's Replace format: $1 to $99 name existing groups (a group that did not
+// The search flavour's replacement format: $1 to $99 name existing groups (a group that did not
 // take part reads ""), $& the match, $` and $' the text around it, $$ a dollar sign; a
 // reference to a group the pattern lacks stays as written. This reads its group references.
 std::size_t appendSearchGroup(std::string& out, std::string_view after, const Match& match) {

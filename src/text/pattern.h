@@ -2,8 +2,9 @@
 // The two regular-expression flavours of the product, both on PCRE2 in UTF mode.
 //
 // Pattern search: case-less, multi-line, "." stops only at LF, all matches left to right.
-// Perl-style: "." matches line breaks too, case-less unless asked, "$1" replacements; as in
-// Boost.Regex, "^" and "$" also match at line ends (CR, LF or CR LF).
+// Perl-style: "." matches line breaks too, case-less unless asked, "$1" replacements; "^"
+// and "$" also match at line ends (CR, LF or CR LF), so rules written for text with either
+// line end read both.
 //
 // Compiled patterns are cached. Every match runs under a match limit, so a hostile page
 // yields "no match" instead of a hung worker; a pattern that does not compile (values from
@@ -44,9 +45,8 @@ std::vector<Match> patternSearchAt(std::string_view text, std::string_view patte
 // take the first match away. std::nullopt when there is none (or the limit cut the search).
 std::optional<Match> patternFirstMatch(std::string_view text, std::string_view pattern);
 
-// Every match replaced, as VBScript.RegExp's Replace does: "$1" to "$99" stand for existing
-// sub-matches, "$&" for the match, "$$" for a dollar sign. On a pattern that does not
-// compile, the text unchanged.
+// Every match replaced: "$1" to "$99" stand for existing sub-matches, "$&" for the match,
+// "$$" for a dollar sign. On a pattern that does not compile, the text unchanged.
 std::string patternReplace(std::string_view text, std::string_view pattern,
                            std::string_view replacement);
 
