@@ -219,9 +219,9 @@ struct Span {
 };
 
 // All matches of a compiled pattern. In the search flavour, after an empty match the next
-// attempt starts one character on. The Perl flavour behaves like Perl: after an empty match the next match may start at the same
-// place but must not be empty there. On a limit or other matching error the whole search
-// counts as failed and `ok` is false.
+// attempt starts one character on. The Perl flavour behaves like Perl: after an empty match the
+// next match may start at the same place but must not be empty there. On a limit or other matching
+// error the whole search counts as failed and `ok` is false.
 std::vector<Match> allMatches(const CompiledPattern& pattern, std::string_view subject,
                               Flavour flavour, std::vector<Span>* spans, bool& ok) {
     std::vector<Match> matches;

@@ -17,13 +17,13 @@ struct ItemPosition {
 };
 
 enum class ItemStep {
-    Taken,             // detail: the item row's name
+    Taken,  // detail: the item row's name
     BasicValues,
     BasicValuesDone,
     DescriptionStart,
     DescriptionDone,
     Done,
-    Failed,            // detail: why the item gave no row
+    Failed,  // detail: why the item gave no row
 };
 
 // The line (without time stamp and line end) for one step of an item.
