@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang-format ccache
+  build-essential cmake ninja-build pkg-config git clang-format clang-tidy ccache
   # core library
   libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev libminizip-dev
   libsimpleini-dev libxlsxwriter-dev libjsoncpp-dev
