@@ -11,18 +11,8 @@
 #include "package/package_paths.h"
 #include "package/package_row.h"
 #include "shell/options.h"
-#include "text/strings.h"
 
 namespace quobix::cli {
-namespace {
-
-// The title as a person reads it: the record keeps its quotes doubled for the package's
-// quoted field.
-std::string readableTitle(const std::string& title) {
-    return replaceAll(title, "\"\"", "\"");
-}
-
-}  // namespace
 
 CLI::App* addOfferCommand(CLI::App& app, OfferArguments& arguments) {
     CLI::App* command =
@@ -74,7 +64,7 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
             << " has no title (offer removed, or not an offer page); no package written.\n";
         return kExitNoInput;
     }
-    out << "Title: " << readableTitle(item.title) << "\n";
+    out << "Title: " << item.title << "\n";
 
     const std::string path = arguments.out.empty()
                                  ? defaultPackageFileName(kind, std::chrono::system_clock::now())

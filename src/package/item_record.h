@@ -1,7 +1,7 @@
 #pragma once
 // The values the pipeline collects for one item. Field names follow the package columns
-// they feed. Values bound for quoted package fields carry their double quotes already
-// doubled; the package writer escapes nothing.
+// they feed. Every value is plain text: a double quote is one double quote, and the package
+// row writer (package_row.h) quotes the fields its format quotes.
 
 #include <string>
 

@@ -3,6 +3,21 @@
 #include "package/package_columns.h"
 
 namespace quobix {
+namespace {
+
+void appendQuotedField(std::string& row, std::string_view value) {
+    row += kFieldQuote;
+    for (const char c : value) {
+        if (c == '"') {
+            row += kQuoteInField;
+        } else {
+            row += c;
+        }
+    }
+    row += kFieldQuote;
+}
+
+}  // namespace
 
 std::string buildRow(const ItemRecord& item, PackageKind kind) {
     const char separator = kind == PackageKind::Alibaba ? '\t' : ',';
@@ -14,11 +29,9 @@ std::string buildRow(const ItemRecord& item, PackageKind kind) {
         }
         first = false;
         if (column.quoted) {
-            row += kFieldQuote;
-        }
-        row += column.valueOf(item);
-        if (column.quoted) {
-            row += kFieldQuote;
+            appendQuotedField(row, column.valueOf(item));
+        } else {
+            row += column.valueOf(item);
         }
     }
     row += "\r\n";

@@ -1,6 +1,7 @@
 #include "session/link_handling.h"
 
 #include "harvest/description/description.h"
+#include "package/package_row.h"
 #include "text/pattern.h"
 #include "text/strings.h"
 
@@ -11,8 +12,7 @@ namespace {
 // ">" ("<a href=…>", "<abbr …>", "<area …>"; "<a>" itself stays), and every "</a>". The tag
 // ends at its own ">": it never runs over another tag or a field-quote placeholder ("|*|").
 constexpr std::string_view kLinkTagPattern = R"re(<a(?:(?!\|\*\|)[^<>])+>|</a>)re";
-// An href with its doubled quotes (the description's quotes are doubled in the body),
-// within one field.
+// An href with its quotes doubled (kQuoteInField, as the body carries them), within one field.
 constexpr std::string_view kHrefPattern = R"re(href=""(?:(?!\|\*\|)[\s\S])*?"")re";
 
 }  // namespace
@@ -26,8 +26,9 @@ std::string applyLinkHandling(std::string body, const LinkSettings& settings,
         if (settings.mode == HyperlinkMode::Remove) {
             body = perlReplace(body, kLinkTagPattern, "");
         } else {
-            body = perlReplace(body, kHrefPattern, "href=\"\"" + settings.replacementLink + "\"\"",
-                               PerlOptions{.literalReplacement = true});
+            const std::string href = "href=" + std::string(kQuoteInField) +
+                                     settings.replacementLink + std::string(kQuoteInField);
+            body = perlReplace(body, kHrefPattern, href, PerlOptions{.literalReplacement = true});
         }
         if (log) {
             log(kLinkHandlingDoneMessage);

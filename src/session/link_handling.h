@@ -1,7 +1,10 @@
 #pragma once
 // What happens to the links in the descriptions, once per run over the whole package body
 // before its field-quote placeholders become quotes: kept, removed (their texts stay) or
-// all pointed at the Replacement link; then the hidden source links are resolved.
+// all pointed at the Replacement link; then the hidden source links are resolved. It works
+// on the body as the row writer wrote it (package_row.h), the rows of a resumed run's journal
+// and the new ones alike: quotes inside a quoted field are doubled, and field quotes are
+// placeholders.
 
 #include <functional>
 #include <string>

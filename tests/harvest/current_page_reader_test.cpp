@@ -83,10 +83,9 @@ TEST(CurrentPageReader, DesktopPageGivesTheMarkedPagesValues) {
     EXPECT_EQ(item.priceRanges, "1:9.90`10:8.80");
     EXPECT_EQ(item.isSkuTradeSupported, "0");
     const std::string skuArray = buildSkuArray(alibaba.skuMap, "{}", alibaba.saleDimensions);
-    EXPECT_NE(skuArray.find(R"({""3216"":""红色"",""450"":""M""})"), std::string::npos) << skuArray;
-    EXPECT_EQ(
-        buildSkuPictures(alibaba, ""),
-        R"({""3216"":[{""天蓝"":""img/ibank/blue.jpg""},{""红色"":""img/ibank/red.jpg""},]})");
+    EXPECT_NE(skuArray.find(R"({"3216":"红色","450":"M"})"), std::string::npos) << skuArray;
+    EXPECT_EQ(buildSkuPictures(alibaba, ""),
+              R"({"3216":[{"天蓝":"img/ibank/blue.jpg"},{"红色":"img/ibank/red.jpg"},]})");
 }
 
 TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
@@ -96,7 +95,7 @@ TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
     EXPECT_EQ(taobao.title, "户外折叠椅 5&quot;寸靠背");
     ItemRecord item;
     extractBasicValues(taobao, PackageKind::Taobao, item);
-    EXPECT_EQ(item.title, "户外折叠椅 5\"\"寸靠背");
+    EXPECT_EQ(item.title, "户外折叠椅 5\"寸靠背");
     EXPECT_EQ(taobao.stock, "860");
     EXPECT_EQ(taobao.sourceCatId, "1046716");
     // Keys with a quote or a backslash as the marked page's script writes them.
@@ -118,7 +117,7 @@ TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
     EXPECT_EQ(item.isSkuTradeSupported, "1");
     // The SKU array stays valid JSON around the escaped keys.
     EXPECT_NE(buildSkuArray(alibaba.skuMap, "{}", alibaba.saleDimensions)
-                  .find(R"({""specAttributes"":{""100000729"":""A\\B""},""amountOnSale"":""60"")"),
+                  .find(R"({"specAttributes":{"100000729":"A\\B"},"amountOnSale":"60")"),
               std::string::npos);
 }
 

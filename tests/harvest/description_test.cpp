@@ -46,15 +46,15 @@ TEST_F(DescriptionFetch, BothScriptFormsAndWhatGivesNoDescription) {
         std::size_t requests;
     };
     const std::vector<Case> cases{
-        {"offer_details: escapes lose their backslash, then quotes are doubled",
+        {"offer_details: escapes lose their backslash",
          test::toGbk(R"(var offer_details={"content":"<p>a\"b<\/p><img src=\"//x/1.jpg\">\n"};)"),
-         R"(<p>a""b</p><img src=""//x/1.jpg"">n)", 1},
+         R"(<p>a"b</p><img src="//x/1.jpg">n)", 1},
         {"Chinese text survives the backslash removal",
          test::toGbk(R"(var offer_details={"content":"<p>纯棉\"T恤\"</p>"};)"),
-         R"(<p>纯棉""T恤""</p>)", 1},
+         R"(<p>纯棉"T恤"</p>)", 1},
         {"var desc: relative sources made absolute, asked a second time",
          test::toGbk(R"(var desc='<p class="t"><img src="//img/a.jpg"><img SRC="//b"></p>';)"),
-         R"(<p class=""t""><img src=""http://img/a.jpg""><img SRC=""http://b""></p>)", 2},
+         R"(<p class="t"><img src="http://img/a.jpg"><img SRC="http://b"></p>)", 2},
         {"the answer ends at its first zero byte",
          test::toGbk(R"(var offer_details={"content":"<p>x</p>"};)") + std::string(1, '\0') +
              R"(var desc='<p>y</p>';)",
@@ -96,8 +96,7 @@ TEST_F(DescriptionFetch, PlainHtmlWhereThePageAllowsIt) {
     test::FakeResponse text = html;
     text.body = "not html";
     const std::vector<Case> cases{
-        {"plain HTML, quotes doubled", html, true,
-         "\r\n<div class=\"\"desc\"\"><img src=\"\"https://x/1.jpg\"\">纯棉</div>"},
+        {"plain HTML", html, true, html.body},
         {"not for the marked page's address", html, false, ""},
         {"an error page is no description", missing, true, ""},
         {"the script form still comes first", script, true, "<p>x</p>"},
@@ -156,7 +155,7 @@ TEST_F(DescriptionFetch, HiddenSourceLinkFollowsTheWizard) {
     for (const bool on : {false, true}) {
         ItemWork work;
         work.item.offerId = "623451234567";
-        work.item.description = R"(<p class=""x"">d</p>)";
+        work.item.description = R"(<p class="x">d</p>)";
         RunInputs inputs;
         inputs.hosts = m_hosts;
         inputs.wizard.hiddenSourceLink = on;
@@ -164,10 +163,10 @@ TEST_F(DescriptionFetch, HiddenSourceLinkFollowsTheWizard) {
         hiddenSourceLinkStage(work, inputs);
 
         const std::string offer = m_market.origin() + "/offer/623451234567.html";
-        EXPECT_EQ(work.item.description, on ? R"(<p class=""x"">d</p></p><#1#1#1="")" + offer +
-                                                  R"(""><span style=""color:#ffffff;"">)" + offer +
+        EXPECT_EQ(work.item.description, on ? R"(<p class="x">d</p></p><#1#1#1=")" + offer +
+                                                  R"("><span style="color:#ffffff;">)" + offer +
                                                   "</span>#2#2"
-                                            : std::string(R"(<p class=""x"">d</p>)"));
+                                            : std::string(R"(<p class="x">d</p>)"));
     }
 
     Hosts publicHosts;

@@ -21,7 +21,7 @@ struct TextCase {
 TEST(DetailPageTitle, EntityTableInItsOrder) {
     const TextCase cases[] = {
         {"&amp;amp;", " "},
-        {"A&amp;B &quot;X&quot;", "A B \"\"X\"\""},
+        {"A&amp;B &quot;X&quot;", "A B \"X\""},
         {"amp;x", "x"},
         {"&apos;&lt;&gt;", "'<>"},
         {"a&middot;b&rsquo;c&mdash;d&lsquo;e", "a·b’c—d‘e"},
@@ -118,13 +118,13 @@ TEST(DetailPagePrices, TiersFromEachSourceInTurn) {
 }
 
 TEST(DetailPagePrices, FeatureList) {
-    const std::string tail = R"(""4341"":""1,,12.5;10,,11"",""1459"":""个"",""8021"":""12.50""})";
+    const std::string tail = R"("4341":"1,,12.5;10,,11","1459":"个","8021":"12.50"})";
     // The attribute text as step five leaves it, before any feature matching.
     EXPECT_EQ(buildFeatureList("，材质:不锈钢，容量:500ml，", "1:12.5`10:11", "个", "12.50"),
               "{材质:不锈钢,容量:500ml," + tail);
     // Matched features, quotes already doubled.
-    EXPECT_EQ(buildFeatureList(R"(，""287"":""不锈钢""，)", "1:12.5`10:11", "个", "12.50"),
-              R"({""287"":""不锈钢"",)" + tail);
+    EXPECT_EQ(buildFeatureList(R"(，"287":"不锈钢"，)", "1:12.5`10:11", "个", "12.50"),
+              R"({"287":"不锈钢",)" + tail);
     // No attributes at all: no stray comma after the brace.
     EXPECT_EQ(buildFeatureList("，，", "1:12.5`10:11", "个", "12.50"), "{" + tail);
     EXPECT_EQ(buildFeatureList("，", "1:12.5`10:11", "个", "12.50"), "{" + tail);
@@ -135,7 +135,7 @@ TEST(DetailPageExtract, TaobaoPage) {
     ItemRecord item;
     item.offerId = "623451234567";
     extractBasicValues(page, PackageKind::Taobao, item);
-    EXPECT_EQ(item.title, "星河 晨光 夏季新款\"\"纯棉\"\"短袖T恤 男·女同款");
+    EXPECT_EQ(item.title, "星河 晨光 夏季新款\"纯棉\"短袖T恤 男·女同款");
     EXPECT_EQ(item.num, "5000");
     EXPECT_EQ(item.sourceCatId, "1031910");
     EXPECT_EQ(item.location_state, "浙江");
@@ -160,7 +160,7 @@ TEST(DetailPageExtract, AlibabaPageWithPriceRange) {
     EXPECT_EQ(item.isSkuTradeSupported, "0");
     EXPECT_EQ(item.productFeatureList,
               "{材质:不锈钢,容量:500ml|750ml,保温时长:≤12小时,"
-              R"(""4341"":""1,,12.5;10,,11"",""1459"":""个"",""8021"":""12.50""})");
+              R"("4341":"1,,12.5;10,,11","1459":"个","8021":"12.50"})");
     EXPECT_EQ(item.termOfferProcess, "180");
     EXPECT_EQ(item.num_id, "");
     EXPECT_EQ(item.location_state, "");
@@ -173,7 +173,7 @@ TEST(DetailPageExtract, AlibabaPageWithDataRanges) {
     EXPECT_EQ(item.isSkuTradeSupported, "0");
     EXPECT_EQ(item.productFeatureList,
               "{材质:帆布,风格:文艺,"
-              R"(""4341"":""2,,15.00;10,,13.50"",""1459"":""只"",""8021"":""15.00""})");
+              R"("4341":"2,,15.00;10,,13.50","1459":"只","8021":"15.00"})");
 }
 
 TEST(DetailPageExtract, AlibabaPageWithSinglePrice) {
@@ -183,8 +183,7 @@ TEST(DetailPageExtract, AlibabaPageWithSinglePrice) {
     EXPECT_EQ(item.priceRanges, "3:8.80");
     EXPECT_EQ(item.isSkuTradeSupported, "1");
     EXPECT_EQ(item.num, "300");
-    EXPECT_EQ(item.productFeatureList,
-              R"({重量:100g,""4341"":""3,,8.80"",""1459"":""块"",""8021"":""8.80""})");
+    EXPECT_EQ(item.productFeatureList, R"({重量:100g,"4341":"3,,8.80","1459":"块","8021":"8.80"})");
 
     // The price cell's marker holds CR LF and exactly four spaces.
     std::string page = test::detailFixture("alibaba_single_price.html");

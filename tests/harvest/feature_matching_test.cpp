@@ -158,9 +158,7 @@ TEST_F(FeatureMatching, BothPassesAndTheSpuLookUps) {
     // 颜色 and 尺码 from the form; 品牌 too, and its children send the look-ups; 系列 only the
     // brand's look-up names (second pass); 材质 and 产地, unresolved neighbours, leave one "，";
     // the item without a colon is gone.
-    EXPECT_EQ(
-        features,
-        R"(，""3216"":""红色|蓝色""，""450"":""XL""，""1398"":""星河""，""2176"":""晨光""，)");
+    EXPECT_EQ(features, R"(，"3216":"红色|蓝色"，"450":"XL"，"1398":"星河"，"2176":"晨光"，)");
     EXPECT_EQ(spuPathValues(),
               (std::vector<std::string>{"1398%3A90001", "1398%3A90001%3E2176%3A777"}));
     EXPECT_EQ(page, formPage() + std::string(kBrandLevel) + std::string(kSeriesLevel));
@@ -178,7 +176,7 @@ TEST_F(FeatureMatching, ListsWithoutResolvableItems) {
         {"nothing defined", "1038378", "，材质:棉，", "，"},
         {"only items without a colon", "1038378", "，甲，乙，", "，"},
         {"an empty item", "1038378", "，颜色:红色，，尺码:XL，",
-         R"(，""3216"":""红色""，""450"":""XL""，)"},
+         R"(，"3216":"红色"，"450":"XL"，)"},
     };
     for (const Case& c : cases) {
         std::string page = formPage();
@@ -201,7 +199,7 @@ TEST_F(FeatureMatching, PatternCharactersInNamesAndValues) {
         "1038378",
         "，尺寸(cm):10.5，容量/ml+:2*3，a?b:1，^x$:2，{2}:3，x{:4，\\:5，((:6，[a-:7，颜色:红?，",
         page, m_hosts);
-    EXPECT_EQ(features, R"(，""7"":""10.5""，""8"":""2*3""，""3216"":""红?""，)");
+    EXPECT_EQ(features, R"(，"7":"10.5"，"8":"2*3"，"3216":"红?"，)");
     EXPECT_EQ(escapeFeatureText("(a)/b+c*d.e[f]g|h?^${"), R"(\(a\)\/b\+c\*d\.e\[f\]g\|h?^${)");
 }
 
@@ -212,7 +210,7 @@ TEST_F(FeatureMatching, HostileAnswersStayBounded) {
     serveSpu("<html>502 Bad Gateway</html>", huge);
     std::string page = formPage();
     EXPECT_EQ(matchFeatures("1038378", "，品牌:星河，系列:晨光，", page, m_hosts),
-              R"(，""1398"":""星河""，)");
+              R"(，"1398":"星河"，)");
     EXPECT_EQ(page, formPage() + "<html>502 Bad Gateway</html>");
 
     serveSpu(huge, kSeriesLevel);
@@ -238,7 +236,7 @@ TEST_F(FeatureMatching, LookUpThatNeverEndsAddsNothing) {
 
     std::string page = formPage();
     EXPECT_EQ(matchFeatures("1038378", "，品牌:星河，系列:晨光，", page, m_hosts),
-              R"(，""1398"":""星河""，)");
+              R"(，"1398":"星河"，)");
     EXPECT_EQ(page, formPage());
 }
 

@@ -53,7 +53,7 @@ TEST(MobileDescription, AHundredLargePicturesStopAtTheTotalAndSmallOnesNeverCoun
 
     EXPECT_EQ(buildMobileDescription({}, true, PackageKind::Taobao), "");
     EXPECT_EQ(buildMobileDescription({{R"(/a "b"/c.tbi)", 9000, 9000}}, true, PackageKind::Taobao),
-              R"(<wapDesc><img>/a ""b""/c.tbi</img></wapDesc>)");
+              R"(<wapDesc><img>/a "b"/c.tbi</img></wapDesc>)");
 }
 
 }  // namespace

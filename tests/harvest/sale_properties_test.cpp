@@ -98,20 +98,8 @@ TEST(SkuList, TheAlibabaKindReadsNoVariantsAndNoReferencePrice) {
 }
 
 // The feature list as productFeatureList holds it after the 1688 feature matching.
-constexpr std::string_view kFeatureList =
-    R"({""3216"":""红色"",""3217"":""蓝色"",""450"":""XL"",""451"":""L"",)"
-    R"(""4341"":""1,,12.5"",""1459"":""双"",""8021"":""12.50""})";
-
-std::string doubled(std::string_view json) {
-    std::string text;
-    for (const char c : json) {
-        text += c;
-        if (c == '"') {
-            text += '"';
-        }
-    }
-    return text;
-}
+constexpr std::string_view kFeatureList = R"({"3216":"红色","3217":"蓝色","450":"XL","451":"L",)"
+                                          R"("4341":"1,,12.5","1459":"双","8021":"12.50"})";
 
 TEST(SkuArray, TwoValueKeysNamedByTheirFeatureIds) {
     const std::string skuMap = R"("红色&gt;XL":{"canBookCount":100,"discountPrice":"12.5"},)"
@@ -119,26 +107,26 @@ TEST(SkuArray, TwoValueKeysNamedByTheirFeatureIds) {
                                R"("红色&gt;L":{"canBookCount":5,"discountPrice":"12.5")";
     // "L" is found inside "XL" first; its own entry is the second one.
     EXPECT_EQ(buildSkuArray(skuMap, kFeatureList),
-              doubled(R"([{"specAttributes":{"3216":"红色","450":"XL"},)"
-                      R"("amountOnSale":100,"discountPrice":"12.5"},)"
-                      R"({"specAttributes":{"3217":"蓝色","450":"XL"},)"
-                      R"("amountOnSale":60,"discountPrice":"12.5"},)"
-                      R"({"specAttributes":{"3216":"红色","451":"L"},)"
-                      R"("amountOnSale":5,"discountPrice":"12.5"}])"));
+              R"([{"specAttributes":{"3216":"红色","450":"XL"},)"
+              R"("amountOnSale":100,"discountPrice":"12.5"},)"
+              R"({"specAttributes":{"3217":"蓝色","450":"XL"},)"
+              R"("amountOnSale":60,"discountPrice":"12.5"},)"
+              R"({"specAttributes":{"3216":"红色","451":"L"},)"
+              R"("amountOnSale":5,"discountPrice":"12.5"}])");
 }
 
 TEST(SkuArray, OneValueKeysAndValuesWithoutAnId) {
     EXPECT_EQ(buildSkuArray(R"("蓝色":{"canBookCount":3},"绿色":{"canBookCount":4)", kFeatureList),
-              doubled(R"([{"specAttributes":{"3217":"蓝色"},"amountOnSale":3},)"
-                      R"({"specAttributes":{"":"绿色"},"amountOnSale":4}])"));
+              R"([{"specAttributes":{"3217":"蓝色"},"amountOnSale":3},)"
+              R"({"specAttributes":{"":"绿色"},"amountOnSale":4}])");
     // Values go into the lookup pattern as they stand: one that does not compile finds no id.
     EXPECT_EQ(buildSkuArray(R"("红(色":{"canBookCount":3)", kFeatureList),
-              doubled(R"([{"specAttributes":{"":"红(色"},"amountOnSale":3}])"));
+              R"([{"specAttributes":{"":"红(色"},"amountOnSale":3}])");
 }
 
 TEST(SkuArray, PlaceholderLikeTextInAValueStays) {
     EXPECT_EQ(buildSkuArray(R"("#1#款&gt;#2#":{"canBookCount":3)", ""),
-              doubled(R"([{"specAttributes":{"":"#1#款","":"#2#"},"amountOnSale":3}])"));
+              R"([{"specAttributes":{"":"#1#款","":"#2#"},"amountOnSale":3}])");
 }
 
 TEST(SkuArray, NoVariantMapIsAnEmptyArray) {
@@ -154,11 +142,10 @@ TEST(SkuPictures, LastPicturedValueFirstUnderThePropertysFeatureId) {
     const std::string formPage =
         "{&quot;fid&quot;:287,&quot;name&quot;:&quot;材质&quot;,&quot;options&quot;:[]},"
         "{&quot;fid&quot;:3216,&quot;name&quot;:&quot;颜色&quot;,&quot;options&quot;:[]}";
-    const std::string entries =
-        R"({""蓝色"":""img/ibank/blue.jpg""},{""红色"":""img/ibank/red.jpg""},)";
-    EXPECT_EQ(buildSkuPictures(values, formPage), R"({""3216"":[)" + entries + "]}");
+    const std::string entries = R"({"蓝色":"img/ibank/blue.jpg"},{"红色":"img/ibank/red.jpg"},)";
+    EXPECT_EQ(buildSkuPictures(values, formPage), R"({"3216":[)" + entries + "]}");
     // No feature-definition page yet: the id is empty.
-    EXPECT_EQ(buildSkuPictures(values, ""), R"({"""":[)" + entries + "]}");
+    EXPECT_EQ(buildSkuPictures(values, ""), R"({"":[)" + entries + "]}");
 
     values.skuPictures.clear();
     EXPECT_EQ(buildSkuPictures(values, formPage), "");

@@ -77,7 +77,7 @@ TEST(PackageFile, EmptyBodyGivesTheHeaderAlone) {
 
 TEST(PackageFile, TaobaoRendering) {
     ItemRecord item;
-    item.title = "纯棉\"\"T恤\"\"";
+    item.title = "纯棉\"T恤\"";
     const std::string body =
         buildRow(item, PackageKind::Taobao) + buildRow(item, PackageKind::Taobao);
     const std::string bytes = renderPackage(body, PackageKind::Taobao);
@@ -138,11 +138,11 @@ TEST_F(PackageFileOnDisk, FailsCleanlyWhereNoFileCanBe) {
     EXPECT_TRUE(fs::is_directory(m_dir));
 }
 
-// A real CSV reader, not ours, must read the doubled quote of a title as one quote.
+// A real CSV reader, not ours, must read back the quotes of a title and a description.
 TEST_F(PackageFileOnDisk, CsvReaderReadsOneQuoteForQuotEntity) {
     ItemRecord item;
-    item.title = "纯棉\"\"T恤\"\" 男款";  // what "&quot;" decodes to
-    item.description = "<a href=\"\"x\"\">描述</a>";
+    item.title = "纯棉\"T恤\" 男款";  // what "&quot;" decodes to
+    item.description = "<a href=\"x\">描述</a>";
     item.num_id = "623451234567";
     const fs::path target = m_dir / "read back.csv";
     std::string error;

@@ -13,7 +13,7 @@ namespace {
 
 ItemRecord filledTaobaoItem() {
     ItemRecord item;
-    item.title = "纯棉\"\"T恤\"\"";
+    item.title = "纯棉\"T恤\"";
     item.cid = "50000671";
     item.location_state = "浙江";
     item.location_city = "金华";
@@ -37,7 +37,7 @@ ItemRecord filledTaobaoItem() {
 TEST(PackageRow, TaobaoRowIsTheWrittenOutLayout) {
     const ItemRecord item = filledTaobaoItem();
     const std::string expected =
-        "|*|" + item.title + "|*|," + item.cid + ",|*|" + "" + "|*|,1,|*|" + item.location_state +
+        "|*|纯棉\"\"T恤\"\"|*|," + item.cid + ",|*|" + "" + "|*|,1,|*|" + item.location_state +
         "|*|,|*|" + item.location_city + "|*|,1," + item.price + ",0," + item.num + "," + "" + "," +
         "" + "," + "" + "," + "" + "," + "" + ",0," + "" + ",1,0,|*|" + "" + "|*|,|*|" +
         item.description + "|*|,|*|" + item.cateProps + "|*|,0,0,|*|" + "" + "|*|," + "" +
@@ -72,12 +72,12 @@ TEST(PackageRow, TaobaoFixedAndEmptyColumns) {
 
 TEST(PackageRow, AlibabaRowHas25TabFields) {
     ItemRecord item;
-    item.title = "保温杯\"\"500ml\"\"";
+    item.title = "保温杯\"500ml\"";
     item.sourceCatId = "122704004";
     item.picture = "ali/1.ali|ali/2.ali";
     item.termOfferProcess = "180";
     item.description = "<p>详情</p>";
-    item.productFeatureList = R"({""4341"":""1,,12.5""})";
+    item.productFeatureList = R"({"4341":"1,,12.5"})";
     item.skuArray = "[]";
     item.skuPics = "{}";
     item.num = "800";
@@ -90,6 +90,53 @@ TEST(PackageRow, AlibabaRowHas25TabFields) {
         "|*|{}|*|\t\t800\t800\t1:12.5`10:11\t0\t1\t0\t1\t0\t0\t0\t0\r\n";
     EXPECT_EQ(buildRow(item, PackageKind::Alibaba), expected);
     EXPECT_EQ(split(expected, "\t").size(), 25u);
+}
+
+// Every value of a quoted field has its double quotes doubled, once; every value of an
+// unquoted field goes in as it stands. Field numbers as the importers count them.
+TEST(PackageRow, QuotesDoubledInQuotedFieldsOnly) {
+    ItemRecord item;
+    for (std::string ItemRecord::*field :
+         {&ItemRecord::title,           &ItemRecord::cid,
+          &ItemRecord::location_state,  &ItemRecord::location_city,
+          &ItemRecord::price,           &ItemRecord::num,
+          &ItemRecord::description,     &ItemRecord::cateProps,
+          &ItemRecord::picture,         &ItemRecord::skuList,
+          &ItemRecord::inputPids,       &ItemRecord::inputValues,
+          &ItemRecord::propAlias,       &ItemRecord::num_id,
+          &ItemRecord::foodparame,      &ItemRecord::item_weight,
+          &ItemRecord::wireless_desc,   &ItemRecord::input_custom_cpv,
+          &ItemRecord::sourceCatId,     &ItemRecord::productFeatureList,
+          &ItemRecord::skuArray,        &ItemRecord::skuPics,
+          &ItemRecord::priceRanges,     &ItemRecord::isSkuTradeSupported,
+          &ItemRecord::termOfferProcess}) {
+        item.*field = R"(a"b""c)";
+    }
+    const std::string quoted = R"(|*|a""b""""c|*|)";
+    const std::string asItStands = R"(a"b""c)";
+    struct Kind {
+        PackageKind kind;
+        std::string separator;
+        std::vector<std::size_t> quotedFields;
+        std::vector<std::size_t> unquotedFields;
+    };
+    const std::vector<Kind> kinds{
+        {PackageKind::Taobao,
+         ",",
+         {1, 5, 6, 21, 22, 29, 31, 32, 33, 35, 48, 49},
+         {2, 8, 10, 37, 44, 47}},
+        {PackageKind::Alibaba, "\t", {2, 4, 8, 10, 12, 13}, {3, 7, 14, 15, 16, 17, 22}},
+    };
+    for (const Kind& k : kinds) {
+        const std::string row = buildRow(item, k.kind);
+        const std::vector<std::string> fields = split(row.substr(0, row.size() - 2), k.separator);
+        for (const std::size_t n : k.quotedFields) {
+            EXPECT_EQ(fields[n - 1], quoted) << "field " << n;
+        }
+        for (const std::size_t n : k.unquotedFields) {
+            EXPECT_EQ(fields[n - 1], asItStands) << "field " << n;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Links in descriptions at the end of a run, over bodies shaped like the package body
-// (fields in "|*|", description quotes doubled, hidden links still as markers).
+// Links in descriptions at the end of a run, over package bodies as the row writer writes
+// them (fields in "|*|", quotes inside fields doubled, hidden links still as markers).
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/description/description.h"
+#include "package/package_row.h"
 #include "session/link_handling.h"
 
 namespace quobix {
@@ -14,13 +15,22 @@ namespace {
 
 const std::string kOffer = "https://detail.1688.com/offer/9.html";
 
-// One row's description field with the hidden link as the description stage leaves it.
-std::string bodyWithHiddenLink(const std::string& description) {
-    return "|*|t|*|,|*|" + description + hiddenSourceLink(kOffer) + "|*|\r\n";
+// The row of an item with this description.
+std::string rowWith(const std::string& description) {
+    ItemRecord item;
+    item.title = "t";
+    item.description = description;
+    return buildRow(item, PackageKind::Taobao);
+}
+
+// The row of an item whose description ends with the hidden link, as the description stages
+// leave it.
+std::string rowWithHiddenLink(const std::string& description) {
+    return rowWith(description + hiddenSourceLink(kOffer));
 }
 
 std::string resolvedHiddenLink() {
-    return R"(</p><a href="")" + kOffer + R"(""><span style=""color:#ffffff;"">)" + kOffer +
+    return R"(</p><a href=")" + kOffer + R"("><span style="color:#ffffff;">)" + kOffer +
            "</span></a>";
 }
 
@@ -42,9 +52,9 @@ const std::vector<std::string> kBothLines{std::string(kLinkHandlingStartMessage)
 
 TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
     const std::string description =
-        R"(<p><a href=""http://shop/x"" target=""_blank"">buy</a> <A HREF=""http://y"">more</A> )"
-        R"(<a>plain</a> <abbr title=x>w</abbr> <area shape=""rect"" href=""http://z""> )"
-        R"(<img src=""http://p/1.jpg""></p>)";
+        R"(<p><a href="http://shop/x" target="_blank">buy</a> <A HREF="http://y">more</A> )"
+        R"(<a>plain</a> <abbr title=x>w</abbr> <area shape="rect" href="http://z"> )"
+        R"(<img src="http://p/1.jpg"></p>)";
     struct Case {
         std::string name;
         LinkSettings settings;
@@ -55,25 +65,25 @@ TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
         {"keep", {HyperlinkMode::Keep, "", false}, description, {}},
         {"remove",
          {HyperlinkMode::Remove, "", false},
-         R"(<p>buy more <a>plain w</abbr>  <img src=""http://p/1.jpg""></p>)",
+         R"(<p>buy more <a>plain w</abbr>  <img src="http://p/1.jpg"></p>)",
          kBothLines},
         {"replace, inserted as it stands",
          {HyperlinkMode::Replace, R"(http://mine/$1\0$&?a=1)", false},
-         R"(<p><a href=""http://mine/$1\0$&?a=1"" target=""_blank"">buy</a> )"
-         R"(<A href=""http://mine/$1\0$&?a=1"">more</A> <a>plain</a> <abbr title=x>w</abbr> )"
-         R"(<area shape=""rect"" href=""http://mine/$1\0$&?a=1""> )"
-         R"(<img src=""http://p/1.jpg""></p>)",
+         R"(<p><a href="http://mine/$1\0$&?a=1" target="_blank">buy</a> )"
+         R"(<A href="http://mine/$1\0$&?a=1">more</A> <a>plain</a> <abbr title=x>w</abbr> )"
+         R"(<area shape="rect" href="http://mine/$1\0$&?a=1"> )"
+         R"(<img src="http://p/1.jpg"></p>)",
          kBothLines},
     };
     for (const Case& c : cases) {
         for (const bool hidden : {false, true}) {
             LinkSettings settings = c.settings;
             settings.hiddenSourceLink = hidden;
-            const Outcome outcome = handle(bodyWithHiddenLink(description), settings);
+            const Outcome outcome = handle(rowWithHiddenLink(description), settings);
             const std::string link =
                 hidden ? resolvedHiddenLink()
                        : hiddenSourceLink(kOffer);  // markers stay when the option is off
-            EXPECT_EQ(outcome.body, "|*|t|*|,|*|" + c.description + link + "|*|\r\n")
+            EXPECT_EQ(outcome.body, rowWith(c.description + link))
                 << c.name << (hidden ? ", hidden link on" : ", hidden link off");
             EXPECT_EQ(outcome.log, c.log) << c.name;
         }
@@ -81,11 +91,10 @@ TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
 }
 
 TEST(LinkHandling, ABodyWithoutHrefOnlyResolvesTheHiddenLinks) {
-    const std::string body = bodyWithHiddenLink("<p><a name=x>anchor</a> HREF</p>");
+    const std::string body = rowWithHiddenLink("<p><a name=x>anchor</a> HREF</p>");
     for (const HyperlinkMode mode : {HyperlinkMode::Remove, HyperlinkMode::Replace}) {
         const Outcome outcome = handle(body, {mode, "http://mine", true});
-        EXPECT_EQ(outcome.body,
-                  "|*|t|*|,|*|<p><a name=x>anchor</a> HREF</p>" + resolvedHiddenLink() + "|*|\r\n");
+        EXPECT_EQ(outcome.body, rowWith("<p><a name=x>anchor</a> HREF</p>" + resolvedHiddenLink()));
         EXPECT_TRUE(outcome.log.empty());
     }
 }

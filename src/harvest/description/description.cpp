@@ -51,7 +51,7 @@ std::string fetchDescription(std::string_view address, bool plainHtml) {
             description = std::move(answer.text);
         }
     }
-    return replaceAll(description, "\"", "\"\"");
+    return description;
 }
 
 std::string offerPageAddress(std::string_view offerId, const Hosts& hosts) {
@@ -64,8 +64,8 @@ std::string offerPageAddress(std::string_view offerId, const Hosts& hosts) {
 
 std::string hiddenSourceLink(std::string_view offerPageAddress) {
     const std::string address(offerPageAddress);
-    return "</p><" + std::string(kHiddenLinkOpenMarker) + "=\"\"" + address +
-           "\"\"><span style=\"\"color:#ffffff;\"\">" + address + "</span>" +
+    return "</p><" + std::string(kHiddenLinkOpenMarker) + "=\"" + address +
+           "\"><span style=\"color:#ffffff;\">" + address + "</span>" +
            std::string(kHiddenLinkCloseMarker);
 }
 

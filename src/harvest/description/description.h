@@ -1,7 +1,7 @@
 #pragma once
-// The item's description: fetched from the address its detail page names, unpacked from the
-// script that carries it and made ready for a quoted package field; and the hidden link back
-// to the source offer that the wizard can ask for.
+// The item's description: fetched from the address its detail page names and unpacked from
+// the script that carries it; and the hidden link back to the source offer that the wizard
+// can ask for.
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ std::string unpackOfferDetails(std::string_view answer);
 // address-relative pictures point somewhere; "" when that form is absent.
 std::string unpackVarDesc(std::string_view answer);
 
-// The description at `address`, every double quote doubled: the offer_details form, else
+// The description at `address`: the offer_details form, else
 // (after a second request to the same address) the var desc form, else, when `plainHtml`
 // allows it, the second answer itself if it is a successful answer that opens with a tag.
 // "" when the address is empty, the requests fail or no form fits the answer.
@@ -33,7 +33,7 @@ std::string fetchDescription(std::string_view address, bool plainHtml = false);
 std::string offerPageAddress(std::string_view offerId, const Hosts& hosts);
 
 // Appended to the description when the hidden source link is asked for: a white link to
-// `offerPageAddress`, its quotes doubled. Its tag is written with the markers above, which
+// `offerPageAddress`. Its tag is written with the markers above, which
 // the link handling at the end of the run leaves alone and then resolves, so the link
 // survives every Hyperlink mode.
 std::string hiddenSourceLink(std::string_view offerPageAddress);

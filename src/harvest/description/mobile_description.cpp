@@ -1,7 +1,5 @@
 #include "harvest/description/mobile_description.h"
 
-#include "text/strings.h"
-
 namespace quobix {
 
 std::string buildMobileDescription(const std::vector<StoredPicture>& pictures,
@@ -13,8 +11,7 @@ std::string buildMobileDescription(const std::vector<StoredPicture>& pictures,
     for (const StoredPicture& picture : pictures) {
         if (picture.byteSize > kMobilePictureMinBytes &&
             picture.runningTotal < kMobileDescriptionMaxBytes) {
-            // The column is a quoted field: a quote in a folder name must not end it.
-            entries += "<img>" + replaceAll(picture.path, "\"", "\"\"") + "</img>";
+            entries += "<img>" + picture.path + "</img>";
         }
     }
     return entries.empty() ? std::string() : "<wapDesc>" + entries + "</wapDesc>";

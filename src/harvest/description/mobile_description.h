@@ -20,8 +20,7 @@ inline constexpr std::uintmax_t kMobileDescriptionMaxBytes = 2621440;
 // "<wapDesc>" + one "<img>path</img>" per picture that qualifies + "</wapDesc>", or "" when
 // no picture qualifies. A picture qualifies when `makeMobileDescription` is on, the kind is
 // the Taobao Assistant kind, its byte size is above kMobilePictureMinBytes and its running
-// total is below kMobileDescriptionMaxBytes. Quotes in paths come doubled, for the quoted
-// column.
+// total is below kMobileDescriptionMaxBytes.
 std::string buildMobileDescription(const std::vector<StoredPicture>& pictures,
                                    bool makeMobileDescription, PackageKind kind);
 

@@ -37,7 +37,7 @@ std::string wrappedItem(std::string_view item) {
 }
 
 std::string featureEntry(std::string_view fid, std::string_view value) {
-    return "\"\"" + std::string(fid) + "\"\":\"\"" + std::string(value) + "\"\"";
+    return "\"" + std::string(fid) + "\":\"" + std::string(value) + "\"";
 }
 
 void replaceItem(std::string& working, std::string_view item, std::string_view replacement) {

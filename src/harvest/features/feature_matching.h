@@ -20,13 +20,12 @@ inline constexpr std::size_t kMaxSpuAnswerBytes = 1u << 20;
 inline constexpr std::size_t kMaxSpuTextBytes = 4u << 20;
 
 // The Feature list: `attributeText` ("，" + items joined by "，" + "，") with every item the
-// definitions resolve rewritten as ""fid"":""value"" (quotes doubled for the quoted field) and
-// every other item removed, so "，，" when none is left. An attribute with children in the form
-// sends SPU look-ups whose answers are appended to `formPage`. An attribute the form does not
-// define takes the feature id the offer page names for it (`pageFeatures`, by attribute
-// name), and only without one is looked up in the SPU answers: the form's definition is the
-// category's own word, the page's id is exact for this offer, and the SPU search is a loose
-// one over whatever the answers hold.
+// definitions resolve rewritten as "fid":"value" and every other item removed, so "，，"
+// when none is left. An attribute with children in the form sends SPU look-ups whose answers
+// are appended to `formPage`. An attribute the form does not define takes the feature id the
+// offer page names for it (`pageFeatures`, by attribute name), and only without one is looked
+// up in the SPU answers: the form's definition is the category's own word, the page's id is
+// exact for this offer, and the SPU search is a loose one over whatever the answers hold.
 std::string matchFeatures(std::string_view sourceCatId, std::string_view attributeText,
                           std::string& formPage, const Hosts& hosts,
                           std::span<const PageFeature> pageFeatures = {});

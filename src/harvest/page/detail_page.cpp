@@ -25,7 +25,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTitleEn
     {"&rsquo;", "’"},
     {"&mdash;", "—"},
     {"&lsquo;", "‘"},
-    {"&quot;", "\"\""},
+    {"&quot;", "\""},
     {"&deg;", "°"},
 }};
 
@@ -153,9 +153,9 @@ std::string buildFeatureList(std::string_view mappedAttributes, std::string_view
     tiers = replaceAll(tiers, ":", ",,");
 
     std::string text(mappedAttributes);
-    text += "\"\"4341\"\":\"\"" + tiers + "\"\"，";
-    text += "\"\"1459\"\":\"\"" + std::string(unit) + "\"\"，";
-    text += "\"\"8021\"\":\"\"" + std::string(displayedPrice) + "\"\"";
+    text += "\"4341\":\"" + tiers + "\"，";
+    text += "\"1459\":\"" + std::string(unit) + "\"，";
+    text += "\"8021\":\"" + std::string(displayedPrice) + "\"";
     text = replaceAll(text, "，", ",");
 
     // The attribute text opens with the comma that wraps its items; that comma goes. An

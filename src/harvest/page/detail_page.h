@@ -37,7 +37,7 @@ bool isSecurityCheck(std::string_view page, const Hosts& hosts);
 bool isAntiRobotAnswer(std::string_view page);
 
 // The title's entities decoded with the marketplace's fixed table. "&amp;" becomes a space
-// and "&quot;" a doubled quote, ready for the quoted title field.
+// and "&quot;" a double quote.
 std::string decodeTitleEntities(std::string_view title);
 
 // Taobao kind: "name:value;" for every value of every attribute of the sentence, values
@@ -59,7 +59,7 @@ PriceTiers buildPriceTiers(const DetailPageValues& values);
 
 // productFeatureList: the mapped attribute text (the 1688 feature matching's output, or
 // the attribute text itself while no mapping ran) followed by the price-range, unit and
-// price features, in braces, with every inner quote doubled for the quoted field.
+// price features, in braces.
 std::string buildFeatureList(std::string_view mappedAttributes, std::string_view priceRanges,
                              std::string_view unit, std::string_view displayedPrice);
 

@@ -24,9 +24,10 @@ namespace {
 
 constexpr std::string_view kTaobaoPictureExtension = ".tbi";
 constexpr std::string_view kAlibabaPictureExtension = ".ali";
-constexpr std::string_view kImageTagPattern = R"re(<IMG .[^>]*?"(http.*?)".*?>)re";
-// The description's quotes are doubled by the time the passes run.
-constexpr std::string_view kBackgroundPattern = R"re(background=""(http.*?)"")re";
+// The first quoted value starting with "http" in an image tag; the quote may follow "<IMG "
+// directly, and a tag with a line break right after "<IMG " is not read.
+constexpr std::string_view kImageTagPattern = R"re(<IMG (?:.[^>]*?)??"(http.*?)".*?>)re";
+constexpr std::string_view kBackgroundPattern = R"re(background="(http.*?)")re";
 constexpr std::string_view kFileAddressPrefix = "file:///";
 
 // "file:///" and the local path (whose own leading "/" the prefix already holds).

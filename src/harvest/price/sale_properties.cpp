@@ -44,9 +44,9 @@ std::string rewriteVariantMap(std::string_view text) {
 // The feature-list entries whose value holds `value`. The value goes into the pattern as it
 // stands; one that does not compile finds nothing.
 std::vector<Match> featureEntries(std::string_view featureList, std::string_view value) {
-    std::string pattern = R"re(""(\d*?)"":""(|.[^,]*?))re";
+    std::string pattern = R"re("(\d*?)":"(|.[^,]*?))re";
     pattern += value;
-    pattern += R"re(.*?"")re";
+    pattern += R"re(.*?")re";
     return patternSearch(featureList, pattern);
 }
 
@@ -153,7 +153,7 @@ std::string buildSkuArray(std::string_view skuMap, std::string_view featureList,
     for (const Match& match : patternSearch(text, R"re(butes":{"(.*?)"})re")) {
         nameKeyValues(text, match.group(1), featureList, dimensions);
     }
-    return replaceAll(text, "\"", "\"\"");
+    return text;
 }
 
 std::string buildSkuPictures(const DetailPageValues& values,
@@ -163,7 +163,7 @@ std::string buildSkuPictures(const DetailPageValues& values,
     }
     std::string collected;
     for (const SkuPicture& picture : values.skuPictures) {
-        collected.insert(0, "{\"\"" + picture.value + "\"\":\"\"" + picture.address + "\"\"},");
+        collected.insert(0, "{" + quotedPair(picture.value, picture.address) + "},");
     }
     std::string fid = pictureFeatureId(featureDefinitionPage, values.skuPictureProperty);
     if (fid.empty()) {
@@ -174,7 +174,7 @@ std::string buildSkuPictures(const DetailPageValues& values,
             }
         }
     }
-    return "{\"\"" + fid + "\"\":[" + collected + "]}";
+    return "{\"" + fid + "\":[" + collected + "]}";
 }
 
 void skuListStage(ItemWork& work, const RunInputs& inputs) {

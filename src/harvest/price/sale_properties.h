@@ -28,10 +28,10 @@ SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions
 
 // The 商机助理 SKU array: the variant map rewritten as a JSON array of objects whose
 // "specAttributes" name each value by its 1688 feature id, looked up in the feature list
-// (productFeatureList), with canBookCount written as amountOnSale and every double quote
-// doubled for the quoted field. A value the feature list does not give an id takes the id of
-// the page's sale dimension that lists it (a key's first value the first dimension's, its
-// second value the second's), else an empty id. "[]" when the page has no variant map.
+// (productFeatureList), with canBookCount written as amountOnSale. A value the feature list does
+// not give an id takes the id of the page's sale dimension that lists it (a key's first value the
+// first dimension's, its second value the second's), else an empty id. "[]" when the page has no
+// variant map.
 std::string buildSkuArray(std::string_view skuMap, std::string_view featureList,
                           std::span<const SaleDimension> dimensions = {});
 
