@@ -2,7 +2,8 @@
 
 #include "collect/collect_address.h"
 #include "collect/item_list.h"
-#include "collect/listing_page.h"
+#include "collect/page_offers.h"
+#include "shell/hosts.h"
 #include "shell/run_log.h"
 #include "web/transfer_abort.h"
 #include "web/web_request.h"
@@ -35,7 +36,7 @@ std::string listingPageAddress(const ListingState& state, int page) {
 }
 
 std::size_t crawlListing(ListingState& state, ItemList& list, RunLog& log,
-                         const CollectObserver& observer) {
+                         const CollectObserver& observer, const Hosts& hosts) {
     const web::ScopedAbortCheck abort([&observer] { return observer.stopped(); });
     std::size_t appended = 0;
     while (state.pageCounter < state.lastPage && !observer.stopped()) {
@@ -50,13 +51,7 @@ std::size_t crawlListing(ListingState& state, ItemList& list, RunLog& log,
         const std::string thread = "1";
         log.log("  线程：" + thread + "  正在读取宝贝列表 第：  " + std::to_string(page) + " /" +
                 std::to_string(state.lastPage) + " 页\r\n");
-        ListingPageReading reading = readListingPage(text);
-        const std::size_t found = reading.rows.size();
-        if (found > 0 && list.append(std::move(reading.rows))) {
-            appended += found;
-        }
-        log.log("  线程：" + thread + "  读取成功，成功提取了：  " + list.countText() +
-                "  个宝贝\r\n");
+        appended += appendPageRows(listingPageRows(text, hosts), !text.empty(), list, log);
         if (state.pageCounter == state.lastPage) {
             log.log("  宝贝下载完成 【共提取了：  " + list.countText() + "  个宝贝】\r\n");
         }
