@@ -16,6 +16,24 @@ std::string searchAddress(const ListingState& state, std::string_view parameter,
            state.key + "&viewType=grid&orderType=_hotsell&pageNum=" + std::to_string(page);
 }
 
+// A listing address that pages with "beginPage=N" (a parameter of its own, after "?" or
+// "&"): the same address with N replaced; "" when it has no such parameter.
+std::string withBeginPage(std::string_view address, int page) {
+    constexpr std::string_view kParameter = "beginPage=";
+    for (std::size_t pos = address.find(kParameter); pos != std::string_view::npos;
+         pos = address.find(kParameter, pos + 1)) {
+        if (pos == 0 || (address[pos - 1] != '?' && address[pos - 1] != '&')) {
+            continue;
+        }
+        const std::size_t value = pos + kParameter.size();
+        const std::size_t end = address.find_first_not_of("0123456789", value);
+        return std::string(address.substr(0, value)) + std::to_string(page) +
+               std::string(end == std::string_view::npos ? std::string_view()
+                                                         : address.substr(end));
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string listingPageAddress(const ListingState& state, int page) {
@@ -28,6 +46,9 @@ std::string listingPageAddress(const ListingState& state, int page) {
         case ListingKind::ShopSearchByCatId:
             return searchAddress(state, "catId", page);
         case ListingKind::ListingAddress:
+            if (std::string paged = withBeginPage(state.key, page); !paged.empty()) {
+                return paged;
+            }
             return state.key + "&pageNum=" + std::to_string(page);
         case ListingKind::None:
             break;

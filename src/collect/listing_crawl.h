@@ -18,7 +18,8 @@ class RunLog;
 //   listing, kind 1:  "http://" + host + "/search.htm?&search=y&scid=" + key +
 //                     "&viewType=grid&orderType=_hotsell&pageNum=" + page
 //   listing, kind 2:  the same with "catId=" for "scid="
-//   listing, kind 3:  key + "&pageNum=" + page
+//   listing, kind 3:  key + "&pageNum=" + page, or, when the key pages with a "beginPage="
+//                     parameter, the key with that parameter's value made `page`
 std::string listingPageAddress(const ListingState& state, int page);
 
 // Reads pages pageCounter + 1 to lastPage, advancing pageCounter with each. A page is read by

@@ -32,8 +32,8 @@ struct Mention {
 };
 
 bool isHostChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           c == '.' || c == '-' || c == ':';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == ':';
 }
 
 bool isDigit(char c) {
@@ -52,8 +52,8 @@ std::size_t digitsEnd(std::string_view text, std::size_t pos) {
 }
 
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' ||
-                                 text[pos] == '\n')) {
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) {
         ++pos;
     }
     return pos;
@@ -61,7 +61,8 @@ std::size_t skipBlanks(std::string_view text, std::size_t pos) {
 
 class DetailHosts {
 public:
-    explicit DetailHosts(const Hosts& hosts) : m_settings(toLowerAscii(hosts.hostName(HostKey::Detail))) {}
+    explicit DetailHosts(const Hosts& hosts)
+        : m_settings(toLowerAscii(hosts.hostName(HostKey::Detail))) {}
 
     bool accepts(std::string_view host) const {
         const std::string name = toLowerAscii(host.substr(0, host.find(':')));
@@ -113,9 +114,9 @@ void findIdMembers(std::string_view text, std::vector<Mention>& mentions) {
          member = findMember(text, "offerId", member->keyPos + 1)) {
         const std::string_view id = memberDigits(text, *member);
         if (isOfferId(id)) {
-            mentions.push_back(Mention{member->keyPos, member->valuePos + id.size(), id,
-                                       member->separator == ':' ? MentionKind::Member
-                                                                : MentionKind::Attribute});
+            mentions.push_back(
+                Mention{member->keyPos, member->valuePos + id.size(), id,
+                        member->separator == ':' ? MentionKind::Member : MentionKind::Attribute});
         }
     }
 }
@@ -198,8 +199,7 @@ std::string anchorTitle(std::string_view text, const std::vector<Anchor>& anchor
             }
         }
     }
-    const std::size_t limit =
-        index + 1 < anchors.size() ? anchors[index + 1].start : text.size();
+    const std::size_t limit = index + 1 < anchors.size() ? anchors[index + 1].start : text.size();
     std::string_view inner = text.substr(anchor.tagEnd + 1, limit - anchor.tagEnd - 1);
     inner = inner.substr(0, findIgnoreCase(inner, "</a"));
     return markupText(inner.substr(0, kMaxAnchorText));
@@ -252,8 +252,8 @@ std::string_view recordAround(std::string_view text, const Mention& mention, std
 std::string entryPrice(std::string_view entry) {
     std::size_t sign = std::string_view::npos;
     std::size_t signLength = 0;
-    for (const std::string_view mark : {std::string_view("¥"), std::string_view("￥"),
-                                        std::string_view("&yen;")}) {
+    for (const std::string_view mark :
+         {std::string_view("¥"), std::string_view("￥"), std::string_view("&yen;")}) {
         const std::size_t found = entry.substr(0, sign).find(mark);
         if (found != std::string_view::npos) {
             sign = found;
@@ -313,7 +313,9 @@ struct OfferFound {
 class RunReader {
 public:
     RunReader(std::string_view text, const std::vector<Mention>& mentions)
-        : m_text(text), m_mentions(mentions), m_anchors(findAnchors(text)),
+        : m_text(text),
+          m_mentions(mentions),
+          m_anchors(findAnchors(text)),
           m_anchorTitles(m_anchors.size()) {}
 
     // Mentions [first, last) of one offer, between `low` (the end of the previous offer's
@@ -401,7 +403,8 @@ std::vector<ItemRow> readListingOffers(std::string_view page, const Hosts& hosts
         }
         ItemRow& row = rows[entry->second];
         if (row.name.empty() || row.price.empty()) {
-            OfferFound found = reader.read(first, last, low, std::max(high, mentions[last - 1].end));
+            OfferFound found =
+                reader.read(first, last, low, std::max(high, mentions[last - 1].end));
             if (row.name.empty()) {
                 row.name = std::move(found.title);
             }

@@ -26,8 +26,7 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
     return {ItemRow{std::move(title), "", offerDetailAddress(id, hosts), std::move(id)}};
 }
 
-std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list,
-                           RunLog& log) {
+std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log) {
     if (pageRead && rows.empty()) {
         log.log(kLogPageWithoutOffers);
     }

@@ -27,7 +27,6 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
 // Appends the rows of one page and logs the page's outcome: "本页未识别到宝贝！" when a page
 // was read (`pageRead`) but holds no offer, then "  线程：1  读取成功，成功提取了：  N  个宝贝"
 // with N the rows now in the list. Returns the rows appended (0 when the list is locked).
-std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list,
-                           RunLog& log);
+std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log);
 
 }  // namespace quobix

@@ -53,8 +53,7 @@ std::string referenceText(std::string_view name) {
             if (hex ? !isHexDigit(c) : !(c >= '0' && c <= '9')) {
                 return {};
             }
-            value = value * (hex ? 16u : 10u) +
-                    static_cast<char32_t>(hex ? hexValue(c) : c - '0');
+            value = value * (hex ? 16u : 10u) + static_cast<char32_t>(hex ? hexValue(c) : c - '0');
             if (value > 0x10FFFF) {
                 return {};
             }

@@ -12,8 +12,7 @@ constexpr int kMaxEscapingLevel = 6;
 constexpr std::string_view kEntityQuote = "&quot;";
 
 bool isWordChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           c == '_';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
 bool isDigit(char c) {
@@ -21,8 +20,8 @@ bool isDigit(char c) {
 }
 
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' ||
-                                 text[pos] == '\n')) {
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) {
         ++pos;
     }
     return pos;
@@ -146,7 +145,7 @@ std::string_view memberDigits(std::string_view text, const ScriptMember& member)
         return quoteAt(text, end) ? digits : std::string_view();
     }
     return end < text.size() && (isWordChar(text[end]) || text[end] == '.') ? std::string_view()
-                                                                             : digits;
+                                                                            : digits;
 }
 
 std::string_view memberNumber(std::string_view text, const ScriptMember& member) {
@@ -235,8 +234,8 @@ std::string jsonUnescaped(std::string_view text) {
         if (unit >= 0xD800 && unit <= 0xDBFF && text.substr(pos + 6, 2) == "\\u") {
             const long low = hexUnit(text, pos + 8);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                out += utf8Of(static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) +
-                                                    (low - 0xDC00)));
+                out += utf8Of(
+                    static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 pos += 12;
                 continue;
             }

@@ -16,19 +16,19 @@ namespace quobix {
 // plain data, one for data inside a JSON string, three a level deeper), or "&quot;" in an
 // attribute.
 struct ScriptQuote {
-    char mark = '"';          // '"' or '\''
-    int backslashes = 0;      // the escaping level
-    bool entity = false;      // written "&quot;"
-    std::size_t length = 0;   // bytes the quote takes
+    char mark = '"';         // '"' or '\''
+    int backslashes = 0;     // the escaping level
+    bool entity = false;     // written "&quot;"
+    std::size_t length = 0;  // bytes the quote takes
 };
 
 // The quote at `pos`, std::nullopt when none starts there.
 std::optional<ScriptQuote> quoteAt(std::string_view text, std::size_t pos);
 
 struct ScriptMember {
-    std::size_t keyPos = 0;    // where the key's name starts
-    std::size_t valuePos = 0;  // where the value starts, after its opening quote
-    char separator = ':';      // ':' in data, '=' in attributes and addresses
+    std::size_t keyPos = 0;            // where the key's name starts
+    std::size_t valuePos = 0;          // where the value starts, after its opening quote
+    char separator = ':';              // ':' in data, '=' in attributes and addresses
     std::optional<ScriptQuote> quote;  // the value's opening quote; none for a bare value
 };
 
