@@ -115,10 +115,8 @@ TEST(ListingOffers, ShapesInPlaceAndNumbersThatAreNoOffers) {
         {R"({"offerId":6553012312.34})", {}},
         {R"({"offerId":"655301231234abc"})", {}},
         {R"({"sellerOfferId":655301231234,"offerIdList":"655301231234"})", {}},
-        {R"({"memberId":"b2b-2207123456789","userId":2207123456789,"price":"655301231234"})",
-         {}},
-        {R"(<img src="//cbu01.alicdn.com/img/ibank/2019/536/812/10948218635_1419346702.jpg">)",
-         {}},
+        {R"({"memberId":"b2b-2207123456789","userId":2207123456789,"price":"655301231234"})", {}},
+        {R"(<img src="//cbu01.alicdn.com/img/ibank/2019/536/812/10948218635_1419346702.jpg">)", {}},
         {R"(<a href="https://dj.1688.com/ci_bb?a=1&e=655301231234&clickid=655301231235">)", {}},
         {R"(<a href="https://detail.1688.com/offers/655301231234.html">)", {}},
         {R"(<a href="https://example.com/offer/655301231234.html">)", {}},
@@ -140,18 +138,17 @@ TEST(ListingOffers, ShapesInPlaceAndNumbersThatAreNoOffers) {
 TEST(ListingOffers, TheDetailHostOfTheSettingsNamesOffersAndTheirAddresses) {
     Hosts hosts;
     hosts.set(HostKey::Detail, "http://127.0.0.1:8123");
-    const std::vector<ItemRow> rows = readListingOffers(
-        R"(<a href="http://127.0.0.1:8123/offer/100001.html">甲</a>)"
-        R"(<a href="//detail.1688.com/offer/100002.html">乙</a>)",
-        hosts);
+    const std::vector<ItemRow> rows =
+        readListingOffers(R"(<a href="http://127.0.0.1:8123/offer/100001.html">甲</a>)"
+                          R"(<a href="//detail.1688.com/offer/100002.html">乙</a>)",
+                          hosts);
     EXPECT_EQ(rows, (std::vector<ItemRow>{
                         {"甲", "", "http://127.0.0.1:8123/offer/100001.html", "100001"},
                         {"乙", "", "http://127.0.0.1:8123/offer/100002.html", "100002"},
                     }));
     EXPECT_EQ(offerIdOfAddress("http://127.0.0.1:8123/offer/100001.html?spm=1", hosts), "100001");
     EXPECT_EQ(offerIdOfAddress("https://detail.1688.com/offer/100001.html", hosts), "100001");
-    EXPECT_EQ(offerIdOfAddress("https://s.1688.com/x?u=//detail.1688.com/offer/100001.html",
-                               hosts),
+    EXPECT_EQ(offerIdOfAddress("https://s.1688.com/x?u=//detail.1688.com/offer/100001.html", hosts),
               "");
 }
 
@@ -178,8 +175,8 @@ TEST(ListingOffers, HostilePagesStayBoundedAndCorrect) {
 
     // Data nested 10,000 deep around one record; and an id of 200 digits beside it.
     const std::string deep = std::string(10000, '{') + R"("offerId":"655301231234","title":"深")" +
-                             std::string(10000, '}') + R"({"offerId":")" +
-                             std::string(200, '7') + "\"}";
+                             std::string(10000, '}') + R"({"offerId":")" + std::string(200, '7') +
+                             "\"}";
     EXPECT_EQ(offersOf(readListingOffers(deep, hosts)),
               (std::vector<Offer>{{"655301231234", "深", ""}}));
 
@@ -255,9 +252,9 @@ TEST_F(ListingOffersCrawlTest, SearchPagesPageByBeginPageAndCountPagesFromTheirD
         test::FakeResponse answer;
         answer.body = test::olderSearchPage(
             {{std::to_string(571234567890 + n), "𠮷野家 " + std::to_string(n), "23.00"}}, 2);
-        server.serve(path + "?keywords=%CA%FD%BE%DD%CF%DF&beginPage=" + std::to_string(n) +
-                         "&pageSize=60",
-                     answer);
+        server.serve(
+            path + "?keywords=%CA%FD%BE%DD%CF%DF&beginPage=" + std::to_string(n) + "&pageSize=60",
+            answer);
     }
     const Hosts hosts;
     AddCommandSetup setup{list, log, hosts, {}, {}};
@@ -267,7 +264,8 @@ TEST_F(ListingOffersCrawlTest, SearchPagesPageByBeginPageAndCountPagesFromTheirD
     EXPECT_EQ(result.listing->lastPage, 2);
     EXPECT_EQ(offersOf(list.rows()), (std::vector<Offer>{{"571234567891", "𠮷野家 1", "23.00"},
                                                          {"571234567892", "𠮷野家 2", "23.00"}}));
-    EXPECT_EQ(server.requests().back().target, path + "?keywords=%CA%FD%BE%DD%CF%DF&beginPage=2&pageSize=60");
+    EXPECT_EQ(server.requests().back().target,
+              path + "?keywords=%CA%FD%BE%DD%CF%DF&beginPage=2&pageSize=60");
 }
 
 TEST(ListingPageCount, FromTheDataWhenTheMarkersGiveNone) {
