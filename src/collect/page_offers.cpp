@@ -36,4 +36,10 @@ std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& l
     return appended ? found : 0;
 }
 
+std::size_t addShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
+                         ItemList& list, RunLog& log) {
+    log.log("  正在读取本页宝贝：" + std::string(address) + "\r\n");
+    return appendPageRows(shownPageRows(address, html, hosts), true, list, log);
+}
+
 }  // namespace quobix

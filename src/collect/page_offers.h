@@ -29,4 +29,9 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
 // with N the rows now in the list. Returns the rows appended (0 when the list is locked).
 std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log);
 
+// "添加本页宝贝": the page a browser shows at `address` (its markup as rendered) read with
+// shownPageRows and appended, after the line "  正在读取本页宝贝：<address>".
+std::size_t addShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
+                         ItemList& list, RunLog& log);
+
 }  // namespace quobix
