@@ -14,6 +14,7 @@ cmake --build --preset fuzz
 seed_dirs() {
   case "$1" in
     fuzz_detail_page) echo tests/fixtures/detail ;;
+    fuzz_listing_offers) echo tests/fixtures/listing/offers tests/fixtures/listing ;;
     *) echo "fuzz/seeds/$1" ;;
   esac
 }

@@ -16,6 +16,7 @@
 #include "collect/address_entry.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
+#include "collect/page_offers.h"
 #include "collect/page_range.h"
 #include "text/encoding.h"
 #include "text/strings.h"
@@ -66,6 +67,31 @@ std::vector<AddRequest> addRequestsOf(CollectionMode mode, const std::vector<std
     return requests;
 }
 
+// A page saved from a browser as text: by its meta charset, else UTF-8 when it is well-formed
+// UTF-8 (what browsers save in), else GBK.
+std::string savedPageText(const std::string& bytes) {
+    const bool declared = !metaCharset(bytes).empty();
+    return pageText(bytes, declared || sanitizeUtf8(bytes) != bytes ? "" : "utf-8");
+}
+
+// The offers of saved listing pages appended to the list, each page's Run log lines as a
+// crawled page's. Returns the rows added, or std::nullopt when a file cannot be read.
+std::optional<std::size_t> addSavedPages(const std::vector<std::string>& files, const Hosts& hosts,
+                                         ItemList& list, RunLog& log, std::ostream& err) {
+    std::size_t added = 0;
+    for (const std::string& file : files) {
+        std::string bytes;
+        if (!readFileContents(file, bytes)) {
+            err << "Cannot read the page " << file << ".\n";
+            return std::nullopt;
+        }
+        log.log("  正在读取保存的页面：" + file + "\r\n");
+        const std::string text = savedPageText(bytes);
+        added += appendPageRows(listingPageRows(text, hosts), true, list, log);
+    }
+    return added;
+}
+
 }  // namespace
 
 CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
@@ -81,6 +107,11 @@ CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
         ->option_text("A ...");
     sources->add_option("--addresses", arguments.addressesFile, "a file of addresses, one a line")
         ->option_text("FILE");
+    sources
+        ->add_option("--page", arguments.pageFiles,
+                     "listing, search or shop pages saved from a browser (UTF-8, or GBK/GB18030 "
+                     "by their meta charset), read without any request")
+        ->option_text("SAVED.html ...");
     sources->require_option(1);
     command
         ->add_option("--mode", arguments.mode,
@@ -160,8 +191,17 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     };
 
     std::size_t added = 0;
-    for (const AddRequest& request : addRequestsOf(mode, lines)) {
-        added += runAddCommand(request, setup).rowsAdded;
+    if (!arguments.pageFiles.empty()) {
+        const std::optional<std::size_t> fromPages =
+            addSavedPages(arguments.pageFiles, context.hosts, list, log, err);
+        if (!fromPages) {
+            return kExitNoInput;
+        }
+        added = *fromPages;
+    } else {
+        for (const AddRequest& request : addRequestsOf(mode, lines)) {
+            added += runAddCommand(request, setup).rowsAdded;
+        }
     }
 
     if (added == 0) {

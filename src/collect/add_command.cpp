@@ -26,7 +26,7 @@ AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup&
         }
         applyPageRange(state, range->first, range->last);
     }
-    result.rowsAdded = crawlListing(state, setup.list, setup.log, setup.observer);
+    result.rowsAdded = crawlListing(state, setup.list, setup.log, setup.observer, setup.hosts);
     return result;
 }
 

@@ -1,10 +1,13 @@
 #include "collect/listing_resolution.h"
 
+#include <cmath>
+
 #include "collect/collect_address.h"
 #include "collect/page_range.h"
 #include "shell/hosts.h"
 #include "shell/run_log.h"
 #include "text/pattern.h"
+#include "text/script_members.h"
 #include "text/strings.h"
 #include "text/text_between.h"
 #include "web/web_request.h"
@@ -60,6 +63,9 @@ ListingClassification classifyListingAddress(std::string_view address) {
         found = {ListingKind::ListingAddress,
                  perlReplace(cleaned, "&pageNum=[0-9]*", "", PerlOptions{.caseSensitive = true})};
     }
+    if (found.key.empty() && contains(address, "beginPage=")) {
+        found = {ListingKind::ListingAddress, replaceAll(trim(address), "#search-bar", "")};
+    }
     return found;
 }
 
@@ -108,6 +114,24 @@ ProbeReading readShopProbe(std::string_view page) {
     return reading;
 }
 
+int dataPageCount(std::string_view page, std::string_view address) {
+    if (const int pages = pageNumberOf(firstMemberNumber(page, "pageCount")); pages > 0) {
+        return pages;
+    }
+    const double total = readNumber(firstMemberNumber(page, "totalCount"));
+    if (total <= 0) {
+        return 0;
+    }
+    int size = pageNumberOf(firstMemberNumber(page, "pageSize"));
+    if (size <= 0) {
+        size = pageNumberOf(firstMemberNumber(address, "pageSize"));
+    }
+    if (size <= 0) {
+        size = kDefaultSearchPageSize;
+    }
+    return pageNumberOf(std::to_string(std::ceil(total / size)));
+}
+
 std::string shopProbeAddress(std::string_view host) {
     return "http://" + std::string(host) + "/page/offerlist.htm";
 }
@@ -117,6 +141,8 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
     ListingState state;
     state.mode = mode;
     ProbeReading reading;
+    std::string page;
+    std::string probe(address);
     if (mode == CollectionMode::Listing) {
         const ListingClassification classification = classifyListingAddress(address);
         if (classification.key.empty()) {
@@ -125,8 +151,7 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
         }
         state.kind = classification.kind;
         state.key = classification.key;
-        const std::string page =
-            isCollectableAddress(address) ? web::fetchPageText(address) : std::string();
+        page = isCollectableAddress(address) ? web::fetchPageText(address) : std::string();
         if (page.empty()) {
             log.log(kLogListingProbeFailed);
             return std::nullopt;
@@ -135,12 +160,12 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
         reading = readListingProbe(page);
     } else if (mode == CollectionMode::Shop) {
         state.host = shopHostOf(address);
-        const std::string probe = shopProbeAddress(state.host);
+        probe = shopProbeAddress(state.host);
         if (isRefusedShopHost(state.host, hosts) || !isCollectableAddress(probe)) {
             log.log(kLogShopAddressBad);
             return std::nullopt;
         }
-        const std::string page = web::fetchPageText(probe);
+        page = web::fetchPageText(probe);
         if (page.empty()) {
             log.log(kLogShopAddressBad);
             return std::nullopt;
@@ -148,6 +173,15 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
         reading = readShopProbe(page);
     } else {
         return std::nullopt;
+    }
+    if (readNumber(reading.pageCountText) == 0) {
+        if (const int pages = dataPageCount(page, probe); pages > 0) {
+            reading.pageCountText = std::to_string(pages);
+            reading.empty = false;
+        }
+    }
+    if (reading.total.empty()) {
+        reading.total = firstMemberNumber(page, "totalCount");
     }
 
     log.log("  共搜索到：" + reading.total + " 个商品\r\n");

@@ -29,9 +29,11 @@ struct ListingClassification {
 
 // The kind and key of a listing address. The four marker searches ("scid=", "catId=",
 // "category-", then "offerlist_" or "keywords=") are made in turn, case-sensitive, and a
-// later hit overrides an earlier one. For kind 3 the key is the trimmed address without
-// "#search-bar" and without its page parameter ("&pageNum=" and its digits), so that the
-// crawl can append its own.
+// later hit overrides an earlier one; an address none of them names that pages with
+// "beginPage=" (today's search and category pages) is kind 3 too. For kind 3 the key is the
+// trimmed address without "#search-bar" and without its page parameter ("&pageNum=" and its
+// digits), so that the crawl can append its own; a "beginPage=" parameter stays, and the
+// crawl sets its value.
 ListingClassification classifyListingAddress(std::string_view address);
 
 // The host of a pasted address: trimmed text between "http://" and "/", else between
@@ -50,6 +52,15 @@ struct ProbeReading {
 };
 ProbeReading readListingProbe(std::string_view page);
 ProbeReading readShopProbe(std::string_view page);
+
+// The search's page size where neither the page nor its address names one.
+inline constexpr int kDefaultSearchPageSize = 60;
+
+// The page count that a page's own script data gives, for pages without the page-count
+// markers: its "pageCount" member, else its "totalCount" over its page size (the "pageSize"
+// member, else the address's pageSize parameter, else kDefaultSearchPageSize), rounded up.
+// 0 when the data gives none.
+int dataPageCount(std::string_view page, std::string_view address);
 
 // The address that probes a shop: its listing page.
 std::string shopProbeAddress(std::string_view host);

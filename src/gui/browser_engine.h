@@ -25,6 +25,10 @@ public:
     // Puts a cookie into the browser's store, for pages of `origin`.
     virtual void setCookie(const QNetworkCookie& cookie, const QUrl& origin) = 0;
     virtual void load(const QUrl& url) = 0;
+    // The page on screen as its scripts have left it: its address and its document's markup,
+    // handed to `done` on the GUI thread once the renderer has it. Not called when the
+    // browser goes first.
+    virtual void readPage(std::function<void(const QUrl& url, const QString& html)> done) = 0;
 };
 
 struct LoginBrowserHooks {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QNetworkCookie>
+#include <QPointer>
+#include <QPushButton>
 
 #include "gui/browser_engine.h"
 #include "gui/browser_loader.h"
@@ -16,6 +18,7 @@ constexpr int kClientWidth = 596;
 constexpr int kClientHeight = 471;
 constexpr QRect kBrowserArea(0, 0, 596, 384);
 constexpr QRect kNoteArea(8, 390, 576, 56);
+constexpr QRect kAddShownPageArea(464, 447, 120, 22);
 
 bool isWebAddress(const QUrl& url) {
     return !web::browserAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty();
@@ -103,6 +106,13 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_note->setWordWrap(true);
 
+    m_addShownPage = new QPushButton(QString::fromUtf8(kAddShownPageCaption), this);
+    m_addShownPage->setObjectName(QString::fromUtf8(kAddShownPageCaption));
+    m_addShownPage->setGeometry(kAddShownPageArea);
+    m_addShownPage->setAutoDefault(false);
+    m_addShownPage->hide();
+    connect(m_addShownPage, &QPushButton::clicked, this, &LoginWindow::addShownPage);
+
     BrowserEngine* engine = browserEngine();
     if (engine == nullptr) {
         auto* missing = new QLabel(QString::fromUtf8(kBrowserMissingText), this);
@@ -137,6 +147,42 @@ LoginWindow::~LoginWindow() = default;
 
 QWidget* LoginWindow::view() const {
     return m_browser ? m_browser->view() : nullptr;
+}
+
+void LoginWindow::setShownPageHandler(ShownPageHandler handler) {
+    m_shownPageHandler = std::move(handler);
+    m_addShownPage->setVisible(static_cast<bool>(m_shownPageHandler));
+    refreshAddShownPage();
+}
+
+void LoginWindow::setAddShownPageEnabled(bool enabled) {
+    m_addShownPageAllowed = enabled;
+    refreshAddShownPage();
+}
+
+void LoginWindow::refreshAddShownPage() {
+    m_addShownPage->setEnabled(m_browser && m_shownPageHandler && m_addShownPageAllowed &&
+                               !m_readingPage);
+}
+
+void LoginWindow::addShownPage() {
+    if (!m_browser || !m_shownPageHandler || !m_addShownPageAllowed || m_readingPage) {
+        return;
+    }
+    m_readingPage = true;
+    refreshAddShownPage();
+    m_browser->readPage(
+        [window = QPointer<LoginWindow>(this)](const QUrl& url, const QString& html) {
+            if (!window) {
+                return;
+            }
+            window->m_readingPage = false;
+            window->refreshAddShownPage();
+            if (window->m_addShownPageAllowed) {
+                window->m_shownPageHandler(url.toString(QUrl::FullyEncoded).toStdString(),
+                                           html.toStdString());
+            }
+        });
 }
 
 bool LoginWindow::navigate(const std::string& address) {

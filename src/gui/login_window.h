@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QNetworkCookie;
+class QPushButton;
 
 namespace quobix {
 
@@ -28,6 +30,9 @@ inline constexpr const char* kLoginWindowTitle =
 inline constexpr const char* kLoginWindowNote =
     "1.请勿担心安全问题，本页面是阿里官网网页！\r\n2.如果担心安全问题，建议使用小号或子账号登陆。"
     "\r\n3.登陆成功后，关闭该窗口即可！";
+// The button that adds the offers of the page on screen to the Item list.
+inline constexpr const char* kAddShownPageCaption = "添加本页宝贝";
+
 // Shown in place of the browser when its module cannot be loaded.
 inline constexpr const char* kBrowserMissingText = "浏览器组件无法加载，登陆页面不能打开。";
 
@@ -55,10 +60,26 @@ public:
     QWidget* view() const;
     QLabel* note() const { return m_note; }
 
+    // "添加本页宝贝": takes the page on screen as rendered (after its scripts ran) and hands
+    // its address and markup to `handler`. Hidden until a handler is set; disabled while
+    // `setAddShownPageEnabled(false)` holds (a harvest run) and while a page is being read.
+    using ShownPageHandler =
+        std::function<void(const std::string& address, const std::string& html)>;
+    void setShownPageHandler(ShownPageHandler handler);
+    void setAddShownPageEnabled(bool enabled);
+    QPushButton* addShownPageButton() const { return m_addShownPage; }
+
 private:
+    void addShownPage();
+    void refreshAddShownPage();
+
     web::CookieStore& m_store;
     std::unique_ptr<LoginBrowser> m_browser;
     QLabel* m_note = nullptr;
+    QPushButton* m_addShownPage = nullptr;
+    ShownPageHandler m_shownPageHandler;
+    bool m_addShownPageAllowed = true;
+    bool m_readingPage = false;
 };
 
 }  // namespace quobix

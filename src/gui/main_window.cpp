@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "collect/item_list.h"
+#include "collect/page_offers.h"
 #include "gui/address_bar.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
@@ -327,8 +330,30 @@ void MainWindow::openGenerationWizard() {
 
 void MainWindow::openLoginWindow(const std::string& address) {
     LoginWindow window(web::CookieStore::system(), this);
+    window.setShownPageHandler([this](const std::string& shown, const std::string& html) {
+        addShownPage(shown, html, m_context.hosts, m_context.itemList, runLog());
+        m_tabs->setCurrentWidget(m_collectPage);
+    });
+    // Never during a harvest run: the list is locked for it (the run's security check opens
+    // this window too), and a run can end while the window is open.
+    ItemList& list = m_context.itemList;
+    window.setAddShownPageEnabled(!list.isLocked());
+    const QPointer<LoginWindow> guarded(&window);
+    const int listener = list.addListener([guarded, &list](const ItemListChange& change) {
+        if (change.kind == ItemListChange::Kind::LockChanged && guarded) {
+            QMetaObject::invokeMethod(
+                guarded.data(),
+                [guarded, &list] {
+                    if (guarded) {
+                        guarded->setAddShownPageEnabled(!list.isLocked());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
     window.navigate(address);
     m_context.dialogs.execDialog(window);
+    list.removeListener(listener);
 }
 
 LoginAddress& MainWindow::loginAddress() {

@@ -115,6 +115,40 @@ TEST_F(CollectCommandTest, ShopRowsAreAppendedToTheListFile) {
     EXPECT_EQ(listIds().size(), 4u);
 }
 
+TEST_F(CollectCommandTest, SavedPagesAreReadWithoutARequest) {
+    // An older search page declared GBK but written in GB18030, with titles GBK lacks a
+    // character of; a page of today's script data (UTF-8); a page without offers.
+    const fs::path older = m_dir / "older.html";
+    std::ofstream(older, std::ios::binary) << test::olderSearchPage(
+        {{"571234567891", "𠮷野家 便当盒", "23.00"}, {"571234567892", "𠮷祥 保温杯", "9.90"}}, 45);
+    const fs::path data = m_dir / "data.html";
+    std::ofstream(data, std::ios::binary) << test::readFixture("listing/offers/search_data.html");
+    const fs::path none = m_dir / "none.html";
+    std::ofstream(none, std::ios::binary) << "<html><body>¥12 2207123456789</body></html>";
+
+    const test::ProcessResult result = run(collectArguments(
+        {"--page", older.string(), "--page", data.string(), "--page", none.string()}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(m_market.requests().empty());
+    const std::vector<ItemRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0],
+              (ItemRow{"𠮷野家 便当盒", "23.00", offerAddress("571234567891"), "571234567891"}));
+    EXPECT_EQ(rows[1].name, "𠮷祥 保温杯");
+    EXPECT_EQ(rows[2],
+              (ItemRow{"数据线 快充 1米", "1.71", offerAddress("655301231234"), "655301231234"}));
+    EXPECT_EQ(rows[5].id, "612345678901");
+    EXPECT_NE(result.out.find("  读取成功，成功提取了：  6  个宝贝\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("  本页未识别到宝贝！\n"), std::string::npos) << result.out;
+
+    // A page that cannot be read adds nothing.
+    const test::ProcessResult missing =
+        run(collectArguments({"--page", (m_dir / "missing.html").string()}));
+    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_EQ(listRows().size(), 6u);
+}
+
 TEST_F(CollectCommandTest, MoreThanThirtyFivePagesNeedAnAcceptedRange) {
     test::FakeMarketplace shop;
     std::vector<std::vector<test::ListedOffer>> pages;

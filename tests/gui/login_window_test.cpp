@@ -8,14 +8,19 @@
 #include <QFile>
 #include <QLabel>
 #include <QNetworkCookie>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 #include "collect/item_list.h"
+#include "gui/collect_page.h"
+#include "gui/item_list_panel.h"
 #include "gui/login_window.h"
 #include "gui/main_window.h"
+#include "gui/run_log_view.h"
 #include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
@@ -243,6 +248,96 @@ private slots:
         QCOMPARE(dialogs.dialogsRun, 4);
         QCOMPARE(titles,
                  QStringList({"login page", "security check", "security check", "login page"}));
+    }
+
+    void addShownPageAddsTheOffersTheScriptsWrote() {
+        // A search page whose offers a script writes in after the page has loaded, as today's
+        // search pages do: the page as served holds none.
+        FakeMarketplace market;
+        market.serve("/", htmlPage(test::readFixture("listing/offers/scripted_search.html")));
+        market.serve("/offer/612345678901.html",
+                     htmlPage("<title>车载数据线</title><a href=\"//detail.1688.com/offer/"
+                              "640403293059.html\">推荐</a>"));
+        QTemporaryDir dir;
+        SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
+        Options options;
+        ItemList list;
+        list.append(ItemRow{"已有", "", "", "100001"});
+        WizardState wizard;
+        ScriptedDialogs dialogs;
+        Hosts hosts;
+        hosts.set(HostKey::Login, market.origin());
+        hosts.set(HostKey::Detail, market.origin());
+        MainWindow window(MainWindowContext{.options = options,
+                                            .itemList = list,
+                                            .wizard = wizard,
+                                            .settings = settings,
+                                            .dialogs = dialogs,
+                                            .hosts = hosts,
+                                            .optionsDir = dir.path().toStdString(),
+                                            .webPanes = createPlainPane,
+                                            .trayAvailable = [] { return true; },
+                                            .desktop = dir.path().toStdString()});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto offerAddress = [&](const std::string& id) {
+            return market.origin() + "/offer/" + id + ".html";
+        };
+
+        dialogs.dialogHandlers.enqueue([&](QDialog& dialog) {
+            auto* login = qobject_cast<LoginWindow*>(&dialog);
+            QVERIFY(login != nullptr);
+            QPushButton* add = login->addShownPageButton();
+            QCOMPARE(add->text(), QString::fromUtf8(kAddShownPageCaption));
+            QVERIFY(add->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(viewTitle(login->view()), QStringLiteral("ready"),
+                                      kLoadLimitMs);
+            QVERIFY(add->isEnabled());
+            add->click();
+            QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), std::size_t{3}, kLoadLimitMs);
+
+            // On an offer page, that offer alone.
+            login->navigate(offerAddress("612345678901"));
+            QTRY_COMPARE_WITH_TIMEOUT(viewTitle(login->view()), QStringLiteral("车载数据线"),
+                                      kLoadLimitMs);
+            QTRY_VERIFY(add->isEnabled());
+            add->click();
+            QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), std::size_t{4}, kLoadLimitMs);
+            dialog.reject();
+        });
+        window.loginButton()->click();
+        QCOMPARE(dialogs.dialogsRun, 1);
+
+        QCOMPARE(list.rows(),
+                 (std::vector<ItemRow>{
+                     {"已有", "", "", "100001"},
+                     {"数据线", "1.71", offerAddress("655301231234"), "655301231234"},
+                     {"快充数据线", "12.50", offerAddress("640403293059"), "640403293059"},
+                     {"车载数据线", "", offerAddress("612345678901"), "612345678901"},
+                 }));
+        QCOMPARE(window.collectPage()->itemList()->countLabel()->text(), QStringLiteral("4"));
+        const QString log = window.collectPage()->runLog()->toPlainText();
+        QVERIFY2(
+            log.contains(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")),
+            qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  3  个宝贝")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  4  个宝贝")),
+                 qPrintable(log));
+
+        // During a harvest run the list is locked, and the button with it.
+        list.setLocked(true);
+        dialogs.dialogHandlers.enqueue([&](QDialog& dialog) {
+            auto* login = qobject_cast<LoginWindow*>(&dialog);
+            QVERIFY(login != nullptr);
+            QVERIFY(!login->addShownPageButton()->isEnabled());
+            // The run ends while the window is open: the button comes back.
+            list.setLocked(false);
+            QTRY_VERIFY(login->addShownPageButton()->isEnabled());
+            dialog.reject();
+        });
+        window.loginButton()->click();
+        QCOMPARE(dialogs.dialogsRun, 2);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/listing_pages.h"
 
+#include "text/encoding.h"
+
 namespace quobix::test {
 
 std::string listingPage(const std::vector<ListedOffer>& offers, int pageCount, int itemTotal) {
@@ -17,6 +19,24 @@ std::string listingPage(const std::vector<ListedOffer>& offers, int pageCount, i
             "</em>页</div>\r\n<script>var config = {&quot;分页器&quot;: 1};</script>\r\n" +
             "</body></html>";
     return toGbk(html);
+}
+
+std::string olderSearchPage(const std::vector<ListedOffer>& offers, int pageCount) {
+    std::string html =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">"
+        "<title>搜索结果</title></head><body>\r\n<ul id=\"sm-offer-list\">\r\n";
+    for (const ListedOffer& offer : offers) {
+        html += "<li class=\"sm-offer-item\" offerid=\"" + offer.id +
+                "\" t-rank=\"30\">\r\n<a href=\"https://dj.1688.com/ci_bb?a=1&amp;e=7712345678\" "
+                "title=\"" +
+                offer.title +
+                "\"><img src=\"//cbu01.alicdn.com/img/ibank/2019/"
+                "234/567/10948218635_1.jpg\"></a>\r\n<span class=\"sm-offer-priceNum\">&yen;" +
+                offer.price + "</span>\r\n</li>\r\n";
+    }
+    html += "</ul>\r\n<script>var pageConfig = {'beginPage':'1','pageCount':'" +
+            std::to_string(pageCount) + "','pageSize':'60'};</script>\r\n</body></html>";
+    return utf8ToGb18030(html);
 }
 
 std::vector<ListedOffer> listedOffers(int firstId, int count) {

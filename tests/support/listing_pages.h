@@ -26,4 +26,10 @@ std::vector<ListedOffer> listedOffers(int firstId, int count);
 // with page 1, and "/page/offerlist.htm?&pageNum=N" with page N.
 void serveShopPages(FakeMarketplace& market, const std::vector<std::vector<ListedOffer>>& pages);
 
+// A search results page of the older kind: it declares charset=GBK but is written in GB18030
+// (titles may hold characters GBK lacks), marks its entries with offerid attributes, links
+// its titles through redirect addresses, and gives its page count only in script data
+// ('pageCount':'N').
+std::string olderSearchPage(const std::vector<ListedOffer>& offers, int pageCount);
+
 }  // namespace quobix::test

@@ -85,6 +85,12 @@ public:
 
     void load(const QUrl& url) override { m_view->setUrl(url); }
 
+    void readPage(std::function<void(const QUrl& url, const QString& html)> done) override {
+        QWebEnginePage* page = m_view->page();
+        page->toHtml(
+            [url = page->url(), done = std::move(done)](const QString& html) { done(url, html); });
+    }
+
 private:
     QWebEngineProfile* m_profile;
     QWebEngineView* m_view;

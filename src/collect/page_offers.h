@@ -1,0 +1,37 @@
+#pragma once
+// One page's offers into the Item list, the same for every source of pages: a crawl's
+// downloads, pages saved from a browser, and the page the login window shows.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "collect/item_list.h"
+
+namespace quobix {
+
+class Hosts;
+class RunLog;
+
+inline constexpr const char* kLogPageWithoutOffers = "  本页未识别到宝贝！\r\n";
+
+// The rows of a listing page: the page's own layouts first (readListingPage), and when none
+// of them matches, the offers readListingOffers finds.
+std::vector<ItemRow> listingPageRows(std::string_view pageText, const Hosts& hosts);
+
+// The rows of the page a browser shows at `address`: on an offer page that offer alone
+// (titled by the page's title), else listingPageRows.
+std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pageText,
+                                   const Hosts& hosts);
+
+// Appends the rows of one page and logs the page's outcome: "本页未识别到宝贝！" when a page
+// was read (`pageRead`) but holds no offer, then "  线程：1  读取成功，成功提取了：  N  个宝贝"
+// with N the rows now in the list. Returns the rows appended (0 when the list is locked).
+std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log);
+
+// "添加本页宝贝": the page a browser shows at `address` (its markup as rendered) read with
+// shownPageRows and appended, after the line "  正在读取本页宝贝：<address>".
+std::size_t addShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
+                         ItemList& list, RunLog& log);
+
+}  // namespace quobix
