@@ -399,7 +399,7 @@ std::vector<ItemRow> readListingOffers(std::string_view page, const Hosts& hosts
         const std::string_view id = mentions[first].id;
         auto [entry, added] = rowOfId.try_emplace(id, rows.size());
         if (added) {
-            rows.push_back(ItemRow{{}, {}, offerDetailAddress(id, hosts), std::string(id)});
+            rows.push_back(ItemRow{{}, {}, offerPageAddress(id, hosts), std::string(id)});
         }
         ItemRow& row = rows[entry->second];
         if (row.name.empty() || row.price.empty()) {
@@ -428,11 +428,6 @@ std::string offerIdOfAddress(std::string_view address, const Hosts& hosts) {
         return {};
     }
     return std::string(link->id);
-}
-
-std::string offerDetailAddress(std::string_view offerId, const Hosts& hosts) {
-    const std::string origin = hosts.origin(HostKey::Detail, "https");
-    return origin.empty() ? std::string() : origin + "/offer/" + std::string(offerId) + ".html";
 }
 
 }  // namespace quobix

@@ -37,8 +37,4 @@ std::vector<ItemRow> readListingOffers(std::string_view page, const Hosts& hosts
 // settings' detail host or the marketplace's own); "" otherwise.
 std::string offerIdOfAddress(std::string_view address, const Hosts& hosts);
 
-// The address of an offer on the offer-detail host of the settings, https unless the host is
-// a full origin; "" when the host is empty.
-std::string offerDetailAddress(std::string_view offerId, const Hosts& hosts);
-
 }  // namespace quobix

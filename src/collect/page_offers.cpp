@@ -23,7 +23,7 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
         return listingPageRows(pageText, hosts);
     }
     std::string title = markupText(textBetween(pageText, "<title>", "</title>", 0, true));
-    return {ItemRow{std::move(title), "", offerDetailAddress(id, hosts), std::move(id)}};
+    return {ItemRow{std::move(title), "", offerPageAddress(id, hosts), std::move(id)}};
 }
 
 std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log) {

@@ -92,4 +92,9 @@ Hosts loadHosts(const SettingsValues& settings) {
     return hosts;
 }
 
+std::string offerPageAddress(std::string_view offerId, const Hosts& hosts) {
+    const std::string origin = hosts.origin(HostKey::Detail, "https");
+    return origin.empty() ? std::string() : origin + "/offer/" + std::string(offerId) + ".html";
+}
+
 }  // namespace quobix

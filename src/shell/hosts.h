@@ -58,4 +58,8 @@ inline constexpr const char* kSectionHosts = "hosts";
 Hosts loadHosts(const SettingsFile& settings);
 Hosts loadHosts(const SettingsValues& settings);
 
+// An offer's page on the offer-detail host, "https://<detail>/offer/<id>.html" (the host's
+// own origin when the setting is one), as lists and links name it; "" when the host is empty.
+std::string offerPageAddress(std::string_view offerId, const Hosts& hosts);
+
 }  // namespace quobix

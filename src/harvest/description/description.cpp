@@ -54,14 +54,6 @@ std::string fetchDescription(std::string_view address, bool plainHtml) {
     return description;
 }
 
-std::string offerPageAddress(std::string_view offerId, const Hosts& hosts) {
-    const std::string origin = hosts.origin(HostKey::Detail, "https");
-    if (origin.empty()) {
-        return {};
-    }
-    return origin + "/offer/" + std::string(offerId) + ".html";
-}
-
 std::string hiddenSourceLink(std::string_view offerPageAddress) {
     const std::string address(offerPageAddress);
     return "</p><" + std::string(kHiddenLinkOpenMarker) + "=\"" + address +

@@ -28,12 +28,8 @@ std::string unpackVarDesc(std::string_view answer);
 // "" when the address is empty, the requests fail or no form fits the answer.
 std::string fetchDescription(std::string_view address, bool plainHtml = false);
 
-// "scheme://detail host/offer/ID.html", https unless the detail host is a full origin; ""
-// when the detail host is empty.
-std::string offerPageAddress(std::string_view offerId, const Hosts& hosts);
-
 // Appended to the description when the hidden source link is asked for: a white link to
-// `offerPageAddress`. Its tag is written with the markers above, which
+// `offerPageAddress` (shell/hosts.h). Its tag is written with the markers above, which
 // the link handling at the end of the run leaves alone and then resolves, so the link
 // survives every Hyperlink mode.
 std::string hiddenSourceLink(std::string_view offerPageAddress);

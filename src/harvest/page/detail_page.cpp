@@ -43,16 +43,8 @@ std::string detailPageAddress(std::string_view offerId, const Hosts& hosts) {
     if (!isAsciiDigits(offerId)) {
         return {};
     }
-    const std::string origin = hosts.origin(HostKey::Detail, "https");
-    if (origin.empty()) {
-        return {};
-    }
-    std::string url = origin;
-    url += "/offer/";
-    url += offerId;
-    url += ".html?";
-    url += kDetailQuery;
-    return url;
+    const std::string page = offerPageAddress(offerId, hosts);
+    return page.empty() ? std::string() : page + "?" + std::string(kDetailQuery);
 }
 
 web::FetchedPage requestDetailPage(std::string_view offerId, const Hosts& hosts) {
