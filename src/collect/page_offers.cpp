@@ -2,6 +2,7 @@
 
 #include "collect/listing_offers.h"
 #include "collect/listing_page.h"
+#include "shell/hosts.h"
 #include "shell/run_log.h"
 #include "text/markup_text.h"
 #include "text/text_between.h"
