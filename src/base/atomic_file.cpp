@@ -129,13 +129,9 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
 
 }  // namespace
 
-bool replaceFileContents(const fs::path& target, std::string_view bytes, std::string* error,
-                         FileMode mode) {
-    const auto fail = [&](std::string reason) {
-        if (error) {
-            *error = std::move(reason);
-        }
-        return false;
+Status replaceFileContents(const fs::path& target, std::string_view bytes, FileMode mode) {
+    const auto fail = [](std::string reason) {
+        return Failure{FailureKind::Unwritable, std::move(reason)};
     };
 
     std::error_code ec;
@@ -165,23 +161,36 @@ bool replaceFileContents(const fs::path& target, std::string_view bytes, std::st
         fs::remove(temporary, ec);
         return fail(reason);
     }
-    if (error) {
-        error->clear();
-    }
-    return true;
+    return Done{};
 }
 
-bool readFileContents(const fs::path& file, std::string& bytes) {
+Result<std::string> readFileContents(const fs::path& file) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        return false;
+    const fs::file_status status = fs::status(file, ec);
+    if (status.type() == fs::file_type::not_found) {
+        return Failure{FailureKind::Missing, "there is no file " + file.string()};
+    }
+    if (ec) {
+        return Failure{FailureKind::Unreadable,
+                       "cannot read " + file.string() + ": " + ec.message()};
+    }
+    if (!fs::is_regular_file(status)) {
+        return Failure{FailureKind::Unreadable, "cannot read " + file.string() +
+                                                    ": it is not a regular file (a folder, a "
+                                                    "device, a pipe or a socket)"};
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return false;
+        return Failure{FailureKind::Unreadable,
+                       "cannot read " + file.string() + ": " +
+                           std::error_code(errno, std::generic_category()).message()};
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (in.bad()) {
+        return Failure{FailureKind::Unreadable,
+                       "cannot read " + file.string() + ": it could not be read to its end"};
+    }
+    return bytes;
 }
 
 }  // namespace quobix

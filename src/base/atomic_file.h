@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace quobix {
 
 // Who may read and write a file the program writes.
@@ -27,12 +29,13 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 // `target`, creating the folder when missing. An interrupted or failed write leaves the old
 // file as it was; the temporaries of `target` that earlier interrupted writes left, older
 // than kStaleTemporaryAge, are removed first.
-// Returns false, with a plain-words reason in `error` when given, when the file could not
-// be written.
-bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error = nullptr, FileMode mode = FileMode::Shared);
+// A file that could not be written fails as Unwritable, its message saying why in plain
+// words.
+Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
+                           FileMode mode = FileMode::Shared);
 
-// Every byte of a file; false when it cannot be read (missing, a folder, no permission).
-bool readFileContents(const std::filesystem::path& file, std::string& bytes);
+// Every byte of a file. Fails as Missing when there is nothing at `file`, as Unreadable when
+// it cannot be read (a folder, a device, no permission).
+Result<std::string> readFileContents(const std::filesystem::path& file);
 
 }  // namespace quobix

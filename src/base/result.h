@@ -15,7 +15,8 @@ enum class FailureKind {
     Missing,     // nothing is there (no such file)
     Unreadable,  // it is there but cannot be read: no permission, a folder, a special file
     Invalid,     // it was read, but is not what it should be (not an item list, a bad journal)
-    TooLarge,    // over the size the program accepts
+    TooLarge,    // larger than any of its sort can be (a list file over 16 MiB)
+    OverLimit,   // well-formed, but more than the operation takes at once (over 1000 items)
     Unwritable,  // it could not be written: disk full, no permission, a folder in the way
     Network,     // a request gave no answer (refused, broken off, stalled, over its limit)
     Stopped,     // the run was stopped while it went on
@@ -51,6 +52,10 @@ public:
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
+
+    // The value, or `fallback` where the caller has decided that a failure counts as it.
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+    T valueOr(T fallback) && { return ok() ? std::move(*this).value() : std::move(fallback); }
 
     const Failure& failure() const {
         assert(!ok());

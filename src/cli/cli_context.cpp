@@ -23,11 +23,55 @@ web::CookieStore& storeWithCookieFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-CliContext::CliContext(const std::string& optionsArgument, std::ostream& output,
-                       std::ostream& errors)
-    : optionsDir(optionsFolder(executableDirectory(), optionsArgument)),
+int exitCodeOf(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::Missing:
+        case FailureKind::Unreadable:
+        case FailureKind::Invalid:
+        case FailureKind::TooLarge:
+        case FailureKind::Network:
+            return kExitNoInput;
+        case FailureKind::Unwritable:
+            return kExitWriteFailed;
+        case FailureKind::OverLimit:
+            return kExitNotStarted;
+        case FailureKind::Stopped:
+            return kExitNothingHarvested;
+    }
+    return kExitNoInput;
+}
+
+int stopOn(std::ostream& err, const Failure& failure) {
+    err << failure.message << "\n";
+    return exitCodeOf(failure.kind);
+}
+
+int stopOnSettingsFile(std::ostream& err, const Failure& failure) {
+    err << "quobix-cli: " << failure.message
+        << ". Repair or remove it; the built-in hosts are not used in its place.\n";
+    return kExitSettingsUnreadable;
+}
+
+Result<std::unique_ptr<CliContext>> CliContext::open(const std::string& optionsArgument,
+                                                     std::ostream& output, std::ostream& errors) {
+    const std::filesystem::path options = optionsFolder(executableDirectory(), optionsArgument);
+    // An unreadable file stops the command: its hosts are not to be replaced by the built-in
+    // ones.
+    const SettingsFile settings(settingsFilePath(options));
+    const Result<SettingsValues> values = settings.values();
+    if (!values) {
+        return Failure{values.failure().kind, "cannot read the settings file " +
+                                                  settings.path().string() + ": " +
+                                                  values.failure().message};
+    }
+    return std::make_unique<CliContext>(options, *values, output, errors);
+}
+
+CliContext::CliContext(const std::filesystem::path& options, const SettingsValues& values,
+                       std::ostream& output, std::ostream& errors)
+    : optionsDir(options),
       settings(settingsFilePath(optionsDir)),
-      hosts(loadHosts(settings.readableValues())),  // an unreadable file stops the command
+      hosts(loadHosts(values)),
       out(output),
       err(errors),
       cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),

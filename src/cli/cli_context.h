@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
 #include "shell/settings_file.h"
@@ -31,11 +33,24 @@ inline constexpr int kExitNothingHarvested = 6;
 // the settings file is there but cannot be read (a folder, a device, no permission, too large)
 inline constexpr int kExitSettingsUnreadable = quobix::kExitSettingsUnreadable;
 
+// The exit code the README gives a command that stops on a failure of `kind`: input that is
+// missing or cannot be used (a list or addresses file, an offer that gave no item) 3, a file
+// that could not be written 4, more than one run takes 5, a run stopped before any item
+// succeeded 6. The settings file has a code of its own: see stopOnSettingsFile.
+int exitCodeOf(FailureKind kind);
+
+// Writes the failure's message as a line on `err` and returns the exit code of its kind.
+int stopOn(std::ostream& err, const Failure& failure);
+
 struct CliContext {
     // The options folder (`optionsArgument` when not empty, else beside the executable, else
-    // the user's config folder) with its settings file and hosts. Throws
-    // SettingsFileUnreadable when the settings file is there but cannot be read.
-    CliContext(const std::string& optionsArgument, std::ostream& output, std::ostream& errors);
+    // the user's config folder) with its settings file and hosts. Fails with the kind
+    // SettingsFile::values gives, the message naming the file, when the settings file is
+    // there but cannot be read.
+    static Result<std::unique_ptr<CliContext>> open(const std::string& optionsArgument,
+                                                    std::ostream& output, std::ostream& errors);
+    CliContext(const std::filesystem::path& options, const SettingsValues& values,
+               std::ostream& output, std::ostream& errors);
 
     std::filesystem::path optionsDir;
     SettingsFile settings;
@@ -47,6 +62,10 @@ struct CliContext {
     // command is written shortly after, and whatever is unwritten when the command ends.
     web::CookiePersistence cookies;
 };
+
+// A settings file that cannot be read (CliContext::open) stops every command, whatever went
+// wrong with it: writes why on `err` and returns kExitSettingsUnreadable.
+int stopOnSettingsFile(std::ostream& err, const Failure& failure);
 
 // --options DIR on `command`, into `target`.
 void addOptionsFolderOption(CLI::App& command, std::string& target);

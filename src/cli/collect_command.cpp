@@ -139,12 +139,12 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         parseCollectionMode(arguments.mode).value_or(CollectionMode::Single);
     std::vector<std::string> lines = arguments.addresses;
     if (!arguments.addressesFile.empty()) {
-        std::string bytes;
-        if (!readFileContents(arguments.addressesFile, bytes)) {
+        const Result<std::string> bytes = readFileContents(arguments.addressesFile);
+        if (!bytes) {
             err << "Cannot read the addresses file " << arguments.addressesFile << ".\n";
-            return kExitNoInput;
+            return exitCodeOf(bytes.failure().kind);
         }
-        lines = split(replaceAll(addressesText(bytes), "\r\n", "\n"), "\n");
+        lines = split(replaceAll(addressesText(*bytes), "\r\n", "\n"), "\n");
     }
 
     // Rows are appended to what the file holds, whose own lines stay as they are; a file that
@@ -152,15 +152,19 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     const std::filesystem::path listFile = arguments.list;
     std::optional<ItemListFileRead> existing;
     if (std::filesystem::exists(listFile)) {
-        int listExit = kExitOk;
-        existing = readListFile(listFile, err, EmptyList::Allowed,
-                                std::numeric_limits<std::size_t>::max(), listExit);
-        if (!existing) {
-            return listExit;
+        Result<ItemListFileRead> read =
+            readListFile(listFile, EmptyList::Allowed, std::numeric_limits<std::size_t>::max());
+        if (!read) {
+            return stopOn(err, read.failure());
         }
+        existing = std::move(read).value();
     }
 
-    CliContext context(arguments.optionsDir, out, err);
+    const auto opened = CliContext::open(arguments.optionsDir, out, err);
+    if (!opened) {
+        return stopOnSettingsFile(err, opened.failure());
+    }
+    CliContext& context = **opened;
     ItemList list;
     const std::vector<ItemRow> existingRows =
         existing ? existing->itemRows() : std::vector<ItemRow>();
@@ -211,9 +215,10 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     const std::vector<ItemRow> rows = list.rows();
     const std::vector<ItemRow> newRows(
         rows.begin() + static_cast<std::ptrdiff_t>(existingRows.size()), rows.end());
-    if (!writeListFile(listFile, appendedListFile(existing.value_or(ItemListFileRead{}), newRows),
-                       err)) {
-        return kExitWriteFailed;
+    if (const Status written = writeListFile(
+            listFile, appendedListFile(existing.value_or(ItemListFileRead{}), newRows));
+        !written) {
+        return stopOn(err, written.failure());
     }
     std::lock_guard lock(outMutex);
     out << "Added " << added << (added == 1 ? " row" : " rows") << " to " << listFile.string()

@@ -136,13 +136,12 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
 
 // The lines of the rows that are left (failed, never reached, or without an ID) stay in the
 // list file as they were, byte for byte; the harvested ones go.
-bool writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file,
-                   std::ostream& err) {
+Status writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file) {
     const std::string bytes = remainingItemListFile(read, list.rows());
     if (bytes.size() == read.byteCount) {
-        return true;  // nothing was taken out: the file stays untouched
+        return Done{};  // nothing was taken out: the file stays untouched
     }
-    return writeListFile(file, bytes, err);
+    return writeListFile(file, bytes);
 }
 
 }  // namespace
@@ -222,13 +221,17 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
-    int listExit = kExitOk;
-    const auto listRead = readListFile(listFile, err, EmptyList::Refused, kMaxRunItems, listExit);
+    const Result<ItemListFileRead> listRead =
+        readListFile(listFile, EmptyList::Refused, kMaxRunItems);
     if (!listRead) {
-        return listExit;
+        return stopOn(err, listRead.failure());
     }
 
-    CliContext context(arguments.optionsDir, out, err);
+    const auto opened = CliContext::open(arguments.optionsDir, out, err);
+    if (!opened) {
+        return stopOnSettingsFile(err, opened.failure());
+    }
+    CliContext& context = **opened;
     const PackageKind kind = packageKindOf(arguments.kind, context);
     Options options;
     options.load(context.settings);
@@ -257,7 +260,11 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     ConsoleDialogs dialogs(err, page);
     bool listWritten = true;
     const auto saveList = [&] {
-        listWritten = writeListBack(*listRead, list, listFile, err);
+        const Status written = writeListBack(*listRead, list, listFile);
+        if (!written) {
+            err << written.failure().message << "\n";
+        }
+        listWritten = written.ok();
         return listWritten;
     };
     HarvestSession session(

@@ -1,54 +1,51 @@
 #include "cli/list_file.h"
 
-#include <ostream>
 #include <string>
 
 #include "base/atomic_file.h"
-#include "cli/cli_context.h"
 
 namespace quobix::cli {
 
-std::optional<ItemListFileRead> readListFile(const std::filesystem::path& file, std::ostream& err,
-                                             EmptyList empty, std::size_t maxRows, int& exitCode) {
-    exitCode = kExitNoInput;
-    ItemListFileRead read = readItemListFile(file, maxRows);
-    switch (read.status) {
-        case ItemListFileRead::Status::Read:
-            break;
-        case ItemListFileRead::Status::Unreadable:
-            err << "Cannot read the list file " << file.string()
-                << " (missing, a folder, or not readable).\n";
-            return std::nullopt;
-        case ItemListFileRead::Status::TooLarge:
-            err << "The list file " << file.string() << " is larger than "
-                << (kMaxItemListFileBytes >> 20) << " MiB: not an item list.\n";
-            return std::nullopt;
-        case ItemListFileRead::Status::TooManyRows:
-            err << "The list file " << file.string() << " holds more than " << maxRows
-                << " rows; one run takes at most " << maxRows << ". Split it into several lists.\n";
-            exitCode = kExitNotStarted;
-            return std::nullopt;
+Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyList empty,
+                                      std::size_t maxRows) {
+    Result<ItemListFileRead> read = readItemListFile(file, maxRows);
+    const std::string name = file.string();
+    if (!read) {
+        const FailureKind kind = read.failure().kind;
+        const std::string limit = std::to_string(maxRows);
+        switch (kind) {
+            case FailureKind::TooLarge:
+                return Failure{kind, "The list file " + name + " is larger than " +
+                                         std::to_string(kMaxItemListFileBytes >> 20) +
+                                         " MiB: not an item list."};
+            case FailureKind::OverLimit:
+                return Failure{kind, "The list file " + name + " holds more than " + limit +
+                                         " rows; one run takes at most " + limit +
+                                         ". Split it into several lists."};
+            default:
+                return Failure{kind, "Cannot read the list file " + name +
+                                         " (missing, a folder, or not readable)."};
+        }
     }
-    if (read.firstBadLine != 0) {
-        err << "The list file " << file.string() << " is not an item list: line "
-            << read.firstBadLine << " is not \"name||ID||price||address\".\n";
-        return std::nullopt;
+    if (read->firstBadLine != 0) {
+        return Failure{FailureKind::Invalid, "The list file " + name +
+                                                 " is not an item list: line " +
+                                                 std::to_string(read->firstBadLine) +
+                                                 " is not \"name||ID||price||address\"."};
     }
-    if (read.rows == 0 && empty == EmptyList::Refused) {
-        err << "The list file " << file.string() << " holds no rows.\n";
-        return std::nullopt;
+    if (read->rows == 0 && empty == EmptyList::Refused) {
+        return Failure{FailureKind::Invalid, "The list file " + name + " holds no rows."};
     }
-    exitCode = kExitOk;
     return read;
 }
 
-bool writeListFile(const std::filesystem::path& file, const std::string& bytes, std::ostream& err) {
-    std::string reason;
-    if (replaceFileContents(file, bytes, &reason)) {
-        return true;
+Status writeListFile(const std::filesystem::path& file, const std::string& bytes) {
+    const Status written = replaceFileContents(file, bytes);
+    if (!written) {
+        return Failure{FailureKind::Unwritable, "Could not write the list file " + file.string() +
+                                                    ": " + written.failure().message};
     }
-    err << "Could not write the list file " << file.string() << ": " << reason << "\n";
-    return false;
+    return written;
 }
 
 std::string appendedListFile(const ItemListFileRead& read, const std::vector<ItemRow>& rows) {

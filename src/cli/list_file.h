@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iosfwd>
-#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 
@@ -16,15 +16,15 @@ namespace quobix::cli {
 
 enum class EmptyList { Refused, Allowed };
 
-// The list file as read; std::nullopt (with a message on `err` and the command's exit code in
-// `exitCode`) when it is missing or unreadable, larger than a list file can be, holds more
-// than `maxRows` rows, holds a line that is neither a row nor blank, or (unless `empty`
-// allows it) holds no row.
-std::optional<ItemListFileRead> readListFile(const std::filesystem::path& file, std::ostream& err,
-                                             EmptyList empty, std::size_t maxRows, int& exitCode);
+// The list file as read. Fails, with the message the command prints, when it is missing or
+// unreadable (Missing, Unreadable), larger than a list file can be (TooLarge), holds more than
+// `maxRows` rows (OverLimit), holds a line that is neither a row nor blank, or (unless
+// `empty` allows it) holds no row (Invalid).
+Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyList empty,
+                                      std::size_t maxRows);
 
-// Replaces the file with `bytes`; false (with a message on `err`) when it cannot be written.
-bool writeListFile(const std::filesystem::path& file, const std::string& bytes, std::ostream& err);
+// Replaces the file with `bytes`; fails as Unwritable, with the message the command prints.
+Status writeListFile(const std::filesystem::path& file, const std::string& bytes);
 
 // The file as read with `rows` appended after its last line.
 std::string appendedListFile(const ItemListFileRead& read, const std::vector<ItemRow>& rows);

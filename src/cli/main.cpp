@@ -7,7 +7,6 @@
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
-#include "shell/settings_file.h"
 #include "web/curl_global.h"
 
 namespace {
@@ -44,20 +43,14 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == static_cast<int>(CLI::ExitCodes::Success) ? cli::kExitOk : cli::kExitUsage;
     }
-    try {
-        if (collectCommand->parsed()) {
-            return cli::runCollectCommand(collect, std::cout, std::cerr);
-        }
-        if (offerCommand->parsed()) {
-            return cli::runOfferCommand(offer, std::cout, std::cerr);
-        }
-        if (harvestCommand->parsed()) {
-            return cli::runHarvestCommand(harvest, std::cout, std::cerr);
-        }
-    } catch (const quobix::SettingsFileUnreadable& error) {
-        std::cerr << "quobix-cli: " << error.what()
-                  << ". Repair or remove it; the built-in hosts are not used in its place.\n";
-        return cli::kExitSettingsUnreadable;
+    if (collectCommand->parsed()) {
+        return cli::runCollectCommand(collect, std::cout, std::cerr);
+    }
+    if (offerCommand->parsed()) {
+        return cli::runOfferCommand(offer, std::cout, std::cerr);
+    }
+    if (harvestCommand->parsed()) {
+        return cli::runHarvestCommand(harvest, std::cout, std::cerr);
     }
     return cli::kExitUsage;
 }

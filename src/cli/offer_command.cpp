@@ -27,7 +27,11 @@ CLI::App* addOfferCommand(CLI::App& app, OfferArguments& arguments) {
 
 int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ostream& err) {
     const std::string& offerId = arguments.offerId;
-    CliContext context(arguments.optionsDir, out, err);
+    const auto opened = CliContext::open(arguments.optionsDir, out, err);
+    if (!opened) {
+        return stopOnSettingsFile(err, opened.failure());
+    }
+    CliContext& context = **opened;
     const PackageKind kind = packageKindOf(arguments.kind, context);
 
     out << "Fetching the detail page of offer " << offerId << "\n";
@@ -69,10 +73,10 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     const std::string path = arguments.out.empty()
                                  ? defaultPackageFileName(kind, std::chrono::system_clock::now())
                                  : arguments.out;
-    std::string error;
-    if (!writePackageFile(path, renderPackage(buildRow(item, kind), kind), error)) {
-        err << "Could not write " << path << ": " << error << "\n";
-        return kExitWriteFailed;
+    if (const Status written = writePackageFile(path, renderPackage(buildRow(item, kind), kind));
+        !written) {
+        err << "Could not write " << path << ": " << written.failure().message << "\n";
+        return exitCodeOf(written.failure().kind);
     }
     out << "Wrote " << packageKindName(kind) << " package " << path << " with 1 item.\n";
     return kExitOk;

@@ -18,13 +18,6 @@ constexpr std::string_view kFieldSeparator = "||";
 constexpr std::size_t kFieldCount = 4;
 constexpr std::size_t kReadChunk = 64u << 10;
 
-ItemListFileResult failure(std::string text) {
-    ItemListFileResult result;
-    result.message.text = std::move(text);
-    result.message.isError = true;
-    return result;
-}
-
 // Every field between separators, the last one even when empty.
 std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -187,23 +180,31 @@ std::vector<ItemRow> ItemListFileRead::itemRows() const {
     return rowsRead;
 }
 
-ItemListFileRead readItemListFile(const std::filesystem::path& file, std::size_t maxRows,
-                                  std::uintmax_t maxBytes) {
-    ItemListFileRead read;
+Result<ItemListFileRead> readItemListFile(const std::filesystem::path& file, std::size_t maxRows,
+                                          std::uintmax_t maxBytes) {
+    const auto tooLarge = [&] {
+        return Failure{FailureKind::TooLarge,
+                       file.string() + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    };
     std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
-        return read;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return Failure{FailureKind::Missing, "there is no file " + file.string()};
+    }
+    const Failure unreadable{FailureKind::Unreadable, "cannot read " + file.string()};
+    if (std::filesystem::is_directory(status)) {
+        return unreadable;
     }
     // A regular file says its size up front; a device or a pipe is cut off while reading.
-    if (std::filesystem::is_regular_file(file, error) &&
+    if (std::filesystem::is_regular_file(status) &&
         std::filesystem::file_size(file, error) > maxBytes && !error) {
-        read.status = ItemListFileRead::Status::TooLarge;
-        return read;
+        return tooLarge();
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return read;
+        return unreadable;
     }
+    ItemListFileRead read;
     LineReader lines(read, maxRows);
     std::string buffer;
     std::uintmax_t total = 0;
@@ -212,28 +213,22 @@ ItemListFileRead readItemListFile(const std::filesystem::path& file, std::size_t
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (in.bad()) {
-            read.lines.clear();
-            read.status = ItemListFileRead::Status::Unreadable;
-            return read;
+            return unreadable;
         }
         total += got;
         if (total > maxBytes) {
-            read.lines.clear();
-            read.status = ItemListFileRead::Status::TooLarge;
-            return read;
+            return tooLarge();
         }
         buffer.append(chunk, 0, got);
         const bool atEnd = got < chunk.size();
         if (!lines.take(buffer, atEnd)) {
-            read.lines.clear();
-            read.status = ItemListFileRead::Status::TooManyRows;
-            return read;
+            return Failure{FailureKind::OverLimit,
+                           file.string() + " holds more than " + std::to_string(maxRows) + " rows"};
         }
         if (atEnd) {
             break;
         }
     }
-    read.status = ItemListFileRead::Status::Read;
     read.byteCount = total;
     return read;
 }
@@ -261,19 +256,18 @@ std::string remainingItemListFile(const ItemListFileRead& read,
     return bytes;
 }
 
-ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::path& file) {
+Result<ItemListFileDone> exportItemList(const ItemList& list, const std::filesystem::path& file) {
     const std::vector<ItemRow> rows = list.rows();
     if (rows.empty()) {
-        ItemListFileResult nothing;
+        ItemListFileDone nothing;
         nothing.message.text.clear();
         return nothing;
     }
-    std::string reason;
-    if (!replaceFileContents(file, itemListFileBytes(rows), &reason)) {
-        return failure("宝贝列表没有导出：无法写入文件 " + file.string() + "（" + reason + "）");
+    if (const Status written = replaceFileContents(file, itemListFileBytes(rows)); !written) {
+        return Failure{FailureKind::Unwritable, "宝贝列表没有导出：无法写入文件 " + file.string() +
+                                                    "（" + written.failure().message + "）"};
     }
-    ItemListFileResult result;
-    result.ok = true;
+    ItemListFileDone result;
     result.rows = rows.size();
     result.message.text = kMessageExported;
     return result;
@@ -299,24 +293,26 @@ bool isUtf8ListFile(std::string_view bytes) {
     return nonAscii;
 }
 
-ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& file) {
+Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file) {
+    const Failure locked{FailureKind::Unwritable, "正在生成数据包，宝贝列表暂时不能导入！"};
     if (list.isLocked()) {
-        return failure("正在生成数据包，宝贝列表暂时不能导入！");
+        return locked;
     }
-    const ItemListFileRead read = readItemListFile(file);
-    if (read.status == ItemListFileRead::Status::TooLarge) {
-        return failure("宝贝列表没有导入：文件 " + file.string() + " 太大（超过 " +
-                       std::to_string(kMaxItemListFileBytes >> 20) + " MB），不是宝贝列表");
-    }
-    if (read.status != ItemListFileRead::Status::Read) {
-        return failure("宝贝列表没有导入：无法读取文件 " + file.string());
+    const Result<ItemListFileRead> read = readItemListFile(file);
+    if (!read) {
+        const FailureKind kind = read.failure().kind;
+        return Failure{kind, kind == FailureKind::TooLarge
+                                 ? "宝贝列表没有导入：文件 " + file.string() + " 太大（超过 " +
+                                       std::to_string(kMaxItemListFileBytes >> 20) +
+                                       " MB），不是宝贝列表"
+                                 : "宝贝列表没有导入：无法读取文件 " + file.string()};
     }
     std::string bytes;
-    for (const ItemListFileLine& line : read.lines) {
+    for (const ItemListFileLine& line : read->lines) {
         bytes += line.bytes;
     }
     std::vector<ItemRow> rows;
-    std::size_t skippedLines = read.skippedLines;
+    std::size_t skippedLines = read->skippedLines;
     if (isUtf8ListFile(bytes)) {
         std::string_view text = bytes;
         if (text.starts_with(kUtf8ByteOrderMark)) {
@@ -326,18 +322,18 @@ ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& f
         rows = std::move(parsed.rows);
         skippedLines = parsed.skippedLines;
     } else {
-        rows = read.itemRows();
+        rows = read->itemRows();
     }
     // A file picked by mistake must not cost the seller the rows collected so far.
     if (rows.empty()) {
-        return failure("宝贝列表没有导入：文件 " + file.string() + " 中没有找到宝贝");
+        return Failure{FailureKind::Invalid,
+                       "宝贝列表没有导入：文件 " + file.string() + " 中没有找到宝贝"};
     }
     const std::size_t count = rows.size();
     if (!list.replaceAll(std::move(rows))) {
-        return failure("正在生成数据包，宝贝列表暂时不能导入！");
+        return locked;
     }
-    ItemListFileResult result;
-    result.ok = true;
+    ItemListFileDone result;
     result.rows = count;
     result.skippedLines = skippedLines;
     result.message.text = kMessageImported;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "collect/item_list.h"
 #include "shell/user_message.h"
 
@@ -59,15 +60,8 @@ struct ItemListFileLine {
     std::optional<ItemRow> row;  // what it reads as; none for a line that is not a row
 };
 
-// A whole list file, read line by line without ever holding more than `maxBytes` of it.
+// A whole list file as read.
 struct ItemListFileRead {
-    enum class Status {
-        Read,
-        Unreadable,   // missing, a folder, no permission
-        TooLarge,     // more than maxBytes: not read further
-        TooManyRows,  // more than maxRows rows: not read further
-    };
-    Status status = Status::Unreadable;
     std::vector<ItemListFileLine> lines;
     std::uintmax_t byteCount = 0;  // of the whole file
     std::size_t rows = 0;
@@ -78,9 +72,14 @@ struct ItemListFileRead {
 
     std::vector<ItemRow> itemRows() const;
 };
-ItemListFileRead readItemListFile(const std::filesystem::path& file,
-                                  std::size_t maxRows = std::numeric_limits<std::size_t>::max(),
-                                  std::uintmax_t maxBytes = kMaxItemListFileBytes);
+// Reads a list file line by line without ever holding more than `maxBytes` of it. Fails as
+// Missing when there is no file, Unreadable when it cannot be read (a folder, no permission),
+// TooLarge when it holds more than `maxBytes` and OverLimit when it holds more than
+// `maxRows` rows; either is not read further.
+Result<ItemListFileRead> readItemListFile(
+    const std::filesystem::path& file,
+    std::size_t maxRows = std::numeric_limits<std::size_t>::max(),
+    std::uintmax_t maxBytes = kMaxItemListFileBytes);
 
 // The file as it was read, less the lines of rows that are no longer in `rowsLeft`: every
 // other line keeps its own bytes (blank lines, lines that are not rows, and rows with an
@@ -89,17 +88,18 @@ ItemListFileRead readItemListFile(const std::filesystem::path& file,
 std::string remainingItemListFile(const ItemListFileRead& read,
                                   const std::vector<ItemRow>& rowsLeft);
 
-struct ItemListFileResult {
-    bool ok = false;
+// What an export or an import did.
+struct ItemListFileDone {
     std::size_t rows = 0;          // rows written or imported
     std::size_t skippedLines = 0;  // import: lines that were not rows
     UserMessage message;           // what to show
 };
 
-// Export ("导出列表"), after the save dialog. Writes the file (replacing it) and returns
-// "宝贝列表已经成功导出！", or a message saying the file could not be written. An empty list
-// writes nothing and returns ok = false with an empty message (nothing to show).
-ItemListFileResult exportItemList(const ItemList& list, const std::filesystem::path& file);
+// Export ("导出列表"), after the save dialog. Writes the file (replacing it) and says
+// "宝贝列表已经成功导出！"; fails as Unwritable, with a message for the seller, when the
+// file could not be written. An empty list writes nothing and has nothing to say (no rows,
+// an empty message).
+Result<ItemListFileDone> exportItemList(const ItemList& list, const std::filesystem::path& file);
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -109,10 +109,11 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 bool isUtf8ListFile(std::string_view bytes);
 
 // Import ("导入列表"), after the open dialog. Reads the file (GBK family, or UTF-8 as
-// isUtf8ListFile tells), replaces every row of the list with its rows and returns
-// "已经成功导入宝贝列表！" (title "温馨提示："). A file that cannot be read, is too large or
-// holds no row (a file picked by mistake) leaves the list as it was and returns a message
-// saying so; so does a locked list.
-ItemListFileResult importItemList(ItemList& list, const std::filesystem::path& file);
+// isUtf8ListFile tells), replaces every row of the list with its rows and says
+// "已经成功导入宝贝列表！" (title "温馨提示："). A file that cannot be read (Missing,
+// Unreadable), is too large (TooLarge) or holds no row (Invalid: a file picked by mistake)
+// leaves the list as it was and fails with a message for the seller saying so; so does a
+// locked list (Unwritable).
+Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file);
 
 }  // namespace quobix

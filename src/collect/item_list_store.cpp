@@ -16,42 +16,41 @@ std::filesystem::path keptItemListPath(const std::filesystem::path& optionsDir) 
 ItemListStore::ItemListStore(ItemList& list, std::filesystem::path file)
     : m_list(list), m_file(std::move(file)) {}
 
-UserMessage ItemListStore::load() {
+Status ItemListStore::load() {
     std::lock_guard lock(m_mutex);
     std::error_code error;
     const auto status = std::filesystem::symlink_status(m_file, error);
     if (status.type() == std::filesystem::file_type::not_found) {
-        return {};
+        return Done{};
     }
-    const ItemListFileRead read = readItemListFile(m_file);
-    if (status.type() != std::filesystem::file_type::regular ||
-        read.status != ItemListFileRead::Status::Read) {
-        m_keep = false;
-        UserMessage message{kMessageKeptListUnreadable + m_file.string()};
-        message.isError = true;
-        return message;
+    Result<ItemListFileRead> read = readItemListFile(m_file);
+    if (status.type() != std::filesystem::file_type::regular || !read) {
+        // A link is not followed: the file it leads to is not the kept list's to replace.
+        m_notKept = Failure{read ? FailureKind::Unreadable : read.failure().kind,
+                            kMessageKeptListUnreadable + m_file.string()};
+        return *m_notKept;
     }
-    m_list.replaceAll(read.itemRows());
-    return {};
+    m_list.replaceAll(read->itemRows());
+    return Done{};
 }
 
-bool ItemListStore::save() {
+Status ItemListStore::save() {
     // The rows are taken under the store's lock, so two saves never write older rows last.
     std::lock_guard lock(m_mutex);
-    if (!m_keep) {
-        return false;
+    if (m_notKept) {
+        return *m_notKept;
     }
     std::string bytes = itemListFileBytes(m_list.rows());
     if (m_savedKnown && bytes == m_saved) {
-        return true;
+        return Done{};
     }
-    if (!replaceFileContents(m_file, bytes)) {
+    if (const Status written = replaceFileContents(m_file, bytes); !written) {
         m_savedKnown = false;
-        return false;
+        return written;
     }
     m_saved = std::move(bytes);
     m_savedKnown = true;
-    return true;
+    return Done{};
 }
 
 }  // namespace quobix

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
-#include "shell/user_message.h"
+#include "base/result.h"
 
 namespace quobix {
 
@@ -30,14 +31,15 @@ public:
     ItemListStore& operator=(const ItemListStore&) = delete;
 
     // Start-up: the kept rows become the list's rows (no file: the list stays empty). A file
-    // that is there but cannot be read as a list (a folder, no permission, too large) is
-    // never written over: the list is then not kept, and the returned message says so.
-    // Without anything to say the message's text is empty.
-    UserMessage load();
+    // that is there but cannot be read as a list (a folder, a link, no permission, too large)
+    // is never written over: the list is then not kept, and the failure says so to the
+    // seller (kMessageKeptListUnreadable and the file), with the kind of what went wrong.
+    Status load();
 
-    // Writes the list's rows now, unless they are what the file holds already. False when the
-    // file could not be written or is not to be written over.
-    bool save();
+    // Writes the list's rows now, unless they are what the file holds already. Fails as
+    // Unwritable when the file could not be written, with the kind load() met when it is not
+    // to be written over.
+    Status save();
 
     const std::filesystem::path& file() const { return m_file; }
 
@@ -45,8 +47,8 @@ private:
     ItemList& m_list;
     std::filesystem::path m_file;
     std::mutex m_mutex;
-    bool m_keep = true;
-    std::string m_saved;  // the bytes the file holds, as far as this store knows
+    std::optional<Failure> m_notKept;  // why the file is not to be written over
+    std::string m_saved;               // the bytes the file holds, as far as this store knows
     bool m_savedKnown = false;
 };
 

@@ -127,7 +127,8 @@ void HarvestController::offerUnfinishedRun() {
         return;
     }
     if (!askResume(journal)) {
-        discardRunJournal(journal);
+        // One that could not be deleted is offered again at the next start.
+        static_cast<void>(discardRunJournal(journal));
         return;
     }
     m_session->choosePackageFile(packagePathText(packageOfRunJournal(journal)));

@@ -10,7 +10,9 @@ namespace quobix {
 ItemListKeeper::ItemListKeeper(ItemList& list, const std::filesystem::path& optionsDir,
                                DialogProvider& dialogs, QWidget* parent)
     : m_list(list), m_store(list, keptItemListPath(optionsDir)) {
-    showMessage(dialogs, parent, m_store.load());
+    if (const Status loaded = m_store.load(); !loaded) {
+        showMessage(dialogs, parent, failureMessage(loaded.failure()));
+    }
     m_listener = m_list.addListener([this](const ItemListChange& change) {
         if (change.kind == ItemListChange::Kind::Appended ||
             change.kind == ItemListChange::Kind::Reset) {
@@ -22,12 +24,13 @@ ItemListKeeper::ItemListKeeper(ItemList& list, const std::filesystem::path& opti
 ItemListKeeper::~ItemListKeeper() {
     m_list.removeListener(m_listener);
     if (m_pending.exchange(false)) {
-        m_store.save();
+        // The last chance: a list that cannot be written now is not kept.
+        static_cast<void>(m_store.save());
     }
 }
 
 bool ItemListKeeper::save() {
-    return m_store.save();
+    return m_store.save().ok();
 }
 
 void ItemListKeeper::scheduleSave() {
@@ -41,7 +44,8 @@ void ItemListKeeper::scheduleSave() {
         this,
         [this] {
             m_pending = false;
-            m_store.save();
+            // A list that could not be written is written again with its next change.
+            static_cast<void>(m_store.save());
         },
         Qt::QueuedConnection);
 }

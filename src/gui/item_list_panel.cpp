@@ -200,7 +200,8 @@ void ItemListPanel::exportList() {
     if (file.isEmpty()) {
         return;
     }
-    showMessage(m_dialogs, this, exportItemList(m_list, toPath(file)).message);
+    const Result<ItemListFileDone> exported = exportItemList(m_list, toPath(file));
+    showMessage(m_dialogs, this, exported ? exported->message : failureMessage(exported.failure()));
 }
 
 void ItemListPanel::importList() {
@@ -209,7 +210,8 @@ void ItemListPanel::importList() {
     if (file.isEmpty()) {
         return;
     }
-    showMessage(m_dialogs, this, importItemList(m_list, toPath(file)).message);
+    const Result<ItemListFileDone> imported = importItemList(m_list, toPath(file));
+    showMessage(m_dialogs, this, imported ? imported->message : failureMessage(imported.failure()));
 }
 
 void ItemListPanel::openCurrentInBrowser() {

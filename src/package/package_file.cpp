@@ -61,12 +61,13 @@ std::string renderPackage(std::string_view body, PackageKind kind) {
     return utf8ToGbk(taobaoHeader() + unquoted);
 }
 
-bool writePackageFile(const std::string& path, std::string_view bytes, std::string& error) {
-    if (replaceFileContents(packageFile(path), bytes, &error)) {
-        return true;
+Status writePackageFile(const std::string& path, std::string_view bytes) {
+    const Status written = replaceFileContents(packageFile(path), bytes);
+    if (!written) {
+        return Failure{written.failure().kind,
+                       "the package file was not written: " + written.failure().message};
     }
-    error = "the package file was not written: " + error;
-    return false;
+    return written;
 }
 
 }  // namespace quobix

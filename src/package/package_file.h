@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "package/item_record.h"
 
 namespace quobix {
@@ -22,8 +23,8 @@ std::string renderPackage(std::string_view body, PackageKind kind);
 
 // Writes the bytes to a temporary file beside `path` and renames it over `path`, so that
 // an interrupted write leaves either the old file or the new one, never half a file; a
-// missing folder is created.
-// On failure returns false with `error` saying what went wrong in plain words.
-bool writePackageFile(const std::string& path, std::string_view bytes, std::string& error);
+// missing folder is created. Fails as Unwritable, the message saying what went wrong in
+// plain words.
+Status writePackageFile(const std::string& path, std::string_view bytes);
 
 }  // namespace quobix

@@ -105,7 +105,7 @@ std::filesystem::path HarvestSession::unfinishedRunJournal() const {
 
 bool HarvestSession::discardUnfinishedRun() {
     const std::filesystem::path journal = unfinishedRunJournal();
-    return journal.empty() || discardRunJournal(journal);
+    return journal.empty() || discardRunJournal(journal).ok();
 }
 
 std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
@@ -130,7 +130,9 @@ StartResult HarvestSession::startRun(RunStart how) {
         if (how == RunStart::Fresh) {
             return StartResult::UnfinishedRun;
         }
-        earlier = readRunJournal(journal);
+        if (Result<RunJournalContents> read = readRunJournal(journal)) {
+            earlier = std::move(read).value();
+        }
     }
     const bool earlierRows = earlier && !earlier->entries.empty();
     // A resumed run whose every item is in the journal still has its package to write.
@@ -227,7 +229,7 @@ StartResult HarvestSession::startRun(RunStart how) {
         auto failed = std::make_shared<std::atomic<bool>>(false);
         runSetup.rowAdded = [journal, failed, &log = m_setup.log](const RunItem& item,
                                                                   const std::string& row) {
-            if (!journal->append(item.offerId, row) && !failed->exchange(true)) {
+            if (!journal->append(item.offerId, row).ok() && !failed->exchange(true)) {
                 log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" +
                         journal->file().string());
             }
@@ -293,21 +295,22 @@ StartResult HarvestSession::startRun(RunStart how) {
 
 std::shared_ptr<RunJournal> HarvestSession::openJournal(bool resume, PackageKind kind) {
     const std::filesystem::path file = runJournalPath(packageFile(m_state.savePath()));
-    std::string error;
-    std::unique_ptr<RunJournal> journal;
-    std::error_code ec;
-    if (resume) {
-        journal = RunJournal::reopen(file, error);
-    } else if (std::filesystem::exists(file, ec)) {
-        // Not a journal (else the start would have stopped for it): not ours to replace.
-        error = file.string() + " is there and is not a journal";
-    } else {
-        journal = RunJournal::create(file, kind, error);
-    }
+    const auto opened = [&]() -> Result<std::unique_ptr<RunJournal>> {
+        if (resume) {
+            return RunJournal::reopen(file);
+        }
+        if (std::error_code ec; std::filesystem::exists(file, ec)) {
+            // Not a journal (else the start would have stopped for it): not ours to replace.
+            return Failure{FailureKind::Invalid, file.string() + " is there and is not a journal"};
+        }
+        return RunJournal::create(file, kind);
+    };
+    Result<std::unique_ptr<RunJournal>> journal = opened();
     if (!journal) {
-        m_setup.log.log(" 无法写续传记录，本次中断后不能接着生成：" + error);
+        m_setup.log.log(" 无法写续传记录，本次中断后不能接着生成：" + journal.failure().message);
+        return nullptr;
     }
-    return journal;
+    return std::move(journal).value();
 }
 
 void HarvestSession::togglePause() {

@@ -39,12 +39,13 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     if (request.successes == 0 && !context.writeEmptyPackage) {
         result.error = kNothingHarvestedError;
         context.log.log(kNothingHarvestedLog);
-    } else if (writePackageFile(result.packagePath, renderPackage(body, context.kind),
-                                result.error)) {
+    } else if (const Status written =
+                   writePackageFile(result.packagePath, renderPackage(body, context.kind))) {
         result.written = true;
         context.log.log(" 文件写成功！");
         context.log.log(" 数据包存放位置" + result.packagePath);
     } else {
+        result.error = written.failure().message;
         context.log.log(" 文件写失败！" + result.error +
                         "，已完成的宝贝留在列表中，可以再生成一次。");
     }

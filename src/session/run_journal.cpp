@@ -1,6 +1,7 @@
 #include "session/run_journal.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -114,19 +115,18 @@ fs::path packageOfRunJournal(const fs::path& journal) {
     return journal.parent_path() / name.substr(0, name.size() - kRunJournalSuffix.size());
 }
 
-std::optional<RunJournalContents> readRunJournal(const fs::path& file) {
-    std::string bytes;
-    if (!readFileContents(file, bytes)) {
-        return std::nullopt;
+Result<RunJournalContents> readRunJournal(const fs::path& file) {
+    const Result<std::string> bytes = readFileContents(file);
+    if (!bytes) {
+        return bytes.failure();
     }
-    std::string_view text(bytes);
+    std::string_view text(*bytes);
     const std::size_t firstEnd = text.find('\n');
-    if (firstEnd == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto kind = kindOfFirstLine(text.substr(0, firstEnd));
+    const auto kind = firstEnd == std::string_view::npos
+                          ? std::nullopt
+                          : kindOfFirstLine(text.substr(0, firstEnd));
     if (!kind) {
-        return std::nullopt;
+        return Failure{FailureKind::Invalid, file.string() + " is not a journal"};
     }
     RunJournalContents contents;
     contents.kind = *kind;
@@ -147,9 +147,25 @@ std::optional<RunJournalContents> readRunJournal(const fs::path& file) {
     return contents;
 }
 
-bool discardRunJournal(const fs::path& file) {
+namespace {
+
+Status removeFile(const fs::path& file) {
     std::error_code ec;
-    return readRunJournal(file) && fs::remove(file, ec);
+    fs::remove(file, ec);
+    if (ec) {
+        return Failure{FailureKind::Unwritable,
+                       "cannot delete the journal " + file.string() + ": " + ec.message()};
+    }
+    return Done{};
+}
+
+}  // namespace
+
+Status discardRunJournal(const fs::path& file) {
+    if (const Result<RunJournalContents> read = readRunJournal(file); !read) {
+        return read.failure();
+    }
+    return removeFile(file);
 }
 
 std::vector<fs::path> runJournalsIn(const fs::path& folder) {
@@ -178,51 +194,49 @@ RunJournal::~RunJournal() {
     close();
 }
 
-std::unique_ptr<RunJournal> RunJournal::create(const fs::path& file, PackageKind kind,
-                                               std::string& error) {
+Result<std::unique_ptr<RunJournal>> RunJournal::create(const fs::path& file, PackageKind kind) {
     // Whole or not at all: a journal is never found without its first line.
-    if (!replaceFileContents(file, firstLine(kind), &error)) {
-        return nullptr;
+    if (const Status written = replaceFileContents(file, firstLine(kind)); !written) {
+        return written.failure();
     }
     std::unique_ptr<RunJournal> journal(new RunJournal(file));
-    if (!journal->open(error)) {
-        return nullptr;
+    if (const Status opened = journal->open(); !opened) {
+        return opened.failure();
     }
     return journal;
 }
 
-std::unique_ptr<RunJournal> RunJournal::reopen(const fs::path& file, std::string& error) {
-    std::string bytes;
-    if (!readFileContents(file, bytes) || !readRunJournal(file)) {
-        error = "cannot read the journal " + file.string();
-        return nullptr;
+Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file) {
+    const Result<std::string> bytes = readFileContents(file);
+    if (!bytes || !readRunJournal(file)) {
+        return Failure{bytes ? FailureKind::Invalid : bytes.failure().kind,
+                       "cannot read the journal " + file.string()};
     }
-    const std::size_t whole = wholeLinesLength(bytes);
-    if (whole < bytes.size()) {
+    const std::size_t whole = wholeLinesLength(*bytes);
+    if (whole < bytes->size()) {
         std::error_code ec;
         fs::resize_file(file, whole, ec);
         if (ec) {
-            error = "cannot repair the journal " + file.string() + ": " + ec.message();
-            return nullptr;
+            return Failure{FailureKind::Unwritable,
+                           "cannot repair the journal " + file.string() + ": " + ec.message()};
         }
     }
     std::unique_ptr<RunJournal> journal(new RunJournal(file));
-    if (!journal->open(error)) {
-        return nullptr;
+    if (const Status opened = journal->open(); !opened) {
+        return opened.failure();
     }
     return journal;
 }
 
-bool RunJournal::open(std::string& error) {
+Status RunJournal::open() {
     m_out.open(m_file, std::ios::binary | std::ios::app);
     if (!m_out) {
-        error = "cannot open the journal " + m_file.string();
-        return false;
+        return Failure{FailureKind::Unwritable, "cannot open the journal " + m_file.string()};
     }
-    return true;
+    return Done{};
 }
 
-bool RunJournal::append(std::string_view offerId, std::string_view row) {
+Status RunJournal::append(std::string_view offerId, std::string_view row) {
     std::string line;
     line.reserve(offerId.size() + row.size() + 16);
     appendEscaped(line, offerId);
@@ -230,8 +244,11 @@ bool RunJournal::append(std::string_view offerId, std::string_view row) {
     appendEscaped(line, row);
     line += '\n';
     std::lock_guard lock(m_mutex);
+    const auto notWritten = [this] {
+        return Failure{FailureKind::Unwritable, "cannot write the journal " + m_file.string()};
+    };
     if (m_failed || !m_out.is_open()) {
-        return false;
+        return notWritten();
     }
     // One write per entry, handed to the system at once: a killed program loses at most the
     // entry it was writing, and that one only as a line cut short.
@@ -239,9 +256,9 @@ bool RunJournal::append(std::string_view offerId, std::string_view row) {
     m_out.flush();
     if (!m_out) {
         m_failed = true;
-        return false;
+        return notWritten();
     }
-    return true;
+    return Done{};
 }
 
 void RunJournal::close() {
@@ -251,11 +268,10 @@ void RunJournal::close() {
     }
 }
 
-bool RunJournal::remove() {
+void RunJournal::remove() {
     close();
     std::error_code ec;
     fs::remove(m_file, ec);
-    return !ec;
 }
 
 }  // namespace quobix

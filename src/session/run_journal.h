@@ -18,11 +18,11 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "package/item_record.h"
 
 namespace quobix {
@@ -48,13 +48,14 @@ struct RunJournalContents {
     std::size_t droppedLines = 0;
 };
 
-// std::nullopt when there is no journal at `file`, it cannot be read, or its first line is
-// not a journal's.
-std::optional<RunJournalContents> readRunJournal(const std::filesystem::path& file);
+// The journal at `file`. Fails as Missing when there is none, Unreadable when it cannot be
+// read, Invalid when its first line is not a journal's.
+Result<RunJournalContents> readRunJournal(const std::filesystem::path& file);
 
 // Deletes the journal at `file` ("放弃": its items will be harvested again); a file that is
-// not a journal stays. False when nothing was deleted.
-bool discardRunJournal(const std::filesystem::path& file);
+// not a journal stays, failing as readRunJournal says. Unwritable when it could not be
+// deleted.
+Status discardRunJournal(const std::filesystem::path& file);
 
 // The journals directly in `folder` (ordinary files named "*.journal"), newest first.
 std::vector<std::filesystem::path> runJournalsIn(const std::filesystem::path& folder);
@@ -63,32 +64,32 @@ std::vector<std::filesystem::path> runJournalsIn(const std::filesystem::path& fo
 class RunJournal {
 public:
     // A new journal at `file` holding only its first line; one already there is replaced.
-    // nullptr, with the reason in plain words in `error`, when it cannot be written.
-    static std::unique_ptr<RunJournal> create(const std::filesystem::path& file, PackageKind kind,
-                                              std::string& error);
+    // Fails as Unwritable, the reason in plain words, when it cannot be written.
+    static Result<std::unique_ptr<RunJournal>> create(const std::filesystem::path& file,
+                                                      PackageKind kind);
     // The journal at `file`, opened to take more entries; a last line cut short is cut off
-    // first, so the next entry starts a line of its own. nullptr (with `error`) when it is
-    // not a journal or cannot be opened.
-    static std::unique_ptr<RunJournal> reopen(const std::filesystem::path& file,
-                                              std::string& error);
+    // first, so the next entry starts a line of its own. Fails with the kind readRunJournal
+    // gives when it is not a journal, as Unwritable when it cannot be mended or opened.
+    static Result<std::unique_ptr<RunJournal>> reopen(const std::filesystem::path& file);
 
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // One finished item, flushed to the system before it returns. False when the write
+    // One finished item, flushed to the system before it returns. Unwritable when the write
     // failed (the journal then takes nothing more).
-    bool append(std::string_view offerId, std::string_view row);
+    Status append(std::string_view offerId, std::string_view row);
 
-    // Done with: closes the file and deletes it. False when it could not be deleted.
-    bool remove();
+    // Done with: closes the file and deletes it. A journal that could not be deleted is met
+    // again at the next start into its package, which offers to go on with it.
+    void remove();
     void close();
 
     const std::filesystem::path& file() const { return m_file; }
 
 private:
     explicit RunJournal(std::filesystem::path file);
-    bool open(std::string& error);
+    Status open();
 
     std::filesystem::path m_file;
     std::mutex m_mutex;

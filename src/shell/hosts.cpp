@@ -78,7 +78,9 @@ std::string Hosts::hostName(HostKey key) const {
 }
 
 Hosts loadHosts(const SettingsFile& settings) {
-    return loadHosts(settings.values());
+    // An unreadable file stops either front end at its start; one that became so since has
+    // no hosts of its own.
+    return loadHosts(settings.values().valueOr({}));
 }
 
 Hosts loadHosts(const SettingsValues& settings) {

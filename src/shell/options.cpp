@@ -117,7 +117,8 @@ void Options::setLoginWindowOnce(bool on) {
 }
 
 void Options::load(const SettingsFile& file) {
-    load(file.values());
+    // A settings file that cannot be read behaves like one without keys.
+    load(file.values().valueOr({}));
 }
 
 void Options::load(const SettingsValues& file) {
@@ -161,13 +162,12 @@ UserMessage Options::save(SettingsFile& file) {
         {kSectionPictures, kKeyCustomToStandard, boolText(state.customToStandard)},
         {kSectionPictures, kKeyHyperlinkMode, modeText(state.hyperlinkMode)},
     };
-    std::string reason;
 
     if (state.hyperlinkMode == HyperlinkMode::Replace) {
         if (state.replacementLink.empty()) {
             // The keys written so far stay written; pp, type and the Package kind do not.
-            if (!file.write(entries, &reason)) {
-                return writeFailure(file, reason);
+            if (const Status written = file.write(entries); !written) {
+                return writeFailure(file, written.failure().message);
             }
             UserMessage message;
             message.text = kMessageReplacementLinkMissing;
@@ -183,10 +183,10 @@ UserMessage Options::save(SettingsFile& file) {
     const PackageKind kind = state.packageKindSelection;
     entries.push_back({kSectionSave, kKeyPackageKind, std::to_string(packageKindNumber(kind))});
 
-    const bool written = file.write(entries, &reason);
+    const Status written = file.write(entries);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });
     if (!written) {
-        return writeFailure(file, reason);
+        return writeFailure(file, written.failure().message);
     }
     UserMessage message;
     message.text = kMessageSaved;

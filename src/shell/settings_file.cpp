@@ -32,11 +32,11 @@ enum class FileState { Missing, Read, Unreadable };
 struct FileBytes {
     FileState state = FileState::Missing;
     std::string bytes;
-    std::string problem;  // why an existing file cannot be read, in plain words
+    Failure problem;  // why an existing file cannot be read, in plain words
 };
 
-FileBytes unreadable(std::string problem) {
-    return {FileState::Unreadable, {}, std::move(problem)};
+FileBytes unreadable(std::string problem, FailureKind kind = FailureKind::Unreadable) {
+    return {FileState::Unreadable, {}, Failure{kind, std::move(problem)}};
 }
 
 FileBytes readFileBytes(const fs::path& path) {
@@ -59,7 +59,7 @@ FileBytes readFileBytes(const fs::path& path) {
     const std::string tooLarge =
         "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB";
     if (fs::file_size(path, ec) > kMaxSettingsFileBytes && !ec) {
-        return unreadable(tooLarge);
+        return unreadable(tooLarge, FailureKind::TooLarge);
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -72,7 +72,7 @@ FileBytes readFileBytes(const fs::path& path) {
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (file.bytes.size() > kMaxSettingsFileBytes) {
-            return unreadable(tooLarge);
+            return unreadable(tooLarge, FailureKind::TooLarge);
         }
     }
     if (in.bad()) {
@@ -90,7 +90,7 @@ FileBytes loadIni(const fs::path& path, CSimpleIniA& ini) {
     ini.SetSpaces(false);
     FileBytes file = readFileBytes(path);
     if (file.state == FileState::Read && ini.LoadData(file.bytes) < 0) {
-        return unreadable("it is not a settings file");
+        return unreadable("it is not a settings file", FailureKind::Invalid);
     }
     return file;
 }
@@ -117,11 +117,6 @@ std::string oneLine(std::string_view value) {
 }
 
 }  // namespace
-
-SettingsFileUnreadable::SettingsFileUnreadable(fs::path file, std::string reason)
-    : std::runtime_error("cannot read the settings file " + file.string() + ": " + reason),
-      m_file(std::move(file)),
-      m_reason(std::move(reason)) {}
 
 std::optional<std::string> SettingsValues::find(std::string_view section,
                                                 std::string_view key) const {
@@ -162,67 +157,49 @@ SettingsValues valuesOf(const CSimpleIniA& ini) {
 
 }  // namespace
 
-SettingsValues SettingsFile::values() const {
+Result<SettingsValues> SettingsFile::values() const {
     std::lock_guard lock(settingsMutex());
     CSimpleIniA ini;
-    if (loadIni(m_path, ini).state != FileState::Read) {
-        return {};
-    }
-    return valuesOf(ini);
-}
-
-SettingsValues SettingsFile::readableValues() const {
-    std::lock_guard lock(settingsMutex());
-    CSimpleIniA ini;
-    const FileBytes file = loadIni(m_path, ini);
+    FileBytes file = loadIni(m_path, ini);
     if (file.state == FileState::Unreadable) {
-        throw SettingsFileUnreadable(m_path, file.problem);
+        return std::move(file.problem);
     }
     return file.state == FileState::Read ? valuesOf(ini) : SettingsValues{};
 }
 
 std::optional<std::string> SettingsFile::find(std::string_view section,
                                               std::string_view key) const {
-    return values().find(section, key);
+    return values().valueOr({}).find(section, key);
 }
 
 std::string SettingsFile::read(std::string_view section, std::string_view key) const {
     return find(section, key).value_or(std::string());
 }
 
-bool SettingsFile::write(std::string_view section, std::string_view key, std::string_view value,
-                         std::string* error) {
-    return write({SettingsEntry{std::string(section), std::string(key), std::string(value)}},
-                 error);
+Status SettingsFile::write(std::string_view section, std::string_view key, std::string_view value) {
+    return write({SettingsEntry{std::string(section), std::string(key), std::string(value)}});
 }
 
-bool SettingsFile::write(const std::vector<SettingsEntry>& entries, std::string* error) {
+Status SettingsFile::write(const std::vector<SettingsEntry>& entries) {
     std::lock_guard lock(settingsMutex());
     CSimpleIniA ini;
     if (const FileBytes file = loadIni(m_path, ini); file.state == FileState::Unreadable) {
-        if (error) {
-            *error = "cannot read " + m_path.string() + ": " + file.problem;
-        }
-        return false;
+        return Failure{file.problem.kind,
+                       "cannot read " + m_path.string() + ": " + file.problem.message};
     }
+    const Failure outOfMemory{FailureKind::Unwritable, "out of memory"};
     for (const SettingsEntry& entry : entries) {
         const std::string value = utf8ToGbk(oneLine(entry.value));
         if (ini.SetValue(utf8ToGbk(entry.section).c_str(), utf8ToGbk(entry.key).c_str(),
                          value.c_str()) < 0) {
-            if (error) {
-                *error = "out of memory";
-            }
-            return false;
+            return outOfMemory;
         }
     }
     std::string bytes;
     if (ini.Save(bytes, false) < 0) {
-        if (error) {
-            *error = "out of memory";
-        }
-        return false;
+        return outOfMemory;
     }
-    return replaceFileContents(m_path, bytes, error);
+    return replaceFileContents(m_path, bytes);
 }
 
 fs::path optionsFolder(const fs::path& executableDir, const fs::path& overrideDir) {

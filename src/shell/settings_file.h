@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/result.h"
 
 namespace quobix {
 
@@ -48,22 +49,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> m_values;  // names lower-case
 };
 
-// A settings file that is there but cannot be read as one: a folder, a device, a link to
-// nothing, a file without read permission or over kMaxSettingsFileBytes. Running on the
-// built-in hosts instead would quietly send the seller's requests elsewhere, so the program
-// stops on this.
-class SettingsFileUnreadable : public std::runtime_error {
-public:
-    SettingsFileUnreadable(std::filesystem::path file, std::string reason);
-    const std::filesystem::path& file() const { return m_file; }
-    const std::string& reason() const { return m_reason; }
-
-private:
-    std::filesystem::path m_file;
-    std::string m_reason;
-};
-
-// The exit code of a program that stops on such a file, the same for both front ends.
+// The exit code of a program that stops on a settings file it cannot read (see
+// SettingsFile::values), the same for both front ends.
 inline constexpr int kExitSettingsUnreadable = 7;
 
 class SettingsFile {
@@ -72,30 +59,32 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
+    // Every key at once; a missing file has none. Fails when the file is there but cannot be
+    // read as a settings file: Unreadable for a folder, a device, a link to nothing or a file
+    // without read permission, TooLarge over kMaxSettingsFileBytes, Invalid for bytes that
+    // are no settings file. The message says why in plain words ("it is a folder"); the file
+    // is path(). Running on the built-in hosts instead would quietly send the seller's
+    // requests elsewhere, so both front ends stop on this at start.
+    Result<SettingsValues> values() const;
+
     // The value of section/key, cut to kSettingValueLimit GBK bytes; "" when the file,
-    // the section or the key is missing or the file cannot be read. Section and key names
-    // compare without ASCII case.
+    // the section or the key is missing. A file that cannot be read counts as one without
+    // keys, as the options tab takes it. Section and key names compare without ASCII case.
     std::string read(std::string_view section, std::string_view key) const;
 
     // The same, but std::nullopt when the key is not in the file at all.
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
 
-    // Every key at once; none when the file is missing or cannot be read.
-    SettingsValues values() const;
-    // Every key at once; throws SettingsFileUnreadable when the file is there but cannot be
-    // read. A missing file has no keys.
-    SettingsValues readableValues() const;
-
     // Sets one key (or several, in one rewrite of the file), creating the file, its folder
     // and the section when needed, and keeping everything else. The file is replaced
     // atomically, so a failed write never leaves half a file. A line break inside a value
     // would end the value in the file and turn the rest into a stray key, so CR, LF and CR LF
-    // are written as one space each. Returns false, with a plain-words reason in `error`
-    // when given, when the file could not be written (or exists but could not be read: it
-    // is then left untouched rather than overwritten without its other keys).
-    bool write(std::string_view section, std::string_view key, std::string_view value,
-               std::string* error = nullptr);
-    bool write(const std::vector<SettingsEntry>& entries, std::string* error = nullptr);
+    // are written as one space each. Fails as Unwritable when the file could not be written,
+    // and with the kind values() gives when it exists but could not be read: it is then left
+    // untouched rather than overwritten without its other keys. The message says why in
+    // plain words and names the file.
+    Status write(std::string_view section, std::string_view key, std::string_view value);
+    Status write(const std::vector<SettingsEntry>& entries);
 
 private:
     std::filesystem::path m_path;

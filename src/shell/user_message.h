@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace quobix {
 
 // The caption of a message box that names no title of its own.
@@ -18,5 +20,10 @@ struct UserMessage {
 
     friend bool operator==(const UserMessage&, const UserMessage&) = default;
 };
+
+// A failure as the seller sees it: its message, under the default title, as an error.
+inline UserMessage failureMessage(const Failure& failure) {
+    return UserMessage{failure.message, kDefaultMessageTitle, true};
+}
 
 }  // namespace quobix

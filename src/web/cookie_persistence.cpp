@@ -108,7 +108,11 @@ bool saveCookieFile(const CookieStore& store, const fs::path& file, std::string*
             text += '\n';
         }
     }
-    return replaceFileContents(file, text, error, FileMode::OwnerOnly);
+    const Status written = replaceFileContents(file, text, FileMode::OwnerOnly);
+    if (error) {
+        *error = written ? std::string() : written.failure().message;
+    }
+    return written.ok();
 }
 
 struct CookiePersistence::State {

@@ -51,12 +51,11 @@ TEST(ReplaceFileContents, FileModeUnderEveryUmask) {
         test::writeBytes(target, "old");
         ::chmod(target.c_str(), 0666);
 
-        std::string error = "stale";
         {
             ScopedUmask umask(c.umask);
-            ASSERT_TRUE(replaceFileContents(target, "new", &error, c.mode)) << error;
+            const Status written = replaceFileContents(target, "new", c.mode);
+            ASSERT_TRUE(written) << written.failure().message;
         }
-        EXPECT_EQ(error, "");
         EXPECT_EQ(modeOf(target), c.expected)
             << "umask " << std::oct << c.umask << (c.mode == FileMode::OwnerOnly ? " owner" : "");
         EXPECT_EQ(test::readBytes(target), "new");
@@ -99,6 +98,55 @@ TEST(ReplaceFileContents, RemovesTheTemporariesOfInterruptedWritesOnly) {
     EXPECT_EQ(test::readBytes(target), "package");
     for (const Case& c : cases) {
         EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    }
+}
+
+TEST(ReplaceFileContents, AFileThatCannotBeWrittenFailsAsUnwritableAndSaysWhy) {
+    test::TempFolder folder;
+    fs::create_directories(folder / "folder.csv");
+    test::writeBytes(folder / "plain", "a file, not a folder");
+    struct Case {
+        fs::path target;
+        const char* saying;
+    };
+    const Case cases[] = {
+        {"", "no file name was given"},
+        {folder / "folder.csv", "it is a folder"},
+        {folder / "plain" / "inside.csv", "cannot create the folder"},
+    };
+    for (const Case& c : cases) {
+        const Status written = replaceFileContents(c.target, "bytes");
+        ASSERT_FALSE(written) << c.target;
+        EXPECT_EQ(written.failure().kind, FailureKind::Unwritable) << c.target;
+        EXPECT_NE(written.failure().message.find(c.saying), std::string::npos)
+            << written.failure().message;
+    }
+    EXPECT_EQ(test::readBytes(folder / "plain"), "a file, not a folder");
+}
+
+TEST(ReadFileContents, EveryByteOrWhyNot) {
+    test::TempFolder folder;
+    test::writeBytes(folder / "file.bin", std::string("a\0b\r\n", 5));
+    fs::create_directories(folder / "folder");
+    fs::create_symlink(folder / "nothing", folder / "dangling");
+
+    const Result<std::string> read = readFileContents(folder / "file.bin");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, std::string("a\0b\r\n", 5));
+
+    const struct {
+        const char* name;
+        FailureKind kind;
+    } cases[] = {
+        {"missing", FailureKind::Missing},
+        {"dangling", FailureKind::Missing},
+        {"folder", FailureKind::Unreadable},
+    };
+    for (const auto& c : cases) {
+        const Result<std::string> failed = readFileContents(folder / c.name);
+        ASSERT_FALSE(failed) << c.name;
+        EXPECT_EQ(failed.failure().kind, c.kind) << c.name;
+        EXPECT_NE(failed.failure().message.find(c.name), std::string::npos) << c.name;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -18,10 +20,10 @@ TEST(ItemListFile, ExportWritesGbkLinesInFileFieldOrder) {
     list.append({ItemRow{"  名称", "9.9", "https://a/1", "101"},
                  ItemRow{"宝贝", "", "https://a/2", "102"}});
     const auto result = exportItemList(list, dir / "list.txt");
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.rows, 2u);
-    EXPECT_EQ(result.message.text, "宝贝列表已经成功导出！");
-    EXPECT_EQ(result.message.title, "信息：");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rows, 2u);
+    EXPECT_EQ(result->message.text, "宝贝列表已经成功导出！");
+    EXPECT_EQ(result->message.title, "信息：");
     // name||ID||price||address; the first name keeps its leading spaces.
     EXPECT_EQ(readBytes(dir / "list.txt"),
               "  \xC3\xFB\xB3\xC6||101||9.9||https://a/1\r\n"
@@ -39,16 +41,16 @@ TEST(ItemListFile, ExportThenImportKeepsEveryRow) {
         ItemRow{"皘字", "", "https://a/104", ""},  // GBK bytes B0 7C: a "|" inside a character
     };
     list.append(rows);
-    ASSERT_TRUE(exportItemList(list, dir / "list.txt").ok);
+    ASSERT_TRUE(exportItemList(list, dir / "list.txt"));
 
     ItemList imported;
     imported.append(ItemRow{"old", "", "x", "1"});
     const auto result = importItemList(imported, dir / "list.txt");
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.message.text, "已经成功导入宝贝列表！");
-    EXPECT_EQ(result.message.title, "温馨提示：");
-    EXPECT_EQ(result.rows, rows.size());
-    EXPECT_EQ(result.skippedLines, 0u);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->message.text, "已经成功导入宝贝列表！");
+    EXPECT_EQ(result->message.title, "温馨提示：");
+    EXPECT_EQ(result->rows, rows.size());
+    EXPECT_EQ(result->skippedLines, 0u);
     EXPECT_EQ(imported.rows(), rows);
 }
 
@@ -104,9 +106,9 @@ TEST(ItemListFile, ImportOfAFileWithoutRowsKeepsTheListAndSaysSo) {
     list.append(
         {ItemRow{"old", "", "x", "1"}, ItemRow{"b", "", "y", "2"}, ItemRow{"c", "", "z", "3"}});
     const auto result = importItemList(list, dir / "list.txt");
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.isError);
-    EXPECT_NE(result.message.text.find("没有找到宝贝"), std::string::npos);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.failure().kind, FailureKind::Invalid);
+    EXPECT_NE(result.failure().message.find("没有找到宝贝"), std::string::npos);
     EXPECT_EQ(list.rowCount(), 3u);
 }
 
@@ -126,7 +128,7 @@ TEST(ItemListFile, Utf8ListFilesImportWithTheirChineseNames) {
         writeBytes(dir / "list.txt", c.bytes);
         ItemList list;
         const auto result = importItemList(list, dir / "list.txt");
-        ASSERT_TRUE(result.ok) << c.what;
+        ASSERT_TRUE(result) << c.what;
         ASSERT_EQ(list.rowCount(), 1u) << c.what;
         EXPECT_EQ(list.row(0).name, "纯棉T恤") << c.what;
         EXPECT_EQ(list.row(0).id, "6001") << c.what;
@@ -140,24 +142,25 @@ TEST(ItemListFile, FailuresLeaveTheListAndSayWhy) {
     list.append(ItemRow{"old", "", "x", "1"});
 
     const auto missing = importItemList(list, dir / "missing.txt");
-    EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.message.isError);
-    EXPECT_NE(missing.message.text.find("missing.txt"), std::string::npos);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().kind, FailureKind::Missing);
+    EXPECT_EQ(missing.failure().message,
+              "宝贝列表没有导入：无法读取文件 " + (dir / "missing.txt").string());
     EXPECT_EQ(list.rowCount(), 1u);
 
     writeBytes(dir / "list.txt", "a||1||2||https://a/1\r\n");
     list.setLocked(true);
     const auto locked = importItemList(list, dir / "list.txt");
-    EXPECT_FALSE(locked.ok);
-    EXPECT_TRUE(locked.message.isError);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.failure().message, "正在生成数据包，宝贝列表暂时不能导入！");
     EXPECT_EQ(list.row(0).name, "old");
     list.setLocked(false);
 
     std::filesystem::create_directories(dir / "folder.txt");
     const auto unwritable = exportItemList(list, dir / "folder.txt");
-    EXPECT_FALSE(unwritable.ok);
-    EXPECT_TRUE(unwritable.message.isError);
-    EXPECT_NE(unwritable.message.text, "宝贝列表已经成功导出！");
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(unwritable.failure().kind, FailureKind::Unwritable);
+    EXPECT_TRUE(unwritable.failure().message.starts_with("宝贝列表没有导出：无法写入文件 "));
 }
 
 // The seller's own lines, as odd as they come: whatever the run does not take goes back
@@ -181,8 +184,9 @@ TEST(ItemListFile, LinesNotTakenGoBackByteForByte) {
     }
     TempFolder dir;
     writeBytes(dir / "list.txt", file);
-    const ItemListFileRead read = readItemListFile(dir / "list.txt");
-    ASSERT_EQ(read.status, ItemListFileRead::Status::Read);
+    const Result<ItemListFileRead> readFile = readItemListFile(dir / "list.txt");
+    ASSERT_TRUE(readFile);
+    const ItemListFileRead& read = *readFile;
     EXPECT_EQ(read.byteCount, file.size());
     EXPECT_EQ(read.rows, 8u);
     EXPECT_EQ(read.skippedLines, 2u);
@@ -221,8 +225,9 @@ TEST(ItemListFile, LinesNotTakenGoBackByteForByte) {
 TEST(ItemListFile, TwoEqualRowsLeaveAsManyLinesAsRowsAreLeft) {
     TempFolder dir;
     writeBytes(dir / "list.txt", "same||1||||x\r\nsame||1||||x\r\nother||2||||y\r\n");
-    const ItemListFileRead read = readItemListFile(dir / "list.txt");
-    EXPECT_EQ(remainingItemListFile(read, {ItemRow{"same", "", "x", "1"}}), "same||1||||x\r\n");
+    const Result<ItemListFileRead> read = readItemListFile(dir / "list.txt");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(remainingItemListFile(*read, {ItemRow{"same", "", "x", "1"}}), "same||1||||x\r\n");
 }
 
 TEST(ItemListFile, TheReaderRefusesBeforeHoldingTooMuch) {
@@ -232,30 +237,31 @@ TEST(ItemListFile, TheReaderRefusesBeforeHoldingTooMuch) {
         rows += "n||" + std::to_string(i) + "||||\r\n";
     }
     writeBytes(dir / "rows.txt", rows);
-    EXPECT_EQ(readItemListFile(dir / "rows.txt", 11).status, ItemListFileRead::Status::Read);
-    const ItemListFileRead tooMany = readItemListFile(dir / "rows.txt", 10);
-    EXPECT_EQ(tooMany.status, ItemListFileRead::Status::TooManyRows);
-    EXPECT_TRUE(tooMany.lines.empty());
+    const auto kindOf = [](const Result<ItemListFileRead>& read) {
+        return read ? std::optional<FailureKind>() : read.failure().kind;
+    };
+    EXPECT_EQ(kindOf(readItemListFile(dir / "rows.txt", 11)), std::nullopt);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "rows.txt", 10)), FailureKind::OverLimit);
     // Blank lines and other lines are no rows and count only towards the size.
     writeBytes(dir / "blank.txt", std::string(100, '\n') + "n||1||||\r\n");
-    EXPECT_EQ(readItemListFile(dir / "blank.txt", 1).status, ItemListFileRead::Status::Read);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "blank.txt", 1)), std::nullopt);
 
-    EXPECT_EQ(readItemListFile(dir / "rows.txt", 100, rows.size() - 1).status,
-              ItemListFileRead::Status::TooLarge);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "rows.txt", 100, rows.size() - 1)),
+              FailureKind::TooLarge);
     // A device says no size up front; reading stops at the cap all the same.
     std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
-    EXPECT_EQ(readItemListFile(dir / "zero.txt", 100, 1u << 20).status,
-              ItemListFileRead::Status::TooLarge);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "zero.txt", 100, 1u << 20)), FailureKind::TooLarge);
     std::filesystem::create_directories(dir / "folder.txt");
-    EXPECT_EQ(readItemListFile(dir / "folder.txt").status, ItemListFileRead::Status::Unreadable);
-    EXPECT_EQ(readItemListFile(dir / "missing.txt").status, ItemListFileRead::Status::Unreadable);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "folder.txt")), FailureKind::Unreadable);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "missing.txt")), FailureKind::Missing);
 
     ItemList list;
     list.append(ItemRow{"old", "", "x", "1"});
     std::filesystem::resize_file(dir / "rows.txt", kMaxItemListFileBytes + 1);  // sparse
     const auto import = importItemList(list, dir / "rows.txt");
-    EXPECT_FALSE(import.ok);
-    EXPECT_NE(import.message.text.find("太大"), std::string::npos);
+    ASSERT_FALSE(import);
+    EXPECT_EQ(import.failure().kind, FailureKind::TooLarge);
+    EXPECT_NE(import.failure().message.find("太大"), std::string::npos);
     EXPECT_EQ(list.rowCount(), 1u);
 }
 
@@ -263,8 +269,9 @@ TEST(ItemListFile, ExportOfAnEmptyListDoesNothing) {
     TempFolder dir;
     ItemList list;
     const auto result = exportItemList(list, dir / "list.txt");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.text, "");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->rows, 0u);
+    EXPECT_EQ(result->message.text, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "list.txt"));
 }
 

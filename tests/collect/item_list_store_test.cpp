@@ -24,20 +24,20 @@ TEST(ItemListStore, TheListComesBackAfterARestartAndClearingEmptiesIt) {
     {
         ItemList list;
         ItemListStore store(list, file);
-        EXPECT_EQ(store.load().text, "");
+        EXPECT_TRUE(store.load());
         EXPECT_FALSE(fs::exists(file)) << "nothing to keep yet";
         list.append(rows);
         ASSERT_TRUE(store.save());
     }
     ItemList restarted;
     ItemListStore store(restarted, file);
-    EXPECT_EQ(store.load().text, "");
+    EXPECT_TRUE(store.load());
     EXPECT_EQ(restarted.rows(), rows);
 
     ASSERT_TRUE(restarted.clear());
     ASSERT_TRUE(store.save());
     ItemList again;
-    ItemListStore(again, file).load();
+    ASSERT_TRUE(ItemListStore(again, file).load());
     EXPECT_TRUE(again.empty());
 }
 
@@ -65,12 +65,14 @@ TEST(ItemListStore, AKeptListThatCannotBeReadIsNeverWrittenOver) {
         ItemList list;
         list.append(ItemRow{"kept in memory", "", "", "9"});
         ItemListStore store(list, file);
-        const UserMessage message = store.load();
+        const Status loaded = store.load();
 
-        EXPECT_NE(message.text.find(file.string()), std::string::npos) << message.text;
-        EXPECT_TRUE(message.isError);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.failure().message, kMessageKeptListUnreadable + file.string());
         EXPECT_EQ(list.rowCount(), 1U);
-        EXPECT_FALSE(store.save());
+        const Status saved = store.save();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failure().message, loaded.failure().message);
         EXPECT_EQ(fs::symlink_status(file).type(), before);
         EXPECT_EQ(test::readBytes(elsewhere), "someone else's file\r\n");
     }

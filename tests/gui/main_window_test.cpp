@@ -243,8 +243,8 @@ private slots:
     }
 
     void settingsLoadIntoTheOptionsTab() {
-        m_settings->write(
-            {{kSectionPictures, kKeyDownload, "真"}, {kSectionSave, kKeyPackageKind, "4"}});
+        QVERIFY(m_settings->write(
+            {{kSectionPictures, kKeyDownload, "真"}, {kSectionSave, kKeyPackageKind, "4"}}));
         m_window->loadSettings();
         QVERIFY(m_window->optionsPage()->downloadPictures()->isChecked());
         QVERIFY(m_window->optionsPage()->alibabaPackage()->isChecked());

@@ -114,7 +114,7 @@ private slots:
     }
 
     void unrecognisedHyperlinkModeChangesNoRadioButton() {
-        SettingsFile(settingsPath()).write(kSectionPictures, kKeyHyperlinkMode, "7");
+        QVERIFY(SettingsFile(settingsPath()).write(kSectionPictures, kKeyHyperlinkMode, "7"));
 
         Session fresh(settingsPath());
         fresh.page->loadSettings();

@@ -85,8 +85,8 @@ private slots:
     // setting is missing.
     void unreachableMakerServerFallsBackToALocalPageSayingSo() {
         SettingsFile settings(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-        settings.write(kSectionHosts, "maker_web",
-                       "http://127.0.0.1:" + std::to_string(closedPort()));
+        QVERIFY(settings.write(kSectionHosts, "maker_web",
+                               "http://127.0.0.1:" + std::to_string(closedPort())));
         const Hosts hosts = loadHosts(settings);
         QVERIFY(makerPageUrl(hosts, MakerPage::News).toString().endsWith("/qbx_ali/news.html"));
 

@@ -120,9 +120,7 @@ protected:
 TEST_F(PackageFileOnDisk, ReplacesAnExistingFileAndLeavesNothingElse) {
     const fs::path target = m_dir / "aliT1501234567.csv";
     std::ofstream(target) << "an older and much longer package file";
-    std::string error = "stale";
-    ASSERT_TRUE(writePackageFile(target.string(), std::string("new\0bytes", 9), error));
-    EXPECT_EQ(error, "");
+    ASSERT_TRUE(writePackageFile(target.string(), std::string("new\0bytes", 9)));
     EXPECT_EQ(test::fileBytes(target), std::string("new\0bytes", 9));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
@@ -130,11 +128,14 @@ TEST_F(PackageFileOnDisk, ReplacesAnExistingFileAndLeavesNothingElse) {
 TEST_F(PackageFileOnDisk, FailsCleanlyWhereNoFileCanBe) {
     std::ofstream(m_dir / "plain") << "a file, not a folder";
     const fs::path target = m_dir / "plain" / "a.csv";
-    std::string error;
-    EXPECT_FALSE(writePackageFile(target.string(), "bytes", error));
-    EXPECT_NE(error.find("plain"), std::string::npos) << error;
+    const Status written = writePackageFile(target.string(), "bytes");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().kind, FailureKind::Unwritable);
+    EXPECT_NE(written.failure().message.find("the package file was not written: "),
+              std::string::npos);
+    EXPECT_NE(written.failure().message.find("plain"), std::string::npos);
 
-    EXPECT_FALSE(writePackageFile(m_dir.string(), "bytes", error));
+    EXPECT_FALSE(writePackageFile(m_dir.string(), "bytes"));
     EXPECT_TRUE(fs::is_directory(m_dir));
 }
 
@@ -145,11 +146,8 @@ TEST_F(PackageFileOnDisk, CsvReaderReadsOneQuoteForQuotEntity) {
     item.description = "<a href=\"x\">描述</a>";
     item.num_id = "623451234567";
     const fs::path target = m_dir / "read back.csv";
-    std::string error;
     ASSERT_TRUE(writePackageFile(
-        target.string(), renderPackage(buildRow(item, PackageKind::Taobao), PackageKind::Taobao),
-        error))
-        << error;
+        target.string(), renderPackage(buildRow(item, PackageKind::Taobao), PackageKind::Taobao)));
 
     const std::string script =
         "import csv,sys\n"

@@ -29,9 +29,9 @@ TEST(RunJournalFile, EntriesComeBackByteForByteWithTheKind) {
         {"", ""},
     };
     for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {
-        std::string error;
-        auto journal = RunJournal::create(file, kind, error);
-        ASSERT_TRUE(journal) << error;
+        auto created = RunJournal::create(file, kind);
+        ASSERT_TRUE(created) << created.failure().message;
+        const std::unique_ptr<RunJournal> journal = std::move(created).value();
         for (const JournalEntry& entry : entries) {
             ASSERT_TRUE(journal->append(entry.offerId, entry.row));
         }
@@ -41,7 +41,7 @@ TEST(RunJournalFile, EntriesComeBackByteForByteWithTheKind) {
         EXPECT_EQ(read->kind, kind);
         EXPECT_EQ(read->entries, entries);
         EXPECT_EQ(read->droppedLines, 0U);
-        EXPECT_TRUE(journal->remove());
+        journal->remove();
         EXPECT_FALSE(fs::exists(file));
     }
 }
@@ -62,11 +62,10 @@ TEST(RunJournalFile, ALineCutShortIsDroppedAndCutOffBeforeTheNextEntry) {
               (std::vector<JournalEntry>{{"100001", "row 1\r\n"}, {"100003", "row 3\r\n"}}));
     EXPECT_EQ(read->droppedLines, 2U);
 
-    std::string error;
-    auto journal = RunJournal::reopen(file, error);
-    ASSERT_TRUE(journal) << error;
-    ASSERT_TRUE(journal->append("100004", "row 4\r\n"));
-    journal->close();
+    auto journal = RunJournal::reopen(file);
+    ASSERT_TRUE(journal) << journal.failure().message;
+    ASSERT_TRUE((*journal)->append("100004", "row 4\r\n"));
+    (*journal)->close();
     const auto again = readRunJournal(file);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->entries.size(), 3U);
@@ -79,26 +78,33 @@ TEST(RunJournalFile, WhatIsNotAJournalIsNeitherReadNorReopened) {
     const struct {
         const char* name;
         const char* bytes;  // nullptr: no file
+        FailureKind kind;
     } cases[] = {
-        {"missing", nullptr},
-        {"empty", ""},
-        {"first line cut short", "quobix run journal 1 ki"},
-        {"another kind", "quobix run journal 1 kind 3\n"},
-        {"another file", "name||100001||9.5||https://x\r\n"},
+        {"missing", nullptr, FailureKind::Missing},
+        {"empty", "", FailureKind::Invalid},
+        {"first line cut short", "quobix run journal 1 ki", FailureKind::Invalid},
+        {"another kind", "quobix run journal 1 kind 3\n", FailureKind::Invalid},
+        {"another file", "name||100001||9.5||https://x\r\n", FailureKind::Invalid},
     };
     for (const auto& c : cases) {
         const fs::path file = folder / (std::string(c.name) + ".csv.journal");
         if (c.bytes != nullptr) {
             writeBytes(file, c.bytes);
         }
-        std::string error;
-        EXPECT_FALSE(readRunJournal(file)) << c.name;
-        EXPECT_FALSE(RunJournal::reopen(file, error)) << c.name;
-        EXPECT_NE(error, "") << c.name;
+        const auto read = readRunJournal(file);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_EQ(read.failure().kind, c.kind) << c.name;
+        const auto reopened = RunJournal::reopen(file);
+        ASSERT_FALSE(reopened) << c.name;
+        EXPECT_EQ(reopened.failure().kind, c.kind) << c.name;
+        EXPECT_NE(reopened.failure().message.find(file.string()), std::string::npos) << c.name;
     }
-    std::string error;
-    EXPECT_FALSE(readRunJournal(folder.path()));
-    EXPECT_FALSE(RunJournal::create(folder.path(), PackageKind::Taobao, error));
+    const auto folderRead = readRunJournal(folder.path());
+    ASSERT_FALSE(folderRead);
+    EXPECT_EQ(folderRead.failure().kind, FailureKind::Unreadable);
+    const auto created = RunJournal::create(folder.path(), PackageKind::Taobao);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.failure().kind, FailureKind::Unwritable);
 }
 
 TEST(RunJournalFile, NamesAndTheJournalsOfAFolder) {
@@ -123,7 +129,9 @@ TEST(RunJournalFile, NamesAndTheJournalsOfAFolder) {
     writeBytes(folder / "real.csv.journal", "quobix run journal 1 kind 4\n");
     EXPECT_TRUE(discardRunJournal(folder / "real.csv.journal"));
     EXPECT_FALSE(fs::exists(folder / "real.csv.journal"));
-    EXPECT_FALSE(discardRunJournal(folder / "new.csv.journal"));
+    const Status notAJournal = discardRunJournal(folder / "new.csv.journal");
+    ASSERT_FALSE(notAJournal);
+    EXPECT_EQ(notAJournal.failure().kind, FailureKind::Invalid);
     EXPECT_TRUE(fs::exists(folder / "new.csv.journal"));
 }
 

@@ -107,9 +107,10 @@ TEST(SettingsFile, UnreadableFileIsNeitherReadNorOverwritten) {
     std::filesystem::create_directories(path);  // a folder where the file should be
     SettingsFile file(path);
     EXPECT_EQ(file.read("DL_PIC", "download"), "");
-    std::string error;
-    EXPECT_FALSE(file.write("DL_PIC", "download", "真", &error));
-    EXPECT_FALSE(error.empty());
+    const Status written = file.write("DL_PIC", "download", "真");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().kind, FailureKind::Unreadable);
+    EXPECT_NE(written.failure().message.find(path.string()), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
@@ -128,33 +129,34 @@ TEST(SettingsFile, AFileThatIsThereButCannotBeReadIsAnError) {
     std::filesystem::resize_file(large, kMaxSettingsFileBytes + 1);
     const struct {
         std::filesystem::path path;
+        FailureKind kind;
         std::string reason;
     } cases[] = {
-        {folder, "it is a folder"},
-        {device, "it is not a regular file (a device, a pipe or a socket)"},
-        {dangling, "it is a link to nothing"},
-        {large, "it is larger than 1 MiB"},
+        {folder, FailureKind::Unreadable, "it is a folder"},
+        {device, FailureKind::Unreadable,
+         "it is not a regular file (a device, a pipe or a socket)"},
+        {dangling, FailureKind::Unreadable, "it is a link to nothing"},
+        {large, FailureKind::TooLarge, "it is larger than 1 MiB"},
     };
-    for (const auto& [path, reason] : cases) {
+    for (const auto& [path, kind, reason] : cases) {
         SCOPED_TRACE(path.string());
         const SettingsFile file(path);
-        try {
-            file.readableValues();
-            ADD_FAILURE() << "no error";
-        } catch (const SettingsFileUnreadable& error) {
-            EXPECT_EQ(error.file(), path);
-            EXPECT_EQ(error.reason(), reason);
-            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
-        }
+        const Result<SettingsValues> values = file.values();
+        ASSERT_FALSE(values);
+        EXPECT_EQ(values.failure().kind, kind);
+        EXPECT_EQ(values.failure().message, reason);
         EXPECT_EQ(file.find("hosts", "detail"), std::nullopt);
     }
 
     // Missing is no error: every key has its default.
-    EXPECT_EQ(SettingsFile(dir / "missing.ini").readableValues().find("hosts", "detail"),
-              std::nullopt);
+    const Result<SettingsValues> missing = SettingsFile(dir / "missing.ini").values();
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->find("hosts", "detail"), std::nullopt);
     // The same cap that refuses a file lets one of exactly its size through.
     std::filesystem::resize_file(large, kMaxSettingsFileBytes);
-    EXPECT_EQ(SettingsFile(large).readableValues().read("HOSTS", "Detail"), "http://127.0.0.1:1");
+    const Result<SettingsValues> atTheCap = SettingsFile(large).values();
+    ASSERT_TRUE(atTheCap);
+    EXPECT_EQ(atTheCap->read("HOSTS", "Detail"), "http://127.0.0.1:1");
 }
 
 TEST(SettingsFile, HostsComeFromTheHostsSection) {

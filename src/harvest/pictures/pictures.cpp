@@ -41,9 +41,10 @@ std::string fileAddress(std::string_view path) {
 // Writes a picture file. The run goes on when it cannot be written; the Run log says so,
 // since the picture column or the description then names a file that is not there.
 void storePicture(const std::string& path, std::string_view bytes, const ItemWork& work) {
-    std::string error;
-    if (!replaceFileContents(path, bytes, &error) && work.log) {
-        work.log(workerLabel(work.position.worker) + "  无法写入图片 " + path + "：" + error);
+    const Status written = replaceFileContents(path, bytes);
+    if (!written && work.log) {
+        work.log(workerLabel(work.position.worker) + "  无法写入图片 " + path + "：" +
+                 written.failure().message);
     }
 }
 

@@ -33,9 +33,10 @@ CategoryTable loadCategoryTable(const std::filesystem::path& optionsDir) {
         const std::filesystem::path file = optionsDir / kCategoryTableFileName;
         std::error_code error;
         const auto size = std::filesystem::file_size(file, error);
-        std::string bytes;
-        if (!error && size <= kMaxCategoryTableBytes && readFileContents(file, bytes)) {
-            return CategoryTable::fromGbk(bytes);
+        if (!error && size <= kMaxCategoryTableBytes) {
+            if (const Result<std::string> bytes = readFileContents(file)) {
+                return CategoryTable::fromGbk(*bytes);
+            }
         }
     }
     return CategoryTable::fromGbk(builtInCategoryTable());

@@ -44,17 +44,18 @@ std::string fetchCapped(const std::string& address) {
 std::string readFreshCache(const fs::path& file) {
     std::error_code error;
     const auto size = fs::file_size(file, error);
-    std::string bytes;
     if (error || size > kMaxPropertyListBytes ||
-        !isFreshCache(file, fs::file_time_type::clock::now()) || !readFileContents(file, bytes)) {
+        !isFreshCache(file, fs::file_time_type::clock::now())) {
         return {};
     }
-    return bytes;
+    Result<std::string> bytes = readFileContents(file);
+    return bytes ? std::move(bytes).value() : std::string();
 }
 
-// Every cache write replaces the whole file at once, so a reader never sees half of one.
+// Every cache write replaces the whole file at once, so a reader never sees half of one. A
+// cache that could not be written is only fetched again next time.
 void writeCache(const fs::path& file, std::string_view content) {
-    replaceFileContents(file, content);
+    static_cast<void>(replaceFileContents(file, content));
 }
 
 }  // namespace
