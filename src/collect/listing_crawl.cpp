@@ -4,8 +4,8 @@
 #include "collect/item_list.h"
 #include "collect/listing_page.h"
 #include "shell/run_log.h"
+#include "web/page_request.h"
 #include "web/transfer_abort.h"
-#include "web/web_request.h"
 
 namespace quobix {
 namespace {
