@@ -55,7 +55,7 @@ std::optional<Address> Address::parse(std::string_view text, bool assumeHttp) {
     }
     Address parsed(std::move(url));
     const std::string scheme = parsed.scheme();
-    if ((scheme != "http" && scheme != "https") || parsed.host().empty()) {
+    if ((scheme != "http" && scheme != "https") || parsed.host().empty() || parsed.port() == 0) {
         return std::nullopt;
     }
     return parsed;

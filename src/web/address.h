@@ -15,8 +15,8 @@ namespace quobix::web {
 class Address {
 public:
     // `text` as an absolute http or https address with a host; nothing for another scheme, a
-    // missing host, blanks or control characters, or a port out of range. With `assumeHttp` a
-    // text without a scheme ("host/path", "host:port/path") is read as "http://" + text.
+    // missing host, blanks or control characters, or a port out of range (0 too). With `assumeHttp`
+    // a text without a scheme ("host/path", "host:port/path") is read as "http://" + text.
     static std::optional<Address> parse(std::string_view text, bool assumeHttp = false);
 
     // The endpoint a host setting names: a host, optionally with a port, takes

@@ -52,7 +52,7 @@ TEST(Address, RefusesWhatIsNoWebAddress) {
     for (const char* text :
          {"", "http://", "http:///path", "http://a b.cn/", "http://a.cn/x y", "ftp://example.com/",
           "file:///etc/passwd", "javascript:alert(1)", "http://127.0.0.1:99999/x",
-          "detail.1688.com/offer/1.html"}) {
+          "http://127.0.0.1:0/x", "detail.1688.com/offer/1.html"}) {
         EXPECT_FALSE(Address::parse(text).has_value()) << text;
     }
     // Assumed HTTP never turns another scheme into a host.
@@ -96,8 +96,8 @@ TEST(RequestAddress, LowerCasesTheHostWritesThePortAndEncodesWhatCannotStandInAn
         ASSERT_TRUE(address.has_value()) << c.url;
         EXPECT_EQ(address->text(), c.address);
     }
-    for (const char* odd : {"", "http:// /x", "http://user@127.0.0.1/x", "http://@127.0.0.1/x",
-                            "ftp://a.cn/"}) {
+    for (const char* odd :
+         {"", "http:// /x", "http://user@127.0.0.1/x", "http://@127.0.0.1/x", "ftp://a.cn/"}) {
         EXPECT_FALSE(requestAddress(odd).has_value()) << odd;
     }
 }
