@@ -231,7 +231,9 @@ TEST_F(TimeLimitedRequestTest, AStoppingRunEndsTheWaitLongBeforeTheLimit) {
 }
 
 TEST_F(TimeLimitedRequestTest, APauseHoldsTheRequestWithoutUsingUpItsLimit) {
-    server.serve("/props", page("answer"));
+    FakeResponse late = page("answer");
+    late.delay = 500ms;  // the request is still going when the check sees it arrive
+    server.serve("/props", late);
     // The run's check as a paused worker meets it: once the request is in, it holds the
     // thread for longer than the request's whole limit, then lets it go on.
     bool held = false;
