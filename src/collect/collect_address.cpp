@@ -1,5 +1,6 @@
 #include "collect/collect_address.h"
 
+#include "web/address.h"
 #include "web/browser_address.h"
 
 namespace quobix {
@@ -8,9 +9,8 @@ bool isCollectableAddress(std::string_view address) {
     if (address.empty() || web::browserAddress(address) != address) {
         return false;
     }
-    const std::size_t hostStart = address.find("://") + 3;  // present in every browser address
-    const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
-    return address.substr(hostStart, hostEnd - hostStart).find('@') == std::string_view::npos;
+    const auto parsed = web::Address::parse(address);
+    return parsed && !parsed->hasUserInfo();
 }
 
 }  // namespace quobix

@@ -5,8 +5,8 @@
 #include "collect/page_offers.h"
 #include "shell/hosts.h"
 #include "shell/run_log.h"
+#include "web/page_request.h"
 #include "web/transfer_abort.h"
-#include "web/web_request.h"
 
 namespace quobix {
 namespace {

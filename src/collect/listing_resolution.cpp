@@ -10,7 +10,7 @@
 #include "text/script_members.h"
 #include "text/strings.h"
 #include "text/text_between.h"
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 namespace quobix {
 namespace {
@@ -36,11 +36,8 @@ constexpr std::string_view kShopTotalLeft = "erinfo_wplist\">";
 constexpr std::string_view kShopTotalRight = "条</a>";
 
 std::string hostSetting(const Hosts& hosts, HostKey key) {
-    std::string_view value = hosts.value(key);
-    if (const auto scheme = value.find("://"); scheme != std::string_view::npos) {
-        value.remove_prefix(scheme + 3);
-    }
-    return toLowerAscii(value);
+    const auto address = web::Address::ofHostSetting(hosts.value(key), "http");
+    return address ? toLowerAscii(address->hostAndPort()) : std::string();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "shell/run_log.h"
 #include "text/strings.h"
 #include "text/text_between.h"
+#include "web/page_request.h"
+#include "web/second_try_request.h"
 #include "web/transfer_abort.h"
-#include "web/web_request.h"
-#include "web/winhttp_request.h"
 
 namespace quobix {
 namespace {
@@ -72,9 +72,9 @@ std::string fetchSingleItemPage(std::string_view address) {
     if (!page.empty()) {
         return page;
     }
-    web::WinHttpRequest second;
+    web::SecondTryRequest second;
     second.url = std::string(address);
-    const std::string body = web::winHttpRequest(second);
+    const std::string body = web::fetch(second);
     return body.empty() ? std::string() : web::pageTextOfAnswer(body, second.responseHeaders);
 }
 

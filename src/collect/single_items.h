@@ -26,9 +26,8 @@ inline constexpr std::size_t kSingleItemDownloads = 5;
 // (markers without case). std::nullopt when the id or the title is blank.
 std::optional<ItemRow> singleItemRow(std::string_view pageText, std::string_view address);
 
-// The page at a single-item address: a plain Web request, and when its body is empty a
-// second try with the WinHTTP request. "" without any request when the line is not a
-// collectable address.
+// The page at a single-item address: a plain page request, and when its body is empty the
+// plain second try. "" without any request when the line is not a collectable address.
 std::string fetchSingleItemPage(std::string_view address);
 
 // The Add command in single-item mode over the Address buffer (addresses separated by CR

@@ -18,7 +18,6 @@
 #include "shell/wizard_options.h"
 #include "web/cookie_persistence.h"
 #include "web/curl_global.h"
-#include "web/time_limited_request.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -97,9 +96,7 @@ int main(int argc, char** argv) {
     window.fetchBrandWords();
     window.harvest().offerUnfinishedRun();
     const int result = app.exec();
+    // The fetch gives its request up and ends before the cookie store it may write to goes.
     window.cancelBrandWordFetch();
-    // A time-limited request given up on ends within a moment; let it, before the cookie
-    // store it may still write to goes away.
-    quobix::web::waitForTimeLimitedRequests(std::chrono::seconds(2));
     return result;
 }

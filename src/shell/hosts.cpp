@@ -2,6 +2,7 @@
 
 #include "shell/settings_file.h"
 #include "text/strings.h"
+#include "web/address.h"
 
 namespace quobix {
 namespace {
@@ -31,11 +32,6 @@ std::size_t indexOf(HostKey key) {
     return static_cast<std::size_t>(key);
 }
 
-std::string_view withoutScheme(std::string_view value) {
-    const auto marker = value.find("://");
-    return marker == std::string_view::npos ? value : value.substr(marker + 3);
-}
-
 }  // namespace
 
 std::string_view hostKeyName(HostKey key) {
@@ -61,20 +57,13 @@ void Hosts::set(HostKey key, std::string value) {
 }
 
 std::string Hosts::origin(HostKey key, std::string_view defaultScheme) const {
-    const std::string& value = m_values[indexOf(key)];
-    if (value.empty()) {
-        return {};
-    }
-    if (value.find("://") != std::string::npos) {
-        return value;
-    }
-    return std::string(defaultScheme) + "://" + value;
+    const auto address = web::Address::ofHostSetting(m_values[indexOf(key)], defaultScheme);
+    return address ? address->origin() : std::string();
 }
 
 std::string Hosts::hostName(HostKey key) const {
-    std::string_view rest = withoutScheme(m_values[indexOf(key)]);
-    rest = rest.substr(0, rest.find_first_of(":/"));
-    return std::string(rest);
+    const auto address = web::Address::ofHostSetting(m_values[indexOf(key)], "http");
+    return address ? address->host() : std::string();
 }
 
 Hosts loadHosts(const SettingsFile& settings) {

@@ -41,10 +41,11 @@ public:
     void set(HostKey key, std::string value);
 
     // "scheme://host[:port]" for the endpoint, using `defaultScheme` ("http" or "https")
-    // unless the value is a full origin; "" when the host is empty.
+    // unless the value is a full origin; "" when the host is empty or no usable host.
     std::string origin(HostKey key, std::string_view defaultScheme) const;
 
-    // The bare host name (no scheme, no port), as page texts mention it; "" when empty.
+    // The bare host name (no scheme, no port), as page texts mention it; "" when empty or no
+    // usable host.
     std::string hostName(HostKey key) const;
 
 private:

@@ -1,31 +1,10 @@
 #include "web/browser_address.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-
 #include "text/strings.h"
+#include "web/address.h"
 
 namespace quobix::web {
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-struct PartDeleter {
-    void operator()(char* part) const { curl_free(part); }
-};
-
-// A part of the parsed address, "" when it has none.
-std::string part(CURLU* url, CURLUPart which) {
-    char* raw = nullptr;
-    if (curl_url_get(url, which, &raw, 0) != CURLUE_OK) {
-        return {};
-    }
-    const std::unique_ptr<char, PartDeleter> owned(raw);
-    return raw != nullptr ? std::string(raw) : std::string();
-}
 
 bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
@@ -59,25 +38,13 @@ std::string browserAddress(std::string_view text, bool assumeHttp) {
     if (address.empty() || hasBlanks(address)) {
         return {};
     }
-    const std::size_t schemeEnd = address.find("://");
-    if (schemeEnd == std::string::npos) {
+    if (!Address::startsWithScheme(address)) {
         if (!assumeHttp) {
             return {};
         }
         address.insert(0, "http://");
-    } else if (address.compare(schemeEnd + 3, 1, "/") == 0) {
-        return {};  // no host; the parser would take the path's first piece for one
     }
-    const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-                    CURLUE_OK) {
-        return {};
-    }
-    const std::string scheme = toLowerAscii(part(url.get(), CURLUPART_SCHEME));
-    if ((scheme != "http" && scheme != "https") || part(url.get(), CURLUPART_HOST).empty()) {
-        return {};
-    }
-    return address;
+    return Address::parse(address) ? address : std::string();
 }
 
 }  // namespace quobix::web

@@ -20,7 +20,7 @@ std::string normalizeSetCookie(std::string_view responseHeaders);
 // attributes such as path and expiry are dropped.
 std::string newCookiesFrom(std::string_view responseHeaders);
 
-// The New cookies rule of the COM and time-limited requests: for every header line holding
+// The New cookies rule of the picture and time-limited requests: for every header line holding
 // "Set-Cookie" whose value (between the first "=" and the next ";" or the line's end) is not
 // empty, its trimmed name=value is appended to `newCookies`, after "; " when that is not
 // empty already. Nothing is cleared and nothing merged.

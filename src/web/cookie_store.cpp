@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "text/strings.h"
-#include "web/url_parts.h"
+#include "web/address.h"
 
 namespace quobix::web {
 
@@ -194,12 +194,13 @@ void CookieStore::clear() {
 }
 
 std::string CookieStore::cookieTextFor(std::string_view url, bool withHttpOnly) const {
-    const std::string host = hostOf(url);
-    std::string path = pathOf(url);
-    if (const auto query = path.find_first_of("?#"); query != std::string::npos) {
-        path.erase(query);
+    const std::optional<Address> address = Address::parse(url, true);
+    if (!address) {
+        return {};
     }
-    const bool secure = toLowerAscii(url.substr(0, 5)) == "https";
+    const std::string host = toLowerAscii(address->host());
+    const std::string path = address->path();
+    const bool secure = address->scheme() == "https";
 
     std::vector<Cookie> matching;
     for (Cookie& cookie : cookies()) {

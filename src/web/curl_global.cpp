@@ -4,15 +4,8 @@
 
 #include <atomic>
 
-#include "web/time_limited_request.h"
-
 namespace quobix::web {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Long enough for an abandoned time-limited request to notice and close its connection.
-constexpr std::chrono::milliseconds kRequestThreadsWait = 5s;
 
 std::atomic<int> g_guards{0};
 
@@ -28,11 +21,8 @@ CurlGlobal::~CurlGlobal() {
     if (!m_ok) {
         return;
     }
-    const bool threadsEnded = waitForTimeLimitedRequests(kRequestThreadsWait);
     --g_guards;
-    if (threadsEnded) {
-        curl_global_cleanup();
-    }
+    curl_global_cleanup();
 }
 
 bool curlGlobalReady() {

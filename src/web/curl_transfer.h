@@ -1,5 +1,5 @@
 #pragma once
-// libcurl plumbing that every request engine of the program shares: a per-thread multi handle that
+// libcurl plumbing under send() (request.h): a per-thread multi handle that
 // keeps the thread's connections (and TLS sessions) alive between requests, and a transfer loop
 // that honours the thread's abort check within a tenth of a second.
 //

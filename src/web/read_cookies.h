@@ -7,11 +7,12 @@
 
 namespace quobix::web {
 
-// The Cookie text the store holds for "http://" + `address` (host and path, no scheme):
-// the cookies a page's script could see, merged with the full set (HttpOnly ones included)
-// by Cookie merge, so each name comes once, spaces are gone and "=deleted" cookies are
-// dropped. Never cut at any length: a logged-in seller's cookie text is often long.
-// "" when the store holds nothing for the address.
-std::string readCookies(std::string_view address);
+// The Cookie text the store holds for `url`'s host and path as a plain-HTTP page there sees
+// it (secure cookies left out, whatever the scheme): the cookies a page's script could see,
+// merged with the full set (HttpOnly ones included) by Cookie merge, so each name comes once,
+// spaces are gone and "=deleted" cookies are dropped. Never cut at any length: a logged-in
+// seller's cookie text is often long. "" when the store holds nothing for the address or it
+// is no address.
+std::string readCookies(std::string_view url);
 
 }  // namespace quobix::web

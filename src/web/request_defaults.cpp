@@ -2,17 +2,6 @@
 
 namespace quobix::web::detail {
 
-std::string_view verbOf(int method) {
-    switch (method) {
-        case 1:
-            return "POST";
-        case 2:
-            return "HEAD";
-        default:
-            return "GET";
-    }
-}
-
 std::string withDefaultHeaders(std::string headers, std::string_view url,
                                std::string_view cookieText, AgentLine agentLine) {
     const auto lacks = [&headers](std::string_view name) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the Web request adds to what its caller gave, and the WinHTTP request with it: the
-// verb of a method number and the default header lines.
+// The default header lines that the page request and the plain second try add to what their
+// caller gave.
 
 #include <string>
 #include <string_view>
@@ -9,9 +9,6 @@ namespace quobix::web::detail {
 
 inline constexpr std::string_view kDefaultAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-// 1 is "POST", 2 is "HEAD", anything else "GET".
-std::string_view verbOf(int method);
 
 enum class AgentLine { Omitted, Added };
 

@@ -25,9 +25,9 @@ struct TransferSink {
     // Receives the handle's body and header bytes. The sink must outlive the transfer.
     void attach(CURL* handle);
 
-    // Ends the transfer, once connected, when no byte has moved either way for `limit`: the
-    // idle time-out of the system HTTP objects. libcurl's own low-speed check averages over
-    // whole seconds, too coarse for a limit of a second or two.
+    // Ends the transfer, once connected, when no byte has moved either way for `limit` (the
+    // per-phase limit of request.h). libcurl's own low-speed check averages over whole
+    // seconds, too coarse for a limit of a second or two.
     void watchIdle(CURL* handle, std::chrono::milliseconds limit);
 
     // For the progress callback.

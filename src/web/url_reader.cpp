@@ -1,19 +1,18 @@
 #include "web/url_reader.h"
 
-#include "web/request_address.h"
-#include "web/transfer.h"
+#include "web/request.h"
 
 namespace quobix::web {
 
 std::string readUrl(std::string_view url) {
-    detail::TransferSpec spec;
-    spec.address = detail::requestAddress(url);
-    if (spec.address.empty()) {
+    std::optional<Address> address = requestAddress(url);
+    if (!address) {
         return {};
     }
-    spec.kind = RequestKind::Picture;
-    detail::TransferOutcome outcome = detail::runTransfer(spec);
-    return outcome.ok() ? std::move(outcome.body) : std::string();
+    Request request{.address = std::move(*address)};
+    request.limits.kind = RequestKind::Picture;
+    Response response = send(request);
+    return response.ok() ? std::move(response.body) : std::string();
 }
 
 }  // namespace quobix::web

@@ -33,10 +33,10 @@ std::string safeHeaderLine(std::string_view line) {
     return wireBytes(safe);
 }
 
-std::string requestTarget(std::string_view path) {
+std::string wireAddress(std::string_view address) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string target;
-    for (const char c : wireBytes(path)) {
+    for (const char c : wireBytes(address)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F) {
             target += '%';

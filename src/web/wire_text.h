@@ -15,9 +15,9 @@ std::string wireBytes(std::string_view text);
 // that no caller's text can smuggle in a header of its own.
 std::string safeHeaderLine(std::string_view line);
 
-// The path (with its query) as a request target: bytes that may not stand on a request line
-// (spaces, control characters, non-ASCII) are percent-encoded, everything else is sent as
-// given, the caller's own percent-escapes included.
-std::string requestTarget(std::string_view path);
+// An address as it may go on the wire: in GBK, with the bytes that may not stand in one
+// (spaces, control characters, non-ASCII) percent-encoded, everything else as given, the
+// caller's own percent-escapes included.
+std::string wireAddress(std::string_view address);
 
 }  // namespace quobix::web::detail

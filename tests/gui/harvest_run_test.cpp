@@ -43,7 +43,6 @@
 #include "support/waiting.h"
 #include "text/encoding.h"
 #include "typing.h"
-#include "web/time_limited_request.h"
 
 using namespace quobix;
 using quobix::test::FakeMarketplace;
@@ -235,9 +234,8 @@ private slots:
             gate->open();
         }
         m_gates.clear();
+        // The Brand-word list's fetch ends with the window, before the marketplace it talks to.
         m_window.reset();
-        // The Brand-word list's request thread ends before the marketplace it talks to.
-        QVERIFY(web::waitForTimeLimitedRequests(std::chrono::seconds(30)));
         m_market.reset();
         m_list.reset();
         m_wizard.reset();

@@ -29,7 +29,7 @@
 #include "support/fake_marketplace.h"
 #include "web/cookie_persistence.h"
 #include "web/cookie_store.h"
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 using namespace quobix;
 using quobix::test::FakeMarketplace;
@@ -61,12 +61,12 @@ FakeResponse htmlPage(std::string body,
     return response;
 }
 
-// What a plain Web request to the marketplace sends as its Cookie line.
+// What a plain page request to the marketplace sends as its Cookie line.
 std::string cookieLineOfAPlainRequest(FakeMarketplace& market) {
     market.clearRequests();
-    web::WebRequest request;
+    web::PageRequest request;
     request.url = market.origin() + "/check";
-    web::webRequest(request);
+    web::fetch(request);
     const auto seen = market.requestsTo("/check");
     return seen.empty() ? std::string("<no request>") : seen.front().header("Cookie");
 }

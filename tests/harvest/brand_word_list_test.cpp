@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "support/fake_marketplace.h"
-#include "web/time_limited_request.h"
 
 namespace quobix {
 namespace {
@@ -41,10 +39,6 @@ TEST(BrandWordList, AnswerBecomesTheListAfterItsFirstByte) {
 
 class BrandWordListFetch : public ::testing::Test {
 protected:
-    void TearDown() override {
-        EXPECT_TRUE(web::waitForTimeLimitedRequests(std::chrono::seconds(30)));
-    }
-
     test::FakeMarketplace m_market;
     Hosts m_hosts;
 };

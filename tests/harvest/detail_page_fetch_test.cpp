@@ -5,6 +5,7 @@
 
 #include "harvest/page/detail_page.h"
 #include "support/fake_marketplace.h"
+#include "support/web_test_helpers.h"
 #include "text/encoding.h"
 
 namespace quobix {
@@ -44,7 +45,7 @@ TEST_F(DetailPageFetch, RequestsTheOfferPageAndDecodesIt) {
 TEST_F(DetailPageFetch, FailedRequestGivesAnEmptyPageAndSaysWhy) {
     const web::FetchedPage missing = requestDetailPage("1", m_hosts);  // 404 from the fake
     EXPECT_EQ(missing.text, "");
-    EXPECT_EQ(missing.failure, "") << "an answer, if an empty one";
+    EXPECT_EQ(test::failureText(missing.failure), "") << "an answer, if an empty one";
     EXPECT_EQ(m_market.requests().size(), 1u);
 
     test::FakeResponse broken = answer(std::string(3000, 'x'));
@@ -52,7 +53,7 @@ TEST_F(DetailPageFetch, FailedRequestGivesAnEmptyPageAndSaysWhy) {
     m_market.serve("/offer/2.html", broken);
     const web::FetchedPage half = requestDetailPage("2", m_hosts);
     EXPECT_EQ(half.text, "");
-    EXPECT_EQ(half.failure, "连接在回答完整之前断开");
+    EXPECT_EQ(test::failureText(half.failure), "连接在回答完整之前断开");
 
     Hosts noDetailHost;
     noDetailHost.set(HostKey::Detail, "");

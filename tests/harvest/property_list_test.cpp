@@ -10,7 +10,6 @@
 #include "support/fake_marketplace.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"
-#include "web/time_limited_request.h"
 
 namespace quobix {
 namespace {
@@ -48,7 +47,6 @@ protected:
         m_sources.optionsDir = m_folder / "options";
         fs::create_directories(m_sources.optionsDir);
     }
-    void TearDown() override { EXPECT_TRUE(web::waitForTimeLimitedRequests(30s)); }
 
     fs::path cacheFile() const { return m_sources.optionsDir / "50012.txt"; }
 

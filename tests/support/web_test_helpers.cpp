@@ -18,6 +18,10 @@ FakeResponse page(std::string body, std::vector<std::pair<std::string, std::stri
     return response;
 }
 
+std::string failureText(const std::optional<Failure>& failure) {
+    return failure ? failure->message : std::string();
+}
+
 std::vector<std::string> headerNames(const RecordedRequest& request) {
     std::vector<std::string> names;
     for (const auto& [name, value] : request.headers) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "support/fake_marketplace.h"
 
 namespace quobix::test {
@@ -19,6 +21,9 @@ namespace quobix::test {
 // A 200 answer (or `status`) with this body and these extra header lines.
 FakeResponse page(std::string body, std::vector<std::pair<std::string, std::string>> headers = {},
                   int status = 200);
+
+// The words a request's failure gives the Run log; "" for none.
+std::string failureText(const std::optional<Failure>& failure);
 
 // The header names of a request, in the order they arrived.
 std::vector<std::string> headerNames(const RecordedRequest& request);

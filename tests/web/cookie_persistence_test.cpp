@@ -14,8 +14,8 @@
 #include "support/files.h"
 #include "support/waiting.h"
 #include "support/web_test_helpers.h"
+#include "web/page_request.h"
 #include "web/read_cookies.h"
-#include "web/web_request.h"
 
 namespace quobix::web {
 namespace {
@@ -219,15 +219,15 @@ TEST(CookiePersistence, CookiesFromAnAnswerOutliveARestart) {
     store.clear();
     {
         CookiePersistence persistence(store, file, 50ms);
-        WebRequest request;
+        PageRequest request;
         request.url = server.origin() + "/login";
-        EXPECT_EQ(webRequest(request), "welcome");
+        EXPECT_EQ(fetch(request), "welcome");
     }
     store.clear();  // the program ends; a new one starts with an empty store
     EXPECT_EQ(loadCookieFile(store, file), 2u);
-    WebRequest later;
+    PageRequest later;
     later.url = server.origin() + "/member";
-    webRequest(later);
+    fetch(later);
     EXPECT_EQ(server.requestsTo("/member").at(0).header("Cookie"), "session=s1; token=t1");
     store.clear();
 }

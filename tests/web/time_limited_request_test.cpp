@@ -17,6 +17,7 @@ namespace quobix::web {
 namespace {
 
 using namespace std::chrono_literals;
+using test::failureText;
 using test::FakeResponse;
 using test::page;
 using test::RecordedRequest;
@@ -26,34 +27,27 @@ constexpr std::string_view kAccept =
     "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
 
-class TimeLimitedRequestTest : public test::WebServerTest {
-protected:
-    void TearDown() override {
-        WebServerTest::TearDown();
-        EXPECT_TRUE(waitForTimeLimitedRequests(test::kHangGuard));
-    }
-};
+class TimeLimitedRequestTest : public test::WebServerTest {};
 
 TEST_F(TimeLimitedRequestTest, AServerThatNeverAnswersCostsTheLimitAndLeavesNoTransfer) {
     SilentServer silent;
     TimeLimitedRequest request;
     request.url = silent.origin() + "/props";
-    request.timeLimit = 1;
+    request.timeLimit = 1s;
     request.newCookies = "untouched";
     request.responseHeaders = "untouched";
 
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(timeLimitedRequest(request), "");
+    EXPECT_EQ(fetch(request), "");
     // Not a speed check: an engine that gave up at once would pass everything else here.
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
     EXPECT_TRUE(silent.accepted());
     EXPECT_EQ(*request.newCookies, "untouched");
     EXPECT_EQ(*request.responseHeaders, "untouched");
 
-    // The request thread ends by itself and closes its connection; nothing lingers.
+    EXPECT_EQ(failureText(request.failure), "超过请求时间上限");
+    // The connection is closed; nothing lingers.
     EXPECT_TRUE(test::eventually([&] { return silent.peerClosed(); }));
-    EXPECT_TRUE(waitForTimeLimitedRequests(test::kHangGuard));
-    EXPECT_EQ(timeLimitedRequestsRunning(), 0u);
 }
 
 TEST_F(TimeLimitedRequestTest, OnlyAWholeAnswerWithinThePropertyListLimitCounts) {
@@ -71,39 +65,37 @@ TEST_F(TimeLimitedRequestTest, OnlyAWholeAnswerWithinThePropertyListLimitCounts)
         TimeLimitedRequest request;
         request.url = url(path);
         request.newCookies = "untouched";
-        EXPECT_EQ(timeLimitedRequest(request), "");
+        EXPECT_EQ(fetch(request), "");
         EXPECT_EQ(*request.newCookies, "untouched");
     }
 }
 
 TEST_F(TimeLimitedRequestTest, OnlyGetAndPostOverPlainHttpAreSent) {
     server.serve("/v", page("answer"));
-    for (const std::string verb : {"PUT", "DELETE", "HEAD", "GET "}) {
-        TimeLimitedRequest request;
-        request.url = url("/v");
-        request.verb = verb;
-        EXPECT_EQ(timeLimitedRequest(request), "") << verb;
-    }
+    TimeLimitedRequest head;
+    head.url = url("/v");
+    head.method = Method::Head;
+    EXPECT_EQ(fetch(head), "");
     for (const std::string& address :
          std::vector<std::string>{"https://127.0.0.1:" + std::to_string(server.port()) + "/v",
                                   "ftp://127.0.0.1/v", "http://bad host/v"}) {
         TimeLimitedRequest request;
         request.url = address;
-        EXPECT_EQ(timeLimitedRequest(request), "") << address;
+        EXPECT_EQ(fetch(request), "") << address;
     }
     EXPECT_TRUE(server.requests().empty());
 
-    for (const std::string verb : {"", "get", "Get", "POST", "post"}) {
+    for (const Method method : {Method::Get, Method::Post}) {
         TimeLimitedRequest request;
         request.url = url("/v");
-        request.verb = verb;
-        EXPECT_EQ(timeLimitedRequest(request), "answer") << verb;
+        request.method = method;
+        EXPECT_EQ(fetch(request), "answer");
     }
     // Without a scheme the address is taken as plain HTTP.
     TimeLimitedRequest bare;
     bare.url = "127.0.0.1:" + std::to_string(server.port()) + "/v";
-    EXPECT_EQ(timeLimitedRequest(bare), "answer");
-    EXPECT_EQ(server.requests().size(), 6u);
+    EXPECT_EQ(fetch(bare), "answer");
+    EXPECT_EQ(server.requests().size(), 3u);
 }
 
 TEST_F(TimeLimitedRequestTest, GetSendsTheFixedHeadersAndNoBody) {
@@ -111,7 +103,7 @@ TEST_F(TimeLimitedRequestTest, GetSendsTheFixedHeadersAndNoBody) {
     TimeLimitedRequest request;
     request.url = url("/g?x=1");
     request.formText = "ignored=1";
-    EXPECT_EQ(timeLimitedRequest(request), "ok");
+    EXPECT_EQ(fetch(request), "ok");
     const RecordedRequest seen = onlyRequestTo("/g");
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target, "/g?x=1");
@@ -128,10 +120,10 @@ TEST_F(TimeLimitedRequestTest, PostAddsContentLinesOnlyForAFormAndTheCallersHead
     server.serve("/p", page("posted"));
     TimeLimitedRequest request;
     request.url = url("/p");
-    request.verb = "post";
+    request.method = Method::Post;
     request.formText = "q=鞋";  // two GBK bytes for the character
     request.extraHeaders = "accept: text/plain\r\nREFERER: http://from.example/\r\nX-Mine: 1\r\n";
-    EXPECT_EQ(timeLimitedRequest(request), "posted");
+    EXPECT_EQ(fetch(request), "posted");
     RecordedRequest seen = onlyRequestTo("/p");
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.body, test::toGbk("q=鞋"));
@@ -149,8 +141,8 @@ TEST_F(TimeLimitedRequestTest, PostAddsContentLinesOnlyForAFormAndTheCallersHead
     server.clearRequests();
     TimeLimitedRequest empty;
     empty.url = url("/p");
-    empty.verb = "POST";
-    timeLimitedRequest(empty);
+    empty.method = Method::Post;
+    fetch(empty);
     seen = onlyRequestTo("/p");
     EXPECT_EQ(seen.header("Content-Type"), "");
     EXPECT_EQ(seen.header("Content-Length"), "0");
@@ -167,7 +159,7 @@ TEST_F(TimeLimitedRequestTest, CookiesFollowTheStoreUnlessExplicitOnesAreGiven) 
     TimeLimitedRequest withStore;
     withStore.url = url("/c");
     withStore.newCookies = "";
-    EXPECT_EQ(timeLimitedRequest(withStore), "ok");
+    EXPECT_EQ(fetch(withStore), "ok");
     EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "login=seller");
     EXPECT_EQ(*withStore.newCookies, "fresh=1; plain=2");
     EXPECT_EQ(CookieStore::system().cookieTextFor(url("/")),
@@ -180,7 +172,7 @@ TEST_F(TimeLimitedRequestTest, CookiesFollowTheStoreUnlessExplicitOnesAreGiven) 
     TimeLimitedRequest explicitOnly;
     explicitOnly.url = url("/c");
     explicitOnly.cookieText = "mine=1";
-    timeLimitedRequest(explicitOnly);
+    fetch(explicitOnly);
     EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "mine=1");
     EXPECT_EQ(CookieStore::system().cookieTextFor(url("/")), "login=seller");
 
@@ -190,7 +182,7 @@ TEST_F(TimeLimitedRequestTest, CookiesFollowTheStoreUnlessExplicitOnesAreGiven) 
     storing.url = url("/c");
     storing.cookieText = "mine=1";
     storing.storeCookies = true;
-    timeLimitedRequest(storing);
+    fetch(storing);
     const RecordedRequest seen = onlyRequestTo("/c");
     const auto lines = seen.headerLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -206,13 +198,13 @@ TEST_F(TimeLimitedRequestTest, ResponseHeadersComeOutOnlyWhenAsked) {
     TimeLimitedRequest asked;
     asked.url = url("/h");
     asked.responseHeaders = "";
-    timeLimitedRequest(asked);
+    fetch(asked);
     EXPECT_TRUE(asked.responseHeaders->starts_with("HTTP/1.1 200"));
     EXPECT_NE(asked.responseHeaders->find("\r\nX-Answer: 42\r\n"), std::string::npos);
 
     TimeLimitedRequest notAsked;
     notAsked.url = url("/h");
-    timeLimitedRequest(notAsked);
+    fetch(notAsked);
     EXPECT_FALSE(notAsked.responseHeaders.has_value());
     EXPECT_FALSE(notAsked.newCookies.has_value());
 }
@@ -227,28 +219,37 @@ TEST_F(TimeLimitedRequestTest, AStoppingRunEndsTheWaitLongBeforeTheLimit) {
     });
     TimeLimitedRequest request;
     request.url = silent.origin() + "/slow";
-    request.timeLimit = 120;
+    request.timeLimit = 120s;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(timeLimitedRequest(request), "");
+    EXPECT_EQ(fetch(request), "");
+    EXPECT_EQ(request.failure.value_or(Failure{}).kind, FailureKind::Stopped);
+    EXPECT_EQ(failureText(request.failure), "已停止");
     // Not a speed check: only the stop can have ended the wait before the limit.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 120s);
     stopper.join();
     EXPECT_TRUE(test::eventually([&] { return silent.peerClosed(); }));
 }
 
-TEST_F(TimeLimitedRequestTest, PumpingMessagesRunsWhileWaitingForTheAnswer) {
-    FakeResponse slow = page("late");
-    slow.delay = 300ms;
-    server.serve("/late", slow);
-    int pumped = 0;
-    TimeLimitedRequest request;
-    request.url = url("/late");
-    request.pumpMessages = [&] {
-        ++pumped;
+TEST_F(TimeLimitedRequestTest, APauseHoldsTheRequestWithoutUsingUpItsLimit) {
+    FakeResponse late = page("answer");
+    late.delay = 500ms;  // the request is still going when the check sees it arrive
+    server.serve("/props", late);
+    // The run's check as a paused worker meets it: once the request is in, it holds the
+    // thread for longer than the request's whole limit, then lets it go on.
+    bool held = false;
+    ScopedAbortCheck pause([&] {
+        if (!held && !server.requestsTo("/props").empty()) {
+            held = true;
+            std::this_thread::sleep_for(4s);
+        }
         return false;
-    };
-    EXPECT_EQ(timeLimitedRequest(request), "late");
-    EXPECT_GT(pumped, 0);
+    });
+    TimeLimitedRequest request;
+    request.url = url("/props");
+    request.timeLimit = 3s;
+    EXPECT_EQ(fetch(request), "answer");
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(request.failure.has_value()) << failureText(request.failure);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "text/strings.h"
 #include "text/text_between.h"
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 namespace quobix {
 namespace {

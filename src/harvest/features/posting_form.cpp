@@ -2,8 +2,8 @@
 
 #include "text/strings.h"
 #include "web/cookie_merge.h"
+#include "web/page_request.h"
 #include "web/read_cookies.h"
-#include "web/web_request.h"
 
 namespace quobix {
 namespace {
@@ -26,13 +26,6 @@ constexpr std::string_view kSpuPathValues = "&pathValues=";
 constexpr std::string_view kSpuIdSeparator = "%3A";     // ":" between a fid and its vid
 constexpr std::string_view kSpuLevelSeparator = "%3E";  // ">" between two levels
 
-constexpr int kPost = 1;
-
-std::string_view withoutScheme(std::string_view address) {
-    const std::size_t marker = address.find("://");
-    return marker == std::string_view::npos ? address : address.substr(marker + 3);
-}
-
 // Ids of the look-up's path: digits, or empty where the answer that gave them had none.
 bool isPathId(std::string_view id) {
     return id.empty() || isAsciiDigits(id);
@@ -53,9 +46,9 @@ std::string fetchSpuPath(std::string_view sourceCatId, std::string_view path, co
     address += kSpuPathValues;
     address += path;
     // A look-up that fails on the way adds nothing, not the part that had arrived.
-    web::WebRequest request;
+    web::PageRequest request;
     request.url = std::move(address);
-    const std::string body = web::webRequest(request);
+    const std::string body = web::fetch(request);
     if (request.responseHeaders.empty()) {
         return {};
     }
@@ -87,19 +80,19 @@ std::string requestPostingForm(std::string_view sourceCatId, std::string_view po
     PostingFormTemplate parts = splitPostingFormTemplate(postingTemplate);
 
     // The seller's own login, as the store holds it, wins over the template's cookies.
-    std::string loginCookies = web::readCookies(withoutScheme(address));
+    std::string loginCookies = web::readCookies(address);
     std::string cookieText = std::move(parts.cookieText);
     web::cookieMerge(cookieText, loginCookies);
 
-    web::WebRequest request;
+    web::PageRequest request;
     request.url = address;
-    request.method = kPost;
+    request.method = web::Method::Post;
     request.formText = replaceAll(parts.formBody, kCategoryPlaceholder, sourceCatId);
     request.cookieText = std::move(cookieText);
     request.extraHeaders =
         std::string(kPostingFormAgent) + "\r\n" + std::string(kPostingFormContentType) +
         "\r\nReferer: " + hosts.origin(HostKey::Offer, "http") + std::string(kChooseCategoryPath);
-    const std::string body = web::webRequest(request);
+    const std::string body = web::fetch(request);
     return web::pageTextOfAnswer(body, request.responseHeaders);
 }
 

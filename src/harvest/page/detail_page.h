@@ -9,7 +9,7 @@
 #include "harvest/page/detail_page_reader.h"
 #include "package/item_record.h"
 #include "shell/hosts.h"
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 namespace quobix {
 

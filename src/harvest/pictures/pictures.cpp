@@ -13,11 +13,11 @@
 #include "harvest/pictures/picture_names.h"
 #include "text/pattern.h"
 #include "text/strings.h"
-#include "web/com_request.h"
+#include "web/page_request.h"
+#include "web/picture_request.h"
 #include "web/time_limited_request.h"
 #include "web/transfer_abort.h"
 #include "web/url_reader.h"
-#include "web/web_request.h"
 
 namespace quobix {
 namespace {
@@ -49,24 +49,24 @@ void storePicture(const std::string& path, std::string_view bytes, const ItemWor
 }
 
 // Every picture request is bounded by the pictures' time limit.
-std::string webGet(std::string_view url) {
-    web::WebRequest request;
+std::string pageGet(std::string_view url) {
+    web::PageRequest request;
     request.url = std::string(url);
     request.kind = web::RequestKind::Picture;
-    return web::webRequest(request);
+    return web::fetch(request);
 }
 
-std::string threadedGet(std::string_view url) {
+std::string timeLimitedGet(std::string_view url) {
     web::TimeLimitedRequest request;
     request.url = std::string(url);
     request.kind = web::RequestKind::Picture;
-    return web::timeLimitedRequest(request);
+    return web::fetch(request);
 }
 
-std::string comGet(std::string_view url) {
-    web::ComRequest request;
+std::string pictureGet(std::string_view url) {
+    web::PictureRequest request;
     request.url = std::string(url);
-    return web::comRequest(request);
+    return web::fetch(request);
 }
 
 // The pictures of a step were fetched while a stop came: they are not stored, since the item
@@ -101,22 +101,22 @@ void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::st
     fetch.bytes = engine(url);
     std::string type = pictureType(fetch.bytes);
     if (wantsSecondFetch(type)) {
-        fetch.bytes = threadedGet(url);
+        fetch.bytes = timeLimitedGet(url);
         type = pictureType(fetch.bytes);
     }
     fetch.name = descriptionPictureName(address, type);
 }
 
-// The whole chain for one picture: the pass's first engine, then, for bad content, the COM
-// request (each with its time-limited second try for an unknown type).
+// The whole chain for one picture: the pass's first request, then, for bad content, the
+// picture request (each with its time-limited second try for an unknown type).
 DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
     const std::string url = replaceAll(address, "amp;", "");
     DescriptionFetch fetch;
-    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? webGet : comGet);
+    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? pageGet : pictureGet);
     fetch.countedBytes = fetch.bytes.size();
     if (isBadPictureContent(fetch.bytes)) {
         fetch.retried = true;
-        fetchNamed(fetch, address, url, comGet);
+        fetchNamed(fetch, address, url, pictureGet);
     }
     return fetch;
 }
@@ -239,7 +239,7 @@ void fetchPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     if (inputs.kind == PackageKind::Taobao) {
         work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), pageGet);
     }
     work.mainPictures =
         PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
@@ -251,7 +251,7 @@ void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     if (!work.colourPictures.started()) {
         work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), webGet);
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), pageGet);
     }
     const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
     const std::vector<std::string>& contents = work.colourPictures.contents();

@@ -166,10 +166,10 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (!m_control.checkpoint()) {
         return false;
     }
-    if (!fetched.failure.empty()) {
+    if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure));
+        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure->message));
         countDone(total);
         return true;
     }

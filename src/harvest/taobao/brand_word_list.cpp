@@ -20,7 +20,7 @@ std::vector<std::string> fetchBrandWordList(const Hosts& hosts) {
     if (request.url.empty()) {
         return {};
     }
-    return parseBrandWordList(web::timeLimitedRequest(request));
+    return parseBrandWordList(web::fetch(request));
 }
 
 }  // namespace quobix

@@ -6,7 +6,7 @@
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "text/text_between.h"
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 namespace quobix {
 namespace {

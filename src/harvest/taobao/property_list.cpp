@@ -36,7 +36,7 @@ std::string fetchCapped(const std::string& address) {
     }
     web::TimeLimitedRequest request;
     request.url = address;
-    std::string body = web::timeLimitedRequest(request);
+    std::string body = web::fetch(request);
     return body.size() > kMaxPropertyListBytes ? std::string() : body;
 }
 

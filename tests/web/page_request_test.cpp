@@ -1,4 +1,4 @@
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 namespace quobix::web {
 namespace {
 
+using test::failureText;
 using test::FakeMarketplace;
 using test::FakeResponse;
 using test::headerNames;
@@ -23,43 +24,43 @@ using test::RecordedRequest;
 
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
-class WebRequestTest : public test::WebServerTest {};
+class PageRequestTest : public test::WebServerTest {};
 
-TEST_F(WebRequestTest, AddressWithoutSchemeGoesOutOverHttpWithItsPath) {
+TEST_F(PageRequestTest, AddressWithoutSchemeGoesOutOverHttpWithItsPath) {
     server.serve("/offer/1.html", page("offer one"));
-    WebRequest request;
+    PageRequest request;
     request.url = "127.0.0.1:" + std::to_string(server.port()) + "/offer/1.html";
-    EXPECT_EQ(webRequest(request), "offer one");
+    EXPECT_EQ(fetch(request), "offer one");
     const RecordedRequest seen = onlyRequestTo("/offer/1.html");
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target, "/offer/1.html");
     EXPECT_EQ(seen.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
 }
 
-TEST_F(WebRequestTest, MethodsOutsideTheTableAreGetAndHeadSendsNoBody) {
+TEST_F(PageRequestTest, GetAndHeadSendNoBody) {
     server.serve("/m", page("body"));
-    for (const auto& [method, verb] : {std::pair{7, "GET"}, {-1, "GET"}, {0, "GET"}, {2, "HEAD"}}) {
+    for (const auto& [method, verb] : {std::pair{Method::Get, "GET"}, {Method::Head, "HEAD"}}) {
         server.clearRequests();
-        WebRequest request;
+        PageRequest request;
         request.url = url("/m");
         request.method = method;
         request.formText = "x=1";
-        const std::string body = webRequest(request);
+        const std::string body = fetch(request);
         const RecordedRequest seen = onlyRequestTo("/m");
-        EXPECT_EQ(seen.method, verb) << method;
+        EXPECT_EQ(seen.method, verb);
         EXPECT_EQ(seen.body, "");
-        EXPECT_EQ(body, method == 2 ? "" : "body");
+        EXPECT_EQ(body, method == Method::Head ? "" : "body");
         // HEAD still takes the form text into Body bytes; GET leaves it alone.
-        EXPECT_EQ(request.bodyBytes, method == 2 ? "x=1" : "");
+        EXPECT_EQ(request.bodyBytes, method == Method::Head ? "x=1" : "");
     }
 }
 
-TEST_F(WebRequestTest, DefaultHeadersAreAddedInOrderAndWrittenBack) {
+TEST_F(PageRequestTest, DefaultHeadersAreAddedInOrderAndWrittenBack) {
     server.serve("/h", page("ok"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/h");
     request.extraHeaders = "Referer: http://example.com/from";
-    webRequest(request);
+    fetch(request);
     EXPECT_EQ(request.extraHeaders,
               "Referer: http://example.com/from\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
               "Content-Type: application/x-www-form-urlencoded");
@@ -74,22 +75,22 @@ TEST_F(WebRequestTest, DefaultHeadersAreAddedInOrderAndWrittenBack) {
     EXPECT_EQ(seen.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
 
     server.clearRequests();
-    WebRequest bare;
+    PageRequest bare;
     bare.url = url("/h");
-    webRequest(bare);
+    fetch(bare);
     EXPECT_EQ(bare.extraHeaders,
               "Accept: */*\r\nReferer: " + url("/h") +
                   "\r\nAccept-Language: zh-cn\r\nContent-Type: " + std::string(kFormType));
 }
 
-TEST_F(WebRequestTest, HeaderNamesAreTestedWithCaseAndDuplicatesBothGoOut) {
+TEST_F(PageRequestTest, HeaderNamesAreTestedWithCaseAndDuplicatesBothGoOut) {
     server.serve("/h", page("ok"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/h");
-    request.method = 1;
+    request.method = Method::Post;
     request.formText = "a=b";
     request.extraHeaders = "user-agent: Lower/1.0\r\ncontent-type: text/plain\r\nAccept: text/html";
-    webRequest(request);
+    fetch(request);
     const RecordedRequest seen = onlyRequestTo("/h");
     const auto lines = seen.headerLines();
     const auto has = [&](std::string_view line) {
@@ -108,39 +109,39 @@ TEST_F(WebRequestTest, HeaderNamesAreTestedWithCaseAndDuplicatesBothGoOut) {
     EXPECT_EQ(seen.body, "a=b");
 }
 
-TEST_F(WebRequestTest, ALineThatOnlyContainsADefaultsNameLetsNoLineOfLibcurlsIn) {
+TEST_F(PageRequestTest, ALineThatOnlyContainsADefaultsNameLetsNoLineOfLibcurlsIn) {
     // "X-Accept:" holds "Accept:", so the product adds no Accept line of its own; libcurl must
     // not add its own either.
     server.serve("/h", page("ok"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/h");
-    request.method = 1;
+    request.method = Method::Post;
     request.formText = "a=b";
     request.extraHeaders = "X-Accept: 1\r\nX-Content-Type: 2";
-    webRequest(request);
+    fetch(request);
     EXPECT_EQ(headerNames(onlyRequestTo("/h")),
               (std::vector<std::string>{"Host", "User-Agent", "X-Accept", "X-Content-Type",
                                         "Referer", "Accept-Language", "Content-Length"}));
 }
 
-TEST_F(WebRequestTest, ACallersUserAgentLineNamesTheAgent) {
+TEST_F(PageRequestTest, ACallersUserAgentLineNamesTheAgent) {
     server.serve("/h", page("ok"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/h");
     request.extraHeaders = "Referer: x\r\nUser-Agent: Special/2.0";
-    webRequest(request);
+    fetch(request);
     const std::vector<std::string> names = headerNames(onlyRequestTo("/h"));
     EXPECT_EQ(std::count(names.begin(), names.end(), "User-Agent"), 1);
     const RecordedRequest seen = onlyRequestTo("/h");
     EXPECT_EQ(seen.header("User-Agent"), "Special/2.0");
 }
 
-TEST_F(WebRequestTest, SuppliedCookieTextIsSentAndMergedWithTheAnswersCookies) {
+TEST_F(PageRequestTest, SuppliedCookieTextIsSentAndMergedWithTheAnswersCookies) {
     server.serve("/c", page("ok", {{"set-cookie", "b=3; path=/"}, {"Set-Cookie", "a=deleted"}}));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/c");
     request.cookieText = "a=1; b=2";
-    webRequest(request);
+    fetch(request);
     EXPECT_EQ(*request.cookieText, "b=3");
     EXPECT_EQ(request.newCookies, "b=3;a=deleted");
     EXPECT_EQ(onlyRequestTo("/c").header("Cookie"), "a=1; b=2");
@@ -149,38 +150,38 @@ TEST_F(WebRequestTest, SuppliedCookieTextIsSentAndMergedWithTheAnswersCookies) {
     EXPECT_NE(request.responseHeaders.find("\r\nSet-Cookie: b=3; path=/\r\n"), std::string::npos);
     EXPECT_TRUE(request.responseHeaders.ends_with("\r\n\r\n"));
 
-    WebRequest plain;
+    PageRequest plain;
     plain.url = url("/c");
-    webRequest(plain);
+    fetch(plain);
     EXPECT_EQ(plain.newCookies, "b=3; a=deleted");
     EXPECT_FALSE(plain.cookieText.has_value());
 }
 
-TEST_F(WebRequestTest, AnAnswerWithoutCookiesLeavesTheOldOnesSpaceless) {
+TEST_F(PageRequestTest, AnAnswerWithoutCookiesLeavesTheOldOnesSpaceless) {
     server.serve("/n", page("ok"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/n");
     request.cookieText = "a=1; b=2";
     request.newCookies = "stale=1";
-    webRequest(request);
+    fetch(request);
     EXPECT_EQ(request.newCookies, "");
     EXPECT_EQ(*request.cookieText, "a=1; b=2");
 
-    WebRequest empty;
+    PageRequest empty;
     empty.url = url("/n");
     empty.cookieText = "";
-    webRequest(empty);
+    fetch(empty);
     EXPECT_EQ(server.requestsTo("/n").back().header("Cookie"), "");
     EXPECT_EQ(empty.extraHeaders.find("Cookie"), std::string::npos);
 }
 
-TEST_F(WebRequestTest, PostTakesFormTextIntoBodyBytes) {
+TEST_F(PageRequestTest, PostTakesFormTextIntoBodyBytes) {
     server.serve("/p", page("posted"));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/p");
-    request.method = 1;
+    request.method = Method::Post;
     request.formText = "x=1";
-    EXPECT_EQ(webRequest(request), "posted");
+    EXPECT_EQ(fetch(request), "posted");
     EXPECT_EQ(request.bodyBytes, "x=1");
     const RecordedRequest seen = onlyRequestTo("/p");
     EXPECT_EQ(seen.method, "POST");
@@ -190,24 +191,24 @@ TEST_F(WebRequestTest, PostTakesFormTextIntoBodyBytes) {
     // Body bytes win over form text and pass unchanged, zero bytes included; Chinese form
     // text leaves as GBK.
     server.clearRequests();
-    WebRequest bytes;
+    PageRequest bytes;
     bytes.url = url("/p");
-    bytes.method = 1;
+    bytes.method = Method::Post;
     bytes.formText = "ignored";
     bytes.bodyBytes = std::string("a\0b", 3);
-    webRequest(bytes);
+    fetch(bytes);
     EXPECT_EQ(onlyRequestTo("/p").body, std::string("a\0b", 3));
 
     server.clearRequests();
-    WebRequest chinese;
+    PageRequest chinese;
     chinese.url = url("/p");
-    chinese.method = 1;
+    chinese.method = Method::Post;
     chinese.formText = "q=中文";
-    webRequest(chinese);
+    fetch(chinese);
     EXPECT_EQ(onlyRequestTo("/p").body, test::toGbk("q=中文"));
 }
 
-TEST_F(WebRequestTest, PageTextDecodesByDeclaredCharsetElseGbkAndTurnsZerosIntoSpaces) {
+TEST_F(PageRequestTest, PageTextDecodesByDeclaredCharsetElseGbkAndTurnsZerosIntoSpaces) {
     server.serve("/gbk", page(test::toGbk("<b>中文</b>") + std::string("\0x\0", 3)));
     FakeResponse utf8 = page("<b>中文</b>");
     utf8.contentType = "text/html; charset=UTF-8";
@@ -222,12 +223,12 @@ TEST_F(WebRequestTest, PageTextDecodesByDeclaredCharsetElseGbkAndTurnsZerosIntoS
     EXPECT_EQ(onlyRequestTo("/gzip").header("Accept-Encoding"), "");
 
     // The raw engine hands the bytes over untouched.
-    WebRequest raw;
+    PageRequest raw;
     raw.url = url("/gbk");
-    EXPECT_EQ(webRequest(raw), test::toGbk("<b>中文</b>") + std::string("\0x\0", 3));
+    EXPECT_EQ(fetch(raw), test::toGbk("<b>中文</b>") + std::string("\0x\0", 3));
 }
 
-TEST_F(WebRequestTest, TextToFirstZeroEndsAtTheFirstZeroByte) {
+TEST_F(PageRequestTest, TextToFirstZeroEndsAtTheFirstZeroByte) {
     server.serve("/gbk", page(test::toGbk("<b>中文</b>") + std::string("\0x\0", 3)));
     FakeResponse utf8 = page("<b>中文</b>" + std::string("\0x", 2));
     utf8.contentType = "text/html; charset=UTF-8";
@@ -238,44 +239,44 @@ TEST_F(WebRequestTest, TextToFirstZeroEndsAtTheFirstZeroByte) {
     EXPECT_EQ(fetchTextToFirstZero(url("/missing")), "");
 }
 
-TEST_F(WebRequestTest, TheSystemStoreCarriesCookiesOnlyForRequestsWithoutCookieText) {
+TEST_F(PageRequestTest, TheSystemStoreCarriesCookiesOnlyForRequestsWithoutCookieText) {
     server.serve("/login", page("in", {{"Set-Cookie", "sid=abc; Path=/"}}));
     server.serve("/explicit", page("ok", {{"Set-Cookie", "leak=1; Path=/"}}));
     server.serve("/next", page("next"));
 
-    WebRequest login;
+    PageRequest login;
     login.url = url("/login");
-    webRequest(login);
+    fetch(login);
     EXPECT_EQ(CookieStore::system().cookieTextFor(url("/next")), "sid=abc");
 
-    WebRequest next;
+    PageRequest next;
     next.url = url("/next");
-    webRequest(next);
+    fetch(next);
     EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=abc");
 
     for (const char* supplied : {"", "mine=1"}) {
-        WebRequest explicitCookies;
+        PageRequest explicitCookies;
         explicitCookies.url = url("/next");
         explicitCookies.cookieText = supplied;
-        webRequest(explicitCookies);
+        fetch(explicitCookies);
         EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), supplied);
     }
 
     const auto before = CookieStore::system().changeCount();
-    WebRequest explicitCookies;
+    PageRequest explicitCookies;
     explicitCookies.url = url("/explicit");
     explicitCookies.cookieText = "mine=1";
-    webRequest(explicitCookies);
+    fetch(explicitCookies);
     EXPECT_EQ(*explicitCookies.cookieText, "leak=1; mine=1");
     EXPECT_EQ(CookieStore::system().changeCount(), before);
 
-    WebRequest after;
+    PageRequest after;
     after.url = url("/next");
-    webRequest(after);
+    fetch(after);
     EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=abc");
 }
 
-TEST_F(WebRequestTest, TheStoreHearsDeletionsAndCookiesPutInByOthers) {
+TEST_F(PageRequestTest, TheStoreHearsDeletionsAndCookiesPutInByOthers) {
     server.serve("/logout", page("out", {{"Set-Cookie", "sid=; Max-Age=0; Path=/"}}));
     server.serve("/next", page("next"));
     Cookie sid;
@@ -284,65 +285,65 @@ TEST_F(WebRequestTest, TheStoreHearsDeletionsAndCookiesPutInByOthers) {
     sid.value = "from-browser";
     CookieStore::system().set(sid);
 
-    WebRequest next;
+    PageRequest next;
     next.url = url("/next");
-    webRequest(next);
+    fetch(next);
     EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "sid=from-browser");
 
-    WebRequest logout;
+    PageRequest logout;
     logout.url = url("/logout");
-    webRequest(logout);
+    fetch(logout);
     EXPECT_TRUE(CookieStore::system().cookies().empty());
-    webRequest(next);
+    fetch(next);
     EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "");
 }
 
-TEST_F(WebRequestTest, NoRedirectReturnsTheRedirectItself) {
+TEST_F(PageRequestTest, NoRedirectReturnsTheRedirectItself) {
     server.redirect("/r", "/target");
     server.serve("/target", page("arrived", {{"X-Final", "yes"}}));
 
-    WebRequest stay;
+    PageRequest stay;
     stay.url = url("/r");
     stay.noRedirect = true;
-    EXPECT_EQ(webRequest(stay), "");
+    EXPECT_EQ(fetch(stay), "");
     EXPECT_TRUE(stay.responseHeaders.starts_with("HTTP/1.1 302 Found\r\n"));
     EXPECT_NE(stay.responseHeaders.find("\r\nLocation: /target\r\n"), std::string::npos);
     EXPECT_TRUE(server.requestsTo("/target").empty());
 
-    WebRequest follow;
+    PageRequest follow;
     follow.url = url("/r");
-    EXPECT_EQ(webRequest(follow), "arrived");
+    EXPECT_EQ(fetch(follow), "arrived");
     EXPECT_TRUE(follow.responseHeaders.starts_with("HTTP/1.1 200 OK\r\n"));
     EXPECT_NE(follow.responseHeaders.find("X-Final: yes"), std::string::npos);
     EXPECT_EQ(follow.responseHeaders.find("Location"), std::string::npos);
 }
 
-TEST_F(WebRequestTest, RedirectLoopsEndAtTheCap) {
+TEST_F(PageRequestTest, RedirectLoopsEndAtTheCap) {
     server.redirect("/loop", "/loop");
     WebSettings settings = webSettings();
     settings.maxRedirects = 3;
     ScopedWebSettings limits(settings);
-    WebRequest request;
+    PageRequest request;
     request.url = url("/loop");
-    EXPECT_EQ(webRequest(request), "");
+    EXPECT_EQ(fetch(request), "");
     EXPECT_EQ(server.requestsTo("/loop").size(), 4u);
     EXPECT_EQ(request.responseHeaders, "");
 }
 
-TEST_F(WebRequestTest, LongHeaderBlocksKeepTheirCookies) {
+TEST_F(PageRequestTest, LongHeaderBlocksKeepTheirCookies) {
     // A header block of more than 5000 bytes is read whole: the cookie after the padding
     // is still taken.
     server.serve("/long", page("ok", {{"X-Padding", std::string(6000, 'p')},
                                       {"Set-Cookie", "late=1; Path=/"}}));
-    WebRequest request;
+    PageRequest request;
     request.url = url("/long");
     request.cookieText = "";
-    webRequest(request);
+    fetch(request);
     EXPECT_EQ(request.newCookies, "late=1");
     EXPECT_GT(request.responseHeaders.size(), 6000u);
 }
 
-TEST_F(WebRequestTest, AnAnswerThatNeverEndsWholeGivesNothingAndSaysWhy) {
+TEST_F(PageRequestTest, AnAnswerThatNeverEndsWholeGivesNothingAndSaysWhy) {
     const std::string body(2048, 'x');
     FakeResponse closed = page(body, {{"Set-Cookie", "s=1"}});
     closed.closeAfterBytes = 700;
@@ -371,11 +372,11 @@ TEST_F(WebRequestTest, AnAnswerThatNeverEndsWholeGivesNothingAndSaysWhy) {
     };
     for (const auto& [path, failure] : cases) {
         SCOPED_TRACE(path);
-        WebRequest request;
+        PageRequest request;
         request.url = url(path);
         request.cookieText = "a=1; b=2";
-        EXPECT_EQ(webRequest(request), "");
-        EXPECT_EQ(request.failure, failure);
+        EXPECT_EQ(fetch(request), "");
+        EXPECT_EQ(failureText(request.failure), failure);
         EXPECT_EQ(request.responseHeaders, "");
         EXPECT_EQ(request.newCookies, "");
         EXPECT_EQ(*request.cookieText, "a=1; b=2");
@@ -384,13 +385,13 @@ TEST_F(WebRequestTest, AnAnswerThatNeverEndsWholeGivesNothingAndSaysWhy) {
     FakeResponse whole = trickle;
     whole.bytesPerSecond = 0;
     server.serve("/whole", whole);
-    WebRequest request;
+    PageRequest request;
     request.url = url("/whole");
-    EXPECT_EQ(webRequest(request), body);
-    EXPECT_EQ(request.failure, "");
+    EXPECT_EQ(fetch(request), body);
+    EXPECT_FALSE(request.failure.has_value());
 }
 
-TEST_F(WebRequestTest, EachKindOfRequestHasItsOwnTimeLimit) {
+TEST_F(PageRequestTest, EachKindOfRequestHasItsOwnTimeLimit) {
     FakeResponse trickle = page(std::string(1024, 'p'));
     trickle.bytesPerSecond = 512;  // two seconds
     server.serve("/slow", trickle);
@@ -399,18 +400,18 @@ TEST_F(WebRequestTest, EachKindOfRequestHasItsOwnTimeLimit) {
     settings.pictureTimeLimit = std::chrono::seconds(30);
     ScopedWebSettings limits(settings);
 
-    WebRequest page;
+    PageRequest page;
     page.url = url("/slow");
-    EXPECT_EQ(webRequest(page), "");
-    EXPECT_EQ(page.failure, "超过请求时间上限");
-    WebRequest picture;
+    EXPECT_EQ(fetch(page), "");
+    EXPECT_EQ(failureText(page.failure), "超过请求时间上限");
+    PageRequest picture;
     picture.url = url("/slow");
     picture.kind = RequestKind::Picture;
-    EXPECT_EQ(webRequest(picture), std::string(1024, 'p'));
-    EXPECT_EQ(picture.failure, "");
+    EXPECT_EQ(fetch(picture), std::string(1024, 'p'));
+    EXPECT_FALSE(picture.failure.has_value());
 }
 
-TEST_F(WebRequestTest, TimeAPausedRunHoldsTheTransferDoesNotCountAgainstTheLimit) {
+TEST_F(PageRequestTest, TimeAPausedRunHoldsTheTransferDoesNotCountAgainstTheLimit) {
     FakeResponse paced = page(std::string(600, 'z'));
     paced.bytesPerSecond = 1000;
     server.serve("/paced", paced);
@@ -426,13 +427,13 @@ TEST_F(WebRequestTest, TimeAPausedRunHoldsTheTransferDoesNotCountAgainstTheLimit
         }
         return false;
     });
-    WebRequest request;
+    PageRequest request;
     request.url = url("/paced");
-    EXPECT_EQ(webRequest(request), std::string(600, 'z'));
+    EXPECT_EQ(fetch(request), std::string(600, 'z'));
     EXPECT_TRUE(held);
 }
 
-TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
+TEST_F(PageRequestTest, AnAbortCheckEndsATransferAsAFailure) {
     FakeResponse stalled = page("abcdefgh");
     stalled.stall = true;
     server.serve("/stall", stalled);
@@ -447,50 +448,50 @@ TEST_F(WebRequestTest, AnAbortCheckEndsATransferAsAFailure) {
     std::string body = "unset";
     {
         ScopedAbortCheck check([&] { return stop.load(); });
-        WebRequest request;
+        PageRequest request;
         request.url = url("/stall");
-        body = webRequest(request);
+        body = fetch(request);
         EXPECT_EQ(request.responseHeaders, "");
-        EXPECT_EQ(request.failure, "已停止");
+        EXPECT_EQ(failureText(request.failure), "已停止");
     }
     stopper.join();
     EXPECT_EQ(body, "");
     EXPECT_FALSE(transferShouldStop());  // the check went with its scope
 }
 
-TEST_F(WebRequestTest, AnswersPastTheSizeCapGiveNothing) {
+TEST_F(PageRequestTest, AnswersPastTheSizeCapGiveNothing) {
     server.serve("/big", page(std::string(5000, 'x')));
     server.serve("/ok", page("small"));
     WebSettings settings = webSettings();
     settings.maxBodyBytes = 1000;
     ScopedWebSettings limits(settings);
-    WebRequest big;
+    PageRequest big;
     big.url = url("/big");
-    EXPECT_EQ(webRequest(big), "");
-    EXPECT_EQ(big.failure, "回答超过大小上限");
-    WebRequest zipped;
+    EXPECT_EQ(fetch(big), "");
+    EXPECT_EQ(failureText(big.failure), "回答超过大小上限");
+    PageRequest zipped;
     server.serve("/zip",
                  page(test::gzipBytes(std::string(5000, 'z')), {{"Content-Encoding", "gzip"}}));
     zipped.url = url("/zip");
-    EXPECT_EQ(webRequest(zipped), "");  // the cap counts the unpacked bytes
-    WebRequest small;
+    EXPECT_EQ(fetch(zipped), "");  // the cap counts the unpacked bytes
+    PageRequest small;
     small.url = url("/ok");
-    EXPECT_EQ(webRequest(small), "small");
+    EXPECT_EQ(fetch(small), "small");
 }
 
-TEST_F(WebRequestTest, OddAddressesNeverCrashAndChangeNothing) {
+TEST_F(PageRequestTest, OddAddressesNeverCrashAndChangeNothing) {
     WebSettings settings = webSettings();
     settings.connectTimeout = std::chrono::milliseconds(2000);
     ScopedWebSettings limits(settings);
     for (const char* odd : {"", "http://", "https://", "http:// /x", "http://a b.com/x",
                             "http://user@127.0.0.1/x", "http://127.0.0.1:99999/x"}) {
         SCOPED_TRACE(odd);
-        WebRequest request;
+        PageRequest request;
         request.url = odd;
         request.extraHeaders = "Referer: r";
         request.cookieText = "a=1; b=2";
         request.responseHeaders = "old";
-        EXPECT_EQ(webRequest(request), "");
+        EXPECT_EQ(fetch(request), "");
         EXPECT_EQ(request.extraHeaders, "Referer: r");
         EXPECT_EQ(*request.cookieText, "a=1; b=2");
         EXPECT_EQ(request.responseHeaders, "old");
@@ -499,36 +500,36 @@ TEST_F(WebRequestTest, OddAddressesNeverCrashAndChangeNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(WebRequestTest, SpacesAndChineseInThePathArePercentEncoded) {
+TEST_F(PageRequestTest, SpacesAndChineseInThePathArePercentEncoded) {
     server.serve("/a%20b", page("spaced"));
     server.serve("/s", page("searched"));
-    WebRequest spaced;
+    PageRequest spaced;
     spaced.url = url("/a b");
-    EXPECT_EQ(webRequest(spaced), "spaced");
-    WebRequest search;
+    EXPECT_EQ(fetch(spaced), "spaced");
+    PageRequest search;
     search.url = url("/s?q=中 文");
-    EXPECT_EQ(webRequest(search), "searched");
+    EXPECT_EQ(fetch(search), "searched");
     EXPECT_EQ(onlyRequestTo("/s").query, "q=%D6%D0%20%CE%C4");
 }
 
-TEST_F(WebRequestTest, AnUnreachableServerIsAFailedSend) {
+TEST_F(PageRequestTest, AnUnreachableServerIsAFailedSend) {
     int port = 0;
     {
         FakeMarketplace gone;
         port = gone.port();
     }
-    WebRequest request;
+    PageRequest request;
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
     request.cookieText = "a=1; b=2";
     request.responseHeaders = "old";
-    EXPECT_EQ(webRequest(request), "");
-    EXPECT_EQ(request.failure, "无法连接服务器");
+    EXPECT_EQ(fetch(request), "");
+    EXPECT_EQ(failureText(request.failure), "无法连接服务器");
     EXPECT_EQ(request.responseHeaders, "");
     EXPECT_EQ(*request.cookieText, "a=1; b=2");
     EXPECT_TRUE(request.extraHeaders.starts_with("Accept: */*\r\n"));
 }
 
-TEST_F(WebRequestTest, FiveWorkersShareTheStoreSafely) {
+TEST_F(PageRequestTest, FiveWorkersShareTheStoreSafely) {
     constexpr int kWorkers = 5;
     constexpr int kRounds = 20;
     server.serve("/login", page("in", {{"Set-Cookie", "session=1; Path=/"}}));
@@ -538,17 +539,17 @@ TEST_F(WebRequestTest, FiveWorkersShareTheStoreSafely) {
         const std::string round = request.query.substr(request.query.find("&n=") + 3);
         return page("page", {{"Set-Cookie", "w" + worker + "=" + round + "; Path=/"}});
     });
-    WebRequest login;
+    PageRequest login;
     login.url = url("/login");
-    webRequest(login);
+    fetch(login);
 
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             for (int n = 0; n < kRounds; ++n) {
-                WebRequest request;
+                PageRequest request;
                 request.url = url("/page?w=" + std::to_string(w) + "&n=" + std::to_string(n));
-                EXPECT_EQ(webRequest(request), "page");
+                EXPECT_EQ(fetch(request), "page");
             }
         });
     }
@@ -585,20 +586,20 @@ TEST_F(WebRequestTest, FiveWorkersShareTheStoreSafely) {
 namespace quobix::web {
 namespace {
 
-TEST(WebRequestProxy, BothSchemesGoThroughTheNamedProxy) {
+TEST(PageRequestProxy, BothSchemesGoThroughTheNamedProxy) {
     FakeMarketplace proxy;
     proxy.serve("http://shop.example.invalid/offer/1.html", page("via proxy"));
     const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
 
-    WebRequest plain;
+    PageRequest plain;
     plain.url = "http://shop.example.invalid/offer/1.html";
     plain.proxy = proxyAddress;
-    EXPECT_EQ(webRequest(plain), "via proxy");
+    EXPECT_EQ(fetch(plain), "via proxy");
 
-    WebRequest secure;
+    PageRequest secure;
     secure.url = "https://shop.example.invalid:8443/offer/1.html";
     secure.proxy = proxyAddress;
-    EXPECT_EQ(webRequest(secure), "");  // the fake refuses the tunnel
+    EXPECT_EQ(fetch(secure), "");  // the fake refuses the tunnel
 
     const auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 2u);

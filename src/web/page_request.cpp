@@ -1,13 +1,11 @@
-#include "web/web_request.h"
+#include "web/page_request.h"
 
 #include <vector>
 
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "web/cookie_merge.h"
-#include "web/request_address.h"
 #include "web/request_defaults.h"
-#include "web/transfer.h"
 #include "web/wire_text.h"
 
 namespace quobix::web {
@@ -43,39 +41,38 @@ std::string contentTypeCharset(std::string_view contentType) {
 }
 
 // The request itself; `contentType` (when given) receives the final answer's Content-Type.
-std::string performRequest(WebRequest& request, std::string* contentType) {
-    detail::TransferSpec spec;
-    spec.address = detail::requestAddress(request.url);
-    if (spec.address.empty()) {
-        request.failure = detail::TransferOutcome().failureText();
+std::string performRequest(PageRequest& request, std::string* contentType) {
+    std::optional<Address> address = requestAddress(request.url);
+    if (!address) {
+        request.failure = unusableAddress();
         return {};  // nothing was opened, nothing else changes
     }
-    spec.verb = detail::verbOf(request.method);
+    Request sent{.address = std::move(*address), .method = request.method};
     request.extraHeaders =
         detail::withDefaultHeaders(std::move(request.extraHeaders), request.url,
                                    request.cookieText.value_or(""), detail::AgentLine::Omitted);
-    spec.headers = headerLines(request.extraHeaders);
-    if (spec.verb != "GET") {
+    sent.headers = headerLines(request.extraHeaders);
+    if (request.method != Method::Get) {
         if (request.bodyBytes.empty()) {
             request.bodyBytes = detail::wireBytes(request.formText);
         }
-        spec.body = request.bodyBytes;
+        sent.body = request.bodyBytes;
     }
-    spec.proxy = request.proxy;
-    spec.followRedirects = !request.noRedirect;
-    // Explicit cookies bypass the shared store; otherwise it works as the system's does,
+    sent.proxy = request.proxy;
+    sent.followRedirects = !request.noRedirect;
+    // Explicit cookies bypass the shared store; otherwise it works as a browser's does,
     // keeping what the answers set even when the run stops the transfer afterwards.
-    spec.useCookieStore = !request.cookieText.has_value();
-    spec.storeCookiesWhenStopped = true;
-    spec.kind = request.kind;
+    sent.cookies = request.cookieText ? CookiePolicy::Explicit : CookiePolicy::Store;
+    sent.keepCookiesWhenStopped = true;
+    sent.limits.kind = request.kind;
 
-    detail::TransferOutcome outcome = detail::runTransfer(spec);
+    Response response = send(sent);
     if (contentType != nullptr) {
-        *contentType = outcome.contentType;
+        *contentType = response.contentType;
     }
-    request.failure = outcome.failureText();
-    if (outcome.ok()) {
-        request.responseHeaders = normalizeSetCookie(outcome.headers);
+    request.failure = response.failure;
+    if (response.ok()) {
+        request.responseHeaders = normalizeSetCookie(response.headers);
         request.newCookies = newCookiesFrom(request.responseHeaders);
     } else {
         request.responseHeaders.clear();
@@ -84,13 +81,13 @@ std::string performRequest(WebRequest& request, std::string* contentType) {
     if (request.cookieText) {
         cookieMerge(*request.cookieText, request.newCookies);
     }
-    return std::move(outcome.body);
+    return std::move(response.body);
 }
 
 struct PlainAnswer {
     std::string body;
     std::string charset;  // the answer's declared charset
-    std::string failure;
+    std::optional<Failure> failure;
     int status = 0;
 };
 
@@ -111,9 +108,9 @@ int statusOf(std::string_view headers) {
     return status;
 }
 
-// A Web request with the address alone.
+// The page request with the address alone.
 PlainAnswer fetchPlain(std::string_view url) {
-    WebRequest request;
+    PageRequest request;
     request.url = std::string(url);
     std::string contentType;
     PlainAnswer answer;
@@ -126,7 +123,7 @@ PlainAnswer fetchPlain(std::string_view url) {
 
 }  // namespace
 
-std::string webRequest(WebRequest& request) {
+std::string fetch(PageRequest& request) {
     return performRequest(request, nullptr);
 }
 

@@ -1,4 +1,4 @@
-#include "web/com_request.h"
+#include "web/picture_request.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +13,33 @@ namespace {
 using test::page;
 using test::RecordedRequest;
 
-class ComRequestTest : public test::WebServerTest {};
+class PictureRequestTest : public test::WebServerTest {};
 
-TEST_F(ComRequestTest, NewCookiesAreAppendedWithoutAMerge) {
+TEST_F(PictureRequestTest, NewCookiesAreAppendedWithoutAMerge) {
     server.serve("/c", page("picture", {{"Set-Cookie", "b=2"},
                                         {"Set-Cookie", "a=9; path=/"},
                                         {"Set-Cookie", "empty=; path=/"}}));
-    ComRequest request;
+    PictureRequest request;
     request.url = url("/c");
     request.newCookies = "a=1";
-    EXPECT_EQ(comRequest(request), "picture");
+    EXPECT_EQ(fetch(request), "picture");
     // Repeats stay and a cookie without a value is not news.
     EXPECT_EQ(*request.newCookies, "a=1; b=2; a=9");
 
-    ComRequest fromNothing;
+    PictureRequest fromNothing;
     fromNothing.url = url("/c");
     fromNothing.newCookies = "";
-    comRequest(fromNothing);
+    fetch(fromNothing);
     EXPECT_EQ(*fromNothing.newCookies, "b=2; a=9");
 }
 
-TEST_F(ComRequestTest, SendsTheFixedHeadersAndOnlyTheCallersCookies) {
+TEST_F(PictureRequestTest, SendsTheFixedHeadersAndOnlyTheCallersCookies) {
     server.serve("/p", page("ok"));
     CookieStore::system().set(Cookie{.domain = "127.0.0.1", .name = "login", .value = "seller"});
-    ComRequest request;
+    PictureRequest request;
     request.url = url("/p");
     request.cookieText = "x=1";
-    EXPECT_EQ(comRequest(request), "ok");
+    EXPECT_EQ(fetch(request), "ok");
     RecordedRequest seen = onlyRequestTo("/p");
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.header("Referer"), url("/p"));
@@ -50,12 +50,12 @@ TEST_F(ComRequestTest, SendsTheFixedHeadersAndOnlyTheCallersCookies) {
     EXPECT_EQ(seen.body, "");
 
     server.clearRequests();
-    ComRequest post;
+    PictureRequest post;
     post.url = url("/p");
-    post.verb = "POST";
+    post.method = Method::Post;
     post.formText = "q=1";
     post.referrer = "http://shop.example/";
-    comRequest(post);
+    fetch(post);
     seen = onlyRequestTo("/p");
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.body, "q=1");
@@ -63,28 +63,23 @@ TEST_F(ComRequestTest, SendsTheFixedHeadersAndOnlyTheCallersCookies) {
     EXPECT_EQ(seen.header("Cookie"), "");
 }
 
-TEST_F(ComRequestTest, FailuresGiveNothingAndLeaveNewCookiesAlone) {
-    ComRequest request;
+TEST_F(PictureRequestTest, FailuresGiveNothingAndLeaveNewCookiesAlone) {
+    PictureRequest request;
     request.url = url("/missing");  // an empty 404 answer that sets no cookie
     request.newCookies = "a=1";
-    EXPECT_EQ(comRequest(request), "");
+    EXPECT_EQ(fetch(request), "");
     EXPECT_EQ(*request.newCookies, "a=1");
 
     for (const std::string address : {"http://bad host/x", "http://127.0.0.1:70000/x"}) {
-        ComRequest odd;
+        PictureRequest odd;
         odd.url = address;
         odd.newCookies = "a=1";
-        EXPECT_EQ(comRequest(odd), "") << address;
+        EXPECT_EQ(fetch(odd), "") << address;
         EXPECT_EQ(*odd.newCookies, "a=1");
     }
-    ComRequest badVerb;
-    badVerb.url = url("/x");
-    badVerb.verb = "GET /evil HTTP/1.1\r\nX:";
-    EXPECT_EQ(comRequest(badVerb), "");
-    EXPECT_TRUE(server.requestsTo("/evil").empty());
 }
 
-TEST_F(ComRequestTest, APictureCutShortOrPastThePictureLimitGivesNothing) {
+TEST_F(PictureRequestTest, APictureCutShortOrPastThePictureLimitGivesNothing) {
     test::FakeResponse closed = page(std::string(4096, 'j'));
     closed.closeAfterBytes = 1000;
     server.serve("/closed.jpg", closed);
@@ -96,9 +91,9 @@ TEST_F(ComRequestTest, APictureCutShortOrPastThePictureLimitGivesNothing) {
     settings.pictureTimeLimit = std::chrono::seconds(1);
     ScopedWebSettings limits(settings);
     for (const char* path : {"/closed.jpg", "/slow.jpg"}) {
-        ComRequest request;
+        PictureRequest request;
         request.url = url(path);
-        EXPECT_EQ(comRequest(request), "") << path;
+        EXPECT_EQ(fetch(request), "") << path;
     }
 }
 

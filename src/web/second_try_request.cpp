@@ -1,13 +1,10 @@
-#include "web/winhttp_request.h"
+#include "web/second_try_request.h"
 
 #include <vector>
 
 #include "text/strings.h"
 #include "web/cookie_merge.h"
-#include "web/request_address.h"
 #include "web/request_defaults.h"
-#include "web/request_timeouts.h"
-#include "web/transfer.h"
 #include "web/wire_text.h"
 
 namespace quobix::web {
@@ -33,33 +30,37 @@ std::vector<std::string> headerFields(std::string_view headers) {
 
 }  // namespace
 
-std::string winHttpRequest(WinHttpRequest& request) {
-    detail::TransferSpec spec;
-    spec.address = detail::requestAddress(request.url);
-    if (spec.address.empty()) {
+std::string fetch(SecondTryRequest& request) {
+    std::optional<Address> address = requestAddress(request.url);
+    if (!address) {
+        request.failure = unusableAddress();
         return {};
     }
-    spec.verb = detail::verbOf(request.method);
+    Request sent{.address = std::move(*address), .method = request.method};
     const std::string cookieText = request.cookieText.value_or("");
     request.extraHeaders = detail::withDefaultHeaders(std::move(request.extraHeaders), request.url,
                                                       cookieText, detail::AgentLine::Added);
-    spec.headers = headerFields(request.extraHeaders);
+    sent.headers = headerFields(request.extraHeaders);
     if (!request.bodyBytes.empty()) {
-        spec.body = request.bodyBytes;
+        sent.body = request.bodyBytes;
     } else if (!request.formText.empty()) {
-        spec.body = detail::wireBytes(request.formText);
+        sent.body = detail::wireBytes(request.formText);
     }
-    spec.proxy = request.proxy;
-    spec.followRedirects = !request.noRedirect;
-    spec.phaseTimeouts = winHttpTimeouts(request.timeLimit);
+    sent.proxy = request.proxy;
+    sent.followRedirects = !request.noRedirect;
+    if (request.phaseLimit) {
+        sent.limits.perPhase = *request.phaseLimit;
+    }
+    sent.limits.kind = request.kind;
 
-    detail::TransferOutcome outcome = detail::runTransfer(spec);
+    Response response = send(sent);
+    request.failure = response.failure;
     std::string body;
-    if (outcome.ok()) {
-        body = std::move(outcome.body);
-        request.responseHeaders = normalizeSetCookie(outcome.headerLines());
+    if (response.ok()) {
+        body = std::move(response.body);
+        request.responseHeaders = normalizeSetCookie(response.headerLines());
         request.newCookies = newCookiesFrom(request.responseHeaders);
-        request.status = static_cast<int>(outcome.status);
+        request.status = static_cast<int>(response.status);
     } else {
         request.responseHeaders.clear();
         request.newCookies.clear();
