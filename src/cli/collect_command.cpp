@@ -75,18 +75,17 @@ std::string savedPageText(const std::string& bytes) {
 }
 
 // The offers of saved listing pages appended to the list, each page's Run log lines as a
-// crawled page's. Returns the rows added, or std::nullopt when a file cannot be read.
-std::optional<std::size_t> addSavedPages(const std::vector<std::string>& files, const Hosts& hosts,
-                                         ItemList& list, RunLog& log, std::ostream& err) {
+// crawled page's. Returns the rows added, or why a file cannot be read.
+Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const Hosts& hosts,
+                                  ItemList& list, RunLog& log) {
     std::size_t added = 0;
     for (const std::string& file : files) {
-        std::string bytes;
-        if (!readFileContents(file, bytes)) {
-            err << "Cannot read the page " << file << ".\n";
-            return std::nullopt;
+        const Result<std::string> bytes = readFileContents(file);
+        if (!bytes) {
+            return Failure{bytes.failure().kind, "Cannot read the page " + file + "."};
         }
         log.log("  正在读取保存的页面：" + file + "\r\n");
-        const std::string text = savedPageText(bytes);
+        const std::string text = savedPageText(*bytes);
         added += appendPageRows(listingPageRows(text, hosts), true, list, log);
     }
     return added;
@@ -196,10 +195,10 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
 
     std::size_t added = 0;
     if (!arguments.pageFiles.empty()) {
-        const std::optional<std::size_t> fromPages =
-            addSavedPages(arguments.pageFiles, context.hosts, list, log, err);
+        const Result<std::size_t> fromPages =
+            addSavedPages(arguments.pageFiles, context.hosts, list, log);
         if (!fromPages) {
-            return kExitNoInput;
+            return stopOn(err, fromPages.failure());
         }
         added = *fromPages;
     } else {
