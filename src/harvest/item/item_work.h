@@ -49,8 +49,8 @@ struct RunInputs {
 
 // One item's working state, owned by the worker that handles it.
 struct ItemWork {
-    ItemPosition position;       // worker N, item K (from 1) of T
-    std::string page;            // the Detail page; stages read it and never change it
+    ItemPosition position;  // worker N, item K (from 1) of T
+    std::string page;       // the Detail page; stages read it and never change it
     // The page's values, read once by the first stage that asks (pageValuesOf).
     std::optional<DetailPageValues> pageValues;
     ItemRecord item;
