@@ -8,9 +8,11 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "harvest/run/item_pipeline.h"
 #include "package/package_file.h"
 #include "run_fixture.h"
 #include "text/encoding.h"
@@ -210,6 +212,48 @@ TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
               [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
     EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], "详情页上没有宝贝标题"},
                                                   {ids[2], "详情页回答错误（HTTP 404）"}}));
+}
+
+TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) {
+    const auto ids = numberedIds(4);
+    serveOffers(ids);
+    m_list.append(itemRows(ids));
+    ItemPipeline pipeline = standardPipeline();
+    const auto description =
+        std::find_if(pipeline.begin(), pipeline.end(),
+                     [](const PipelineStage& stage) { return stage.name == "宝贝描述"; });
+    ASSERT_NE(description, pipeline.end());
+    // Item 2 meets an error that says what it is, item 3 one that does not.
+    pipeline.insert(description, PipelineStage{"宝贝描述", [&](ItemWork& work, const RunInputs&) {
+                                                   if (work.item.offerId == ids[1]) {
+                                                       throw std::runtime_error("页面结构变了");
+                                                   }
+                                                   if (work.item.offerId == ids[2]) {
+                                                       throw 3;
+                                                   }
+                                               }});
+    session().setPipeline(std::move(pipeline));
+
+    runToEnd();
+
+    const std::string withWhat = "处理“宝贝描述”时出错（页面结构变了）";
+    const std::string withoutWhat = "处理“宝贝描述”时出错";
+    const auto messages = logMessages(m_log);
+    const auto linesEnding = [&](const std::string& end) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.ends_with(end); });
+    };
+    EXPECT_EQ(linesEnding(" 第：2/4 个宝贝 没有成功：" + withWhat), 1);
+    EXPECT_EQ(linesEnding(" 第：3/4 个宝贝 没有成功：" + withoutWhat), 1);
+    EXPECT_EQ(rowTitles(packageRows(m_package)),
+              (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
+    EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
+    ASSERT_TRUE(session().lastFinishing().has_value());
+    std::vector<ItemFailure> failures = session().lastFinishing()->failures;
+    std::sort(failures.begin(), failures.end(),
+              [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
+    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], withWhat}, {ids[2], withoutWhat}}));
 }
 
 // The command line's choice: a run in which nothing succeeded leaves the file that is there

@@ -13,13 +13,13 @@ struct StepWording {
 };
 
 constexpr std::array kWordings = {
-    StepWording{"", "  开始下载 第：", " 个宝贝:"},                // Taken
-    StepWording{"", "  开始获取 第：", " 个宝贝   基本信息！"},    // BasicValues
-    StepWording{"", "  获取成功 第：", " 个宝贝   基本信息！"},    // BasicValuesDone
-    StepWording{"", "  开始获取 第：", "  个宝贝   描述信息！"},   // DescriptionStart
-    StepWording{"", "  成功获取 第：", "  个宝贝   描述信息！"},   // DescriptionDone
-    StepWording{" ", " 第：", " 个宝贝 下载完成！"},               // Done
-    StepWording{" ", " 第：", " 个宝贝 没有成功："},               // Failed
+    StepWording{"", "  开始下载 第：", " 个宝贝:"},               // Taken
+    StepWording{"", "  开始获取 第：", " 个宝贝   基本信息！"},   // BasicValues
+    StepWording{"", "  获取成功 第：", " 个宝贝   基本信息！"},   // BasicValuesDone
+    StepWording{"", "  开始获取 第：", "  个宝贝   描述信息！"},  // DescriptionStart
+    StepWording{"", "  成功获取 第：", "  个宝贝   描述信息！"},  // DescriptionDone
+    StepWording{" ", " 第：", " 个宝贝 下载完成！"},              // Done
+    StepWording{" ", " 第：", " 个宝贝 没有成功："},              // Failed
 };
 
 }  // namespace
@@ -54,6 +54,14 @@ std::string detailPageFailedReason(std::string_view transferFailure) {
 
 std::string detailPageStatusReason(int status) {
     return "详情页回答错误（HTTP " + std::to_string(status) + "）";
+}
+
+std::string stageFailedReason(std::string_view stage, std::string_view what) {
+    std::string reason = "处理“" + std::string(stage) + "”时出错";
+    if (!what.empty()) {
+        reason += "（" + std::string(what) + "）";
+    }
+    return reason;
 }
 
 }  // namespace quobix

@@ -17,13 +17,13 @@ struct ItemPosition {
 };
 
 enum class ItemStep {
-    Taken,             // detail: the item row's name
+    Taken,  // detail: the item row's name
     BasicValues,
     BasicValuesDone,
     DescriptionStart,
     DescriptionDone,
     Done,
-    Failed,            // detail: why the item gave no row
+    Failed,  // detail: why the item gave no row
 };
 
 // The line (without time stamp and line end) for one step of an item.
@@ -43,5 +43,7 @@ inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标�
 std::string detailPageFailedReason(std::string_view transferFailure);
 // The detail page answered with an error status (404: the offer is gone).
 std::string detailPageStatusReason(int status);
+// A step of the item's pipeline broke off with an error; `what` says which, when known.
+std::string stageFailedReason(std::string_view stage, std::string_view what);
 
 }  // namespace quobix
