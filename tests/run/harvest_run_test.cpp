@@ -329,6 +329,43 @@ TEST_F(HarvestRunTest, ASelectionMadeBeforeTheRunDecidesNothing) {
     EXPECT_EQ(m_events.summaries()[0].successes, 1u);
 }
 
+TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) {
+    const auto ids = numberedIds(8);
+    serveOffers(ids);
+    HarvestRun run(m_log, m_events);
+    std::mutex mutex;
+    std::set<std::size_t> recorded;
+    std::vector<std::string> faults;
+    HarvestRunSetup setup;
+    for (const std::string& id : ids) {
+        setup.items.push_back({id, "宝贝" + id});
+    }
+    setup.inputs.hosts = m_hosts;
+    setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
+    setup.rowAdded = [&](const RunItem& item, const std::string&) {
+        // The run's state can be read from here: the run lock is not held.
+        const std::size_t successes = run.progress().successes;
+        std::lock_guard lock(mutex);
+        recorded.insert(std::stoul(item.offerId) - 100001);
+        if (successes < recorded.size()) {
+            faults.push_back(item.offerId + " recorded before it joined the body");
+        }
+    };
+    setup.markDone = [&](std::size_t row) {
+        std::lock_guard lock(mutex);
+        if (!recorded.contains(row)) {
+            faults.push_back(ids[row] + " shown done before it was recorded");
+        }
+    };
+
+    ASSERT_TRUE(run.start(std::move(setup)));
+    ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_EQ(recorded.size(), ids.size());
+}
+
 TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
     const auto ids = numberedIds(6);
     serveOffers(ids);
