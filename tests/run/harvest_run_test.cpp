@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -327,6 +328,35 @@ TEST_F(HarvestRunTest, ASelectionMadeBeforeTheRunDecidesNothing) {
     EXPECT_EQ(listIds(m_list), std::set<std::string>{"100001"});
     ASSERT_EQ(m_events.summaries().size(), 1u);
     EXPECT_EQ(m_events.summaries()[0].successes, 1u);
+}
+
+// The last worker announces Idle on its own thread; a start from there could never join it.
+TEST_F(HarvestRunTest, ARunCannotBeStartedFromItsOwnLastWorker) {
+    class RestartingEvents : public RunEvents {
+    public:
+        void runPhaseChanged(RunPhase phase) override {
+            if (phase == RunPhase::Idle && run != nullptr && !restarted.has_value()) {
+                restarted = run->start(HarvestRunSetup{});
+            }
+        }
+        HarvestRun* run = nullptr;
+        std::optional<bool> restarted;
+    };
+    RestartingEvents events;
+    {
+        HarvestRun run(m_log, events);
+        events.run = &run;
+        HarvestRunSetup setup;
+        setup.items.push_back({"100001", "宝贝100001"});  // not served: the item fails
+        setup.inputs.hosts = m_hosts;
+        ASSERT_TRUE(run.start(std::move(setup)));
+        ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+        EXPECT_EQ(events.restarted, std::optional<bool>(false));
+        // From the front end's thread the next run starts, after the last one's workers.
+        events.run = nullptr;
+        EXPECT_TRUE(run.start(HarvestRunSetup{}));
+        ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+    }  // every worker joined here, none left behind
 }
 
 TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) {
