@@ -212,37 +212,32 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         }
     }
     log(itemLogLine(ItemStep::BasicValues, at));
+    // What a stage or the row building threw ends the item there, with its reason.
+    std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
-        std::optional<std::string> thrown =
-            guarded(stage.name, [&] { stage.run(work, m_setup.inputs); });
+        broken = guarded(stage.name, [&] { stage.run(work, m_setup.inputs); });
         if (!m_control.checkpoint()) {
             return false;
         }
-        if (thrown) {
-            failItem(number, itemNumber, row, std::move(*thrown));
-            countDone(total);
-            return true;
+        if (broken) {
+            break;
         }
     }
+    std::string packageRow;
+    if (!broken && !work.item.title.empty() && m_setup.buildRow) {
+        broken = guarded(kRowStep,
+                         [&] { packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind); });
+    }
 
-    if (!work.item.title.empty()) {
-        std::string packageRow;
-        if (m_setup.buildRow) {
-            if (std::optional<std::string> thrown = guarded(kRowStep, [&] {
-                    packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind);
-                })) {
-                failItem(number, itemNumber, row, std::move(*thrown));
-                countDone(total);
-                return true;
-            }
-        }
+    if (!broken && !work.item.title.empty()) {
         if (!addRow(row, itemNumber, packageRow)) {
             return false;
         }
         log(itemLogLine(ItemStep::Done, at));
     } else {
         failItem(number, itemNumber, row,
-                 securityCheck       ? std::string(kFailedSecurityCheck)
+                 broken              ? std::move(*broken)
+                 : securityCheck     ? std::string(kFailedSecurityCheck)
                  : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
                                      : std::string(kFailedNoTitle));
     }
