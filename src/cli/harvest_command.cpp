@@ -28,18 +28,21 @@ namespace {
 
 constexpr const char* kRoundYuan = "元以下四舍五入";
 
-// Set by the signal handler, read by the main thread: the handler does nothing else.
-volatile std::sig_atomic_t g_stopSignal = 0;
+// Set by the signal handler, read by the main thread: the handler does nothing else. The
+// signal may arrive on any of the process's threads, so a volatile flag would be a data race;
+// a lock-free atomic is safe in a handler and across threads alike.
+std::atomic<bool> g_stopSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onStopSignal(int) {
-    g_stopSignal = 1;
+    g_stopSignal.store(true);
 }
 
 // SIGINT and SIGTERM stop the run for as long as it goes; the previous handlers come back.
 class StopSignals {
 public:
     StopSignals() {
-        g_stopSignal = 0;
+        g_stopSignal.store(false);
         struct sigaction action {};
         action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
@@ -53,7 +56,7 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    bool raised() const { return g_stopSignal != 0; }
+    bool raised() const { return g_stopSignal.load(); }
 
 private:
     struct sigaction m_previousInt {};

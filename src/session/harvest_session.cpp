@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 
 #include "collect/item_list.h"
@@ -15,12 +14,6 @@
 
 namespace quobix {
 namespace {
-
-struct JournalledRows {
-    std::vector<std::size_t> done;     // list rows whose items the journal holds
-    std::vector<std::size_t> pending;  // list rows the run harvests, in list order
-    std::string body;                  // the journal's package rows, in finishing order
-};
 
 // The folder could not be made: the run goes on (a package path elsewhere may still work),
 // but the Run log says why pictures or the package may go missing.
@@ -35,28 +28,28 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     }
 }
 
-// The rows of the list split by the journal of the run being resumed: one entry stands for
-// one row of its offer id, from the top.
-JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   const std::optional<RunJournalContents>& earlier) {
-    JournalledRows split;
-    std::unordered_map<std::string, std::size_t> entriesPerId;
-    if (earlier) {
-        for (const JournalEntry& entry : earlier->entries) {
-            ++entriesPerId[entry.offerId];
-            split.body += entry.row;
+// Every package row into the journal; the first write that fails is logged, and the run
+// goes on with its rows in memory only.
+std::function<void(const RunItem&, const std::string&)> journalWriter(
+    std::shared_ptr<RunJournal> journal, RunLog& log) {
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    return [journal = std::move(journal), failed, &log](const RunItem& item,
+                                                        const std::string& row) {
+        if (!journal->append(item.offerId, row) && !failed->exchange(true)) {
+            log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + journal->file().string());
         }
-    }
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        const auto found = entriesPerId.find(rows[index].id);
-        if (found != entriesPerId.end() && found->second > 0) {
-            --found->second;
-            split.done.push_back(index);
-        } else {
-            split.pending.push_back(index);
-        }
-    }
-    return split;
+    };
+}
+
+// The Hyperlink mode and the Replacement link count as they stand at the finishing; the
+// hidden links are the run's, as the wizard left them at its start.
+LinkHandling linkHandlingAtFinishing(const Options& options, RunLog& log, bool hiddenLinks) {
+    return [&options, &log, hiddenLinks](std::string body) {
+        const OptionsSnapshot now = options.snapshot();
+        return applyLinkHandling(std::move(body),
+                                 {now.hyperlinkMode, now.replacementLink, hiddenLinks},
+                                 [&log](std::string_view message) { log.log(message); });
+    };
 }
 
 }  // namespace
@@ -122,10 +115,29 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (m_run->running()) {
         return StartResult::AlreadyRunning;
     }
-    ItemList& list = m_setup.list;
+    std::optional<RunJournalContents> earlier;
+    if (const std::optional<StartResult> refused = checkUnfinishedRunAndList(how, earlier)) {
+        return *refused;
+    }
+    preparePackagePath();
+    askForLoginOnce();
+    if (const std::optional<StartResult> refused = takeRunRows()) {
+        return *refused;
+    }
+    // The rows of a resumed run must all be of the package's own kind.
+    const PackageKind kind =
+        earlier ? earlier->kind : m_setup.packageKind.value_or(m_setup.options.packageKind());
+    if (kind == PackageKind::Taobao && !confirmWizard()) {
+        return StartResult::WizardCancelled;
+    }
+    createFolder(m_state.packageTexts().pictureFolderPath(), m_setup.log);
+    return startWorkers(kind, earlier);
+}
+
+std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
+    RunStart how, std::optional<RunJournalContents>& earlier) {
     // Only a package path the user chose can have a journal beside it: a default path is
     // new at every start.
-    std::optional<RunJournalContents> earlier;
     if (const std::filesystem::path journal = unfinishedRunJournal(); !journal.empty()) {
         if (how == RunStart::Fresh) {
             return StartResult::UnfinishedRun;
@@ -134,13 +146,15 @@ StartResult HarvestSession::startRun(RunStart how) {
             earlier = std::move(read).value();
         }
     }
-    const bool earlierRows = earlier && !earlier->entries.empty();
     // A resumed run whose every item is in the journal still has its package to write.
-    if (list.empty() && !earlierRows) {
+    if (m_setup.list.empty() && !(earlier && !earlier->entries.empty())) {
         m_setup.dialogs.showMessage({kMessageEmptyList, kMessageHintTitle});
         return StartResult::EmptyList;
     }
+    return std::nullopt;
+}
 
+void HarvestSession::preparePackagePath() {
     // An empty box (a refused "更改") is treated like the default text: writing the package
     // to no file at all would lose the run.
     if (m_state.savePathIsDefault()) {
@@ -154,110 +168,106 @@ StartResult HarvestSession::startRun(RunStart how) {
     // Derived again at every start, so a path typed into the box by hand gets its own
     // picture folder too.
     derivePackageTexts();
+}
 
-    if (!m_setup.options.snapshot().loginWindowOnce) {
-        m_setup.dialogs.showMessage({kMessageLoginFirst, kMessageLoginFirstTitle});
-        m_setup.options.setLoginWindowOnce(true);
-        m_state.loginAddress().resetToLoginPage(m_setup.hosts);
-        m_setup.dialogs.openLoginWindow(m_state.loginAddress().current(m_setup.hosts));
+void HarvestSession::askForLoginOnce() {
+    if (m_setup.options.snapshot().loginWindowOnce) {
+        return;
     }
+    m_setup.dialogs.showMessage({kMessageLoginFirst, kMessageLoginFirstTitle});
+    m_setup.options.setLoginWindowOnce(true);
+    m_state.loginAddress().resetToLoginPage(m_setup.hosts);
+    m_setup.dialogs.openLoginWindow(m_state.loginAddress().current(m_setup.hosts));
+}
 
+std::optional<StartResult> HarvestSession::takeRunRows() {
+    ItemList& list = m_setup.list;
+    // Counted before the rows without an ID go.
     if (list.rowCount() > kMaxRunItems) {
         m_setup.dialogs.showMessage({kMessageTooManyItems, kMessageHintTitle});
         return StartResult::TooManyItems;
     }
-
     list.removeRowsWithEmptyId();
     m_setup.log.log("  去除空ID宝贝【实际宝贝数量为" + std::to_string(list.rowCount()) +
                     "  个宝贝】");
+    return std::nullopt;
+}
 
-    // The rows of a resumed run must all be of the package's own kind.
-    const PackageKind kind =
-        earlier ? earlier->kind : m_setup.packageKind.value_or(m_setup.options.packageKind());
-    if (kind == PackageKind::Taobao) {
-        m_setup.dialogs.openWizard(m_setup.wizard);
-        if (m_setup.wizard.takeCancelled()) {
-            return StartResult::WizardCancelled;
-        }
-    }
+bool HarvestSession::confirmWizard() {
+    m_setup.dialogs.openWizard(m_setup.wizard);
+    return !m_setup.wizard.takeCancelled();
+}
 
-    createFolder(m_state.packageTexts().pictureFolderPath(), m_setup.log);
-
-    HarvestRunSetup runSetup;
-    runSetup.inputs.kind = kind;
-    runSetup.inputs.hosts = m_setup.hosts;
-    runSetup.inputs.wizard = m_setup.wizard.options();
-    runSetup.inputs.options = &m_setup.options;
-    runSetup.inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
-    runSetup.inputs.optionsDir = m_setup.optionsDir;
-    if (kind == PackageKind::Taobao) {
-        runSetup.inputs.categories = std::make_shared<CategoryCatalog>(
-            PropertyListSources{m_setup.hosts, m_setup.optionsDir});
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        runSetup.inputs.brandWords = m_brandWords;
-        runSetup.pipeline = m_pipeline;
-    }
-    runSetup.securityCheck = m_setup.securityCheck;
-    runSetup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
-        return buildRow(item, rowKind);
-    };
-
+StartResult HarvestSession::startWorkers(PackageKind kind,
+                                         const std::optional<RunJournalContents>& earlier) {
+    ItemList& list = m_setup.list;
     // The selection shows this run's progress from here on; what was selected before means
     // nothing to the run (it tracks the rows it harvested itself).
     list.setSelection({});
     // The rows are copied while the list is locked, so their indexes stay valid for the
-    // whole run. Rows whose items the journal holds are done already: one journal entry
-    // stands for one row of its offer id.
+    // whole run. Rows whose items the journal holds are done already.
     list.setLocked(true);
-    const JournalledRows journalled = splitJournalledRows(list.rows(), earlier);
-    for (std::size_t index : journalled.pending) {
-        const ItemRow row = list.row(index);
-        runSetup.items.push_back({row.id, row.name});
-    }
+    JournalledRows rows = splitJournalledRows(list.rows(), earlier);
     if (earlier) {
         m_setup.log.log(kResumeLogPrefix + std::to_string(earlier->entries.size()));
     }
-
     std::shared_ptr<RunJournal> journal = openJournal(earlier.has_value(), kind);
     {
         std::lock_guard lock(m_dropMutex);
         m_dropJournal = false;
     }
-    if (journal) {
-        auto failed = std::make_shared<std::atomic<bool>>(false);
-        runSetup.rowAdded = [journal, failed, &log = m_setup.log](const RunItem& item,
-                                                                  const std::string& row) {
-            if (!journal->append(item.offerId, row).ok() && !failed->exchange(true)) {
-                log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" +
-                        journal->file().string());
-            }
-        };
+    if (!m_run->start(runSetup(kind, std::move(rows), std::move(journal)))) {
+        list.setLocked(false);
+        return StartResult::AlreadyRunning;
     }
-    runSetup.markDone = [&list, pending = journalled.pending](std::size_t row) {
+    return StartResult::Started;
+}
+
+RunInputs HarvestSession::runInputs(PackageKind kind) const {
+    RunInputs inputs;
+    inputs.kind = kind;
+    inputs.hosts = m_setup.hosts;
+    inputs.wizard = m_setup.wizard.options();
+    inputs.options = &m_setup.options;
+    inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
+    inputs.optionsDir = m_setup.optionsDir;
+    if (kind == PackageKind::Taobao) {
+        inputs.categories = std::make_shared<CategoryCatalog>(
+            PropertyListSources{m_setup.hosts, m_setup.optionsDir});
+    }
+    std::lock_guard lock(m_mutex);
+    inputs.brandWords = m_brandWords;
+    return inputs;
+}
+
+HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
+                                         std::shared_ptr<RunJournal> journal) {
+    ItemList& list = m_setup.list;
+    HarvestRunSetup setup;
+    for (std::size_t index : rows.pending) {
+        const ItemRow row = list.row(index);
+        setup.items.push_back({row.id, row.name});
+    }
+    setup.inputs = runInputs(kind);
+    {
+        std::lock_guard lock(m_mutex);
+        setup.pipeline = m_pipeline;
+    }
+    setup.securityCheck = m_setup.securityCheck;
+    setup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
+        return buildRow(item, rowKind);
+    };
+    if (journal) {
+        setup.rowAdded = journalWriter(journal, m_setup.log);
+    }
+    setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
-    // The Hyperlink mode and the Replacement link count as they stand at the finishing; the
-    // hidden links are this run's, as the wizard left them at its start.
-    LinkHandling linkHandling = [&options = m_setup.options, &log = m_setup.log,
-                                 hidden =
-                                     runSetup.inputs.wizard.hiddenSourceLink](std::string body) {
-        const OptionsSnapshot now = options.snapshot();
-        return applyLinkHandling(std::move(body), {now.hyperlinkMode, now.replacementLink, hidden},
-                                 [&log](std::string_view message) { log.log(message); });
-    };
-    runSetup.finish = [this, kind, linkHandling = std::move(linkHandling), journal,
-                       journalled](FinishRequest& request) {
-        // The journal's items count as done by this run, ahead of the new ones.
-        std::vector<std::size_t> harvested = journalled.done;
-        for (std::size_t row : request.harvestedRows) {
-            harvested.push_back(journalled.pending[row]);
-        }
-        request.harvestedRows = std::move(harvested);
-        request.body = journalled.body + request.body;
-        request.successes += journalled.done.size();
-        request.total += journalled.done.size();
+    setup.finish = [this, kind, journal, rows = std::move(rows),
+                    linkHandling = linkHandlingAtFinishing(m_setup.options, m_setup.log,
+                                                           setup.inputs.wizard.hiddenSourceLink)](
+                       FinishRequest& request) {
+        addJournalledRows(rows, request);
         FinishingContext context{m_state,
                                  m_setup.list,
                                  m_setup.log,
@@ -271,26 +281,23 @@ StartResult HarvestSession::startRun(RunStart how) {
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);
     };
-    runSetup.ended = [this, &list, journal] {
-        list.setLocked(false);
-        if (!journal) {
-            return;
-        }
-        // Dropped with the run's rows; else it stays for a resume unless the finishing
-        // removed it.
-        std::lock_guard lock(m_dropMutex);
-        if (m_dropJournal) {
-            journal->remove();
-        } else {
-            journal->close();
-        }
-    };
+    setup.ended = [this, journal = std::move(journal)] { endRun(journal.get()); };
+    return setup;
+}
 
-    if (!m_run->start(std::move(runSetup))) {
-        list.setLocked(false);
-        return StartResult::AlreadyRunning;
+void HarvestSession::endRun(RunJournal* journal) {
+    m_setup.list.setLocked(false);
+    if (journal == nullptr) {
+        return;
     }
-    return StartResult::Started;
+    // Dropped with the run's rows; else it stays for a resume unless the finishing removed
+    // it.
+    std::lock_guard lock(m_dropMutex);
+    if (m_dropJournal) {
+        journal->remove();
+    } else {
+        journal->close();
+    }
 }
 
 std::shared_ptr<RunJournal> HarvestSession::openJournal(bool resume, PackageKind kind) {

@@ -17,6 +17,7 @@
 #include "harvest/run/harvest_run.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/run_events.h"
+#include "session/journalled_rows.h"
 #include "session/login_tracking_events.h"
 #include "session/package_finishing.h"
 #include "session/run_dialogs.h"
@@ -155,6 +156,30 @@ public:
     HarvestRun& run() { return *m_run; }
 
 private:
+    // The steps of startRun, in their order. A refusal leaves what the steps before it
+    // changed: the package path, the ticked login box, the removed rows.
+
+    // Checks: an unfinished run into the package file (read into `earlier` when resumed),
+    // an empty list.
+    std::optional<StartResult> checkUnfinishedRunAndList(
+        RunStart how, std::optional<RunJournalContents>& earlier);
+    // Folders: the default package path in the desktop folder when none was chosen, and the
+    // package texts derived from the path.
+    void preparePackagePath();
+    void askForLoginOnce();
+    // At most kMaxRunItems rows; the rows without an ID leave the list.
+    std::optional<StartResult> takeRunRows();
+    // The Generation wizard; false when it was cancelled.
+    bool confirmWizard();
+    // The list locked, its rows split by the journal, the journal opened and the run set up.
+    StartResult startWorkers(PackageKind kind, const std::optional<RunJournalContents>& earlier);
+    RunInputs runInputs(PackageKind kind) const;
+    HarvestRunSetup runSetup(PackageKind kind, JournalledRows rows,
+                             std::shared_ptr<RunJournal> journal);
+    // The run's end, after the finishing or instead of it: the list unlocked, the journal
+    // closed, or deleted when a stop dropped the run.
+    void endRun(RunJournal* journal);
+
     void derivePackageTexts();
     // The journal of the run about to start; nullptr (and a Run log line) when none can be
     // written: the run goes on without.

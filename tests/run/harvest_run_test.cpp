@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "harvest/run/item_pipeline.h"
 #include "package/package_file.h"
 #include "run_fixture.h"
 #include "text/encoding.h"
@@ -212,6 +215,48 @@ TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
                                                   {ids[2], "详情页回答错误（HTTP 404）"}}));
 }
 
+TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) {
+    const auto ids = numberedIds(4);
+    serveOffers(ids);
+    m_list.append(itemRows(ids));
+    ItemPipeline pipeline = standardPipeline();
+    const auto description =
+        std::find_if(pipeline.begin(), pipeline.end(),
+                     [](const PipelineStage& stage) { return stage.name == "宝贝描述"; });
+    ASSERT_NE(description, pipeline.end());
+    // Item 2 meets an error that says what it is, item 3 one that does not.
+    pipeline.insert(description, PipelineStage{"宝贝描述", [&](ItemWork& work, const RunInputs&) {
+                                                   if (work.item.offerId == ids[1]) {
+                                                       throw std::runtime_error("页面结构变了");
+                                                   }
+                                                   if (work.item.offerId == ids[2]) {
+                                                       throw 3;
+                                                   }
+                                               }});
+    session().setPipeline(std::move(pipeline));
+
+    runToEnd();
+
+    const std::string withWhat = "处理“宝贝描述”时出错（页面结构变了）";
+    const std::string withoutWhat = "处理“宝贝描述”时出错";
+    const auto messages = logMessages(m_log);
+    const auto linesEnding = [&](const std::string& end) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.ends_with(end); });
+    };
+    EXPECT_EQ(linesEnding(" 第：2/4 个宝贝 没有成功：" + withWhat), 1);
+    EXPECT_EQ(linesEnding(" 第：3/4 个宝贝 没有成功：" + withoutWhat), 1);
+    EXPECT_EQ(rowTitles(packageRows(m_package)),
+              (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
+    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
+    EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
+    ASSERT_TRUE(session().lastFinishing().has_value());
+    std::vector<ItemFailure> failures = session().lastFinishing()->failures;
+    std::sort(failures.begin(), failures.end(),
+              [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
+    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], withWhat}, {ids[2], withoutWhat}}));
+}
+
 // The command line's choice: a run in which nothing succeeded leaves the file that is there
 // alone, whether it ends by itself or is stopped with "package what is done".
 class NoSuccessTest : public RunTest {
@@ -283,6 +328,72 @@ TEST_F(HarvestRunTest, ASelectionMadeBeforeTheRunDecidesNothing) {
     EXPECT_EQ(listIds(m_list), std::set<std::string>{"100001"});
     ASSERT_EQ(m_events.summaries().size(), 1u);
     EXPECT_EQ(m_events.summaries()[0].successes, 1u);
+}
+
+// The last worker announces Idle on its own thread; a start from there could never join it.
+TEST_F(HarvestRunTest, ARunCannotBeStartedFromItsOwnLastWorker) {
+    class RestartingEvents : public RunEvents {
+    public:
+        void runPhaseChanged(RunPhase phase) override {
+            if (phase == RunPhase::Idle && run != nullptr && !restarted.has_value()) {
+                restarted = run->start(HarvestRunSetup{});
+            }
+        }
+        HarvestRun* run = nullptr;
+        std::optional<bool> restarted;
+    };
+    RestartingEvents events;
+    {
+        HarvestRun run(m_log, events);
+        events.run = &run;
+        HarvestRunSetup setup;
+        setup.items.push_back({"100001", "宝贝100001"});  // not served: the item fails
+        setup.inputs.hosts = m_hosts;
+        ASSERT_TRUE(run.start(std::move(setup)));
+        ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+        EXPECT_EQ(events.restarted, std::optional<bool>(false));
+        // From the front end's thread the next run starts, after the last one's workers.
+        events.run = nullptr;
+        EXPECT_TRUE(run.start(HarvestRunSetup{}));
+        ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+    }  // every worker joined here, none left behind
+}
+
+TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) {
+    const auto ids = numberedIds(8);
+    serveOffers(ids);
+    HarvestRun run(m_log, m_events);
+    std::mutex mutex;
+    std::set<std::size_t> recorded;
+    std::vector<std::string> faults;
+    HarvestRunSetup setup;
+    for (const std::string& id : ids) {
+        setup.items.push_back({id, "宝贝" + id});
+    }
+    setup.inputs.hosts = m_hosts;
+    setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
+    setup.rowAdded = [&](const RunItem& item, const std::string&) {
+        // The run's state can be read from here: the run lock is not held.
+        const std::size_t successes = run.progress().successes;
+        std::lock_guard lock(mutex);
+        recorded.insert(std::stoul(item.offerId) - 100001);
+        if (successes < recorded.size()) {
+            faults.push_back(item.offerId + " recorded before it joined the body");
+        }
+    };
+    setup.markDone = [&](std::size_t row) {
+        std::lock_guard lock(mutex);
+        if (!recorded.contains(row)) {
+            faults.push_back(ids[row] + " shown done before it was recorded");
+        }
+    };
+
+    ASSERT_TRUE(run.start(std::move(setup)));
+    ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_EQ(recorded.size(), ids.size());
 }
 
 TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {

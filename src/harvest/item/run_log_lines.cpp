@@ -56,4 +56,12 @@ std::string detailPageStatusReason(int status) {
     return "详情页回答错误（HTTP " + std::to_string(status) + "）";
 }
 
+std::string stageFailedReason(std::string_view stage, std::string_view what) {
+    std::string reason = "处理“" + std::string(stage) + "”时出错";
+    if (!what.empty()) {
+        reason += "（" + std::string(what) + "）";
+    }
+    return reason;
+}
+
 }  // namespace quobix

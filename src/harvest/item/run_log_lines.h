@@ -43,5 +43,7 @@ inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标�
 std::string detailPageFailedReason(std::string_view transferFailure);
 // The detail page answered with an error status (404: the offer is gone).
 std::string detailPageStatusReason(int status);
+// A step of the item's pipeline broke off with an error; `what` says which, when known.
+std::string stageFailedReason(std::string_view stage, std::string_view what);
 
 }  // namespace quobix

@@ -1,6 +1,8 @@
 #include "harvest/run/harvest_run.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "harvest/page/detail_page.h"
@@ -9,6 +11,25 @@
 #include "web/transfer_abort.h"
 
 namespace quobix {
+namespace {
+
+// The name the failure reason gives the building of the item's package row.
+constexpr std::string_view kRowStep = "生成数据包行";
+
+// Runs one step of an item; what it threw, as the item's failure reason.
+template <typename Step>
+std::optional<std::string> guarded(std::string_view stepName, Step&& step) {
+    try {
+        step();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return stageFailedReason(stepName, error.what());
+    } catch (...) {
+        return stageFailedReason(stepName, {});
+    }
+}
+
+}  // namespace
 
 HarvestRun::HarvestRun(RunLog& log, RunEvents& events) : m_log(log), m_events(events) {}
 
@@ -24,7 +45,8 @@ HarvestRun::~HarvestRun() {
 }
 
 bool HarvestRun::start(HarvestRunSetup setup) {
-    if (running()) {
+    // From a worker of the run that is ending, the workers could never be joined.
+    if (running() || onWorkerThread()) {
         return false;
     }
     joinWorkers();  // the previous run's workers have all left their loops
@@ -42,9 +64,8 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_harvestedRows.clear();
         m_failures.clear();
     }
-    m_control.reset();
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
-    setCaption(kPauseCaption);
+    changePause(PauseChange::Clear);
     setPhase(RunPhase::Running);
     m_events.progress(0, m_setup.items.size());
     for (int number = 1; number <= kWorkerCount; ++number) {
@@ -74,27 +95,33 @@ bool HarvestRun::running() const {
 }
 
 void HarvestRun::togglePause() {
-    if (!running()) {
-        return;
+    if (running()) {
+        changePause(PauseChange::Toggle);
     }
-    std::string caption;
-    {
-        std::lock_guard lock(m_captionMutex);
-        if (m_caption == kPauseCaption) {
-            m_control.pause();
-            m_caption = kResumeCaption;
-        } else {
-            m_control.resume();
-            m_caption = kPauseCaption;
-        }
-        caption = m_caption;
-    }
-    m_events.pauseCaptionChanged(caption);
 }
 
 std::string HarvestRun::pauseCaption() const {
-    std::lock_guard lock(m_captionMutex);
-    return m_caption;
+    return std::string(pauseCaptionOf(m_control.paused()));
+}
+
+void HarvestRun::changePause(PauseChange change) {
+    std::lock_guard lock(m_pauseMutex);
+    switch (change) {
+        case PauseChange::Toggle:
+            if (m_control.paused()) {
+                m_control.resume();
+            } else {
+                m_control.pause();
+            }
+            break;
+        case PauseChange::Pause:
+            m_control.pause();
+            break;
+        case PauseChange::Clear:
+            m_control.reset();
+            break;
+    }
+    m_events.pauseCaptionChanged(pauseCaptionOf(m_control.paused()));
 }
 
 bool HarvestRun::stop(StopMode mode) {
@@ -185,39 +212,57 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         }
     }
     log(itemLogLine(ItemStep::BasicValues, at));
+    // What a stage or the row building threw ends the item there, with its reason.
+    std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
-        stage.run(work, m_setup.inputs);
+        broken = guarded(stage.name, [&] { stage.run(work, m_setup.inputs); });
         if (!m_control.checkpoint()) {
             return false;
         }
+        if (broken) {
+            break;
+        }
+    }
+    std::string packageRow;
+    if (!broken && !work.item.title.empty() && m_setup.buildRow) {
+        broken = guarded(kRowStep,
+                         [&] { packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind); });
     }
 
-    if (!work.item.title.empty()) {
-        std::string packageRow =
-            m_setup.buildRow ? m_setup.buildRow(work.item, m_setup.inputs.kind) : std::string();
-        {
-            RunControl::RunLock lock(m_control);
-            if (m_control.stopRequested()) {
-                return false;  // the item was still in progress when the stop came
-            }
-            m_body += packageRow;
-            ++m_successes;
-            m_harvestedRows.push_back(itemNumber - 1);
-            if (m_setup.rowAdded) {
-                m_setup.rowAdded(row, packageRow);
-            }
-        }
-        if (m_setup.markDone) {
-            m_setup.markDone(itemNumber - 1);
+    if (!broken && !work.item.title.empty()) {
+        if (!addRow(row, itemNumber, packageRow)) {
+            return false;
         }
         log(itemLogLine(ItemStep::Done, at));
     } else {
         failItem(number, itemNumber, row,
-                 securityCheck       ? std::string(kFailedSecurityCheck)
+                 broken              ? std::move(*broken)
+                 : securityCheck     ? std::string(kFailedSecurityCheck)
                  : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
                                      : std::string(kFailedNoTitle));
     }
     countDone(total);
+    return true;
+}
+
+bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow) {
+    {
+        RunControl::RunLock lock(m_control);
+        if (m_control.stopRequested()) {
+            return false;  // the item was still in progress when the stop came
+        }
+        m_body += packageRow;
+        ++m_successes;
+        m_harvestedRows.push_back(itemNumber - 1);
+    }
+    // Outside the run lock, which guards only the Run state. The finishing cannot overtake
+    // this call: it runs once every worker has left, this one included.
+    if (m_setup.rowAdded) {
+        m_setup.rowAdded(row, packageRow);
+    }
+    if (m_setup.markDone) {
+        m_setup.markDone(itemNumber - 1);
+    }
     return true;
 }
 
@@ -245,19 +290,10 @@ void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {
         return;
     }
     // Every worker stops at its next safe point; this one at the checkpoint right after.
-    pauseForSecurityCheck();
+    changePause(PauseChange::Pause);
     log(securityCheckMessage(number));
     const std::string address = detailPageAddress(row.offerId, m_setup.inputs.hosts);
     m_events.securityCheck(address);
-}
-
-void HarvestRun::pauseForSecurityCheck() {
-    {
-        std::lock_guard lock(m_captionMutex);
-        m_control.pause();
-        m_caption = kResumeCaption;
-    }
-    m_events.pauseCaptionChanged(kResumeCaption);
 }
 
 void HarvestRun::leave(int number, std::size_t lastItem) {
@@ -296,14 +332,6 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
     setPhase(RunPhase::Idle);
 }
 
-void HarvestRun::setCaption(std::string_view caption) {
-    {
-        std::lock_guard lock(m_captionMutex);
-        m_caption = caption;
-    }
-    m_events.pauseCaptionChanged(caption);
-}
-
 void HarvestRun::setPhase(RunPhase phase) {
     {
         std::lock_guard lock(m_phaseMutex);
@@ -323,14 +351,15 @@ void HarvestRun::log(std::string_view message) {
     m_log.log(message);
 }
 
+bool HarvestRun::onWorkerThread() const {
+    return std::any_of(m_workers.begin(), m_workers.end(), [](const std::thread& worker) {
+        return worker.get_id() == std::this_thread::get_id();
+    });
+}
+
 void HarvestRun::joinWorkers() {
     for (std::thread& worker : m_workers) {
-        if (!worker.joinable()) {
-            continue;
-        }
-        if (worker.get_id() == std::this_thread::get_id()) {
-            worker.detach();  // called from the last worker's own events; it is leaving
-        } else {
+        if (worker.joinable()) {
             worker.join();
         }
     }

@@ -8,6 +8,11 @@
 // The run knows neither the Item list nor the package file: it works on a copy of the rows
 // taken at its start, and the caller supplies the row builder, what marks a row as done and
 // the finishing.
+//
+// A stage that throws fails its item with the stage's name as the reason; the worker goes on
+// with the next item. The workers are joined by the next start and by the destructor: start
+// the next run, or destroy this one, from the front end's thread, never from inside the
+// run's own callbacks or events.
 
 #include <chrono>
 #include <condition_variable>
@@ -80,8 +85,10 @@ struct HarvestRunSetup {
     std::function<std::string(const ItemRecord&, PackageKind)> buildRow;
     // The item's list row (from 0) gave a package row; for showing progress only.
     std::function<void(std::size_t row)> markDone;
-    // The item's package row has joined the Package body. Called under the run lock, so the
-    // calls come one at a time and in body order; keep it short (one write, no waiting).
+    // The item's package row has joined the Package body. Called on the worker's thread
+    // after the run lock is released and before markDone, so an item is recorded here before
+    // the list shows it done and before the finishing runs; a row a stop dropped never comes.
+    // Calls from different workers may overlap and need not come in body order.
     std::function<void(const RunItem& item, const std::string& packageRow)> rowAdded;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
@@ -117,9 +124,10 @@ public:
 
     bool running() const;
 
-    // The pause button: with caption "暂停" pauses every worker and shows "继续"; with any
-    // other caption resumes them and shows "暂停". Nothing while no run goes.
+    // The pause button: pauses every worker when they run, resumes them when they are
+    // paused, and shows the caption of the new state. Nothing while no run goes.
     void togglePause();
+    // The caption of the pause state: "继续" while the workers are paused, else "暂停".
     std::string pauseCaption() const;
 
     // Ends every worker at its next safe point; the last one to leave then finishes the
@@ -139,18 +147,22 @@ private:
     void workerBody(int number);
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
+    // The item's package row joins the body; false when a stop came first and dropped it.
+    bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow);
     void meetSecurityCheck(int number, const RunItem& row);
     // Logs the item's done line and the reason line, and counts the failure.
     void failItem(int number, std::size_t itemNumber, const RunItem& row, std::string reason);
     // One more item is through (done or failed); tells the front end.
     void countDone(std::size_t total);
     void leave(int number, std::size_t lastItem);
-    void setCaption(std::string_view caption);
-    // The security check's pause: "继续" on the button and every worker held, in one step.
-    void pauseForSecurityCheck();
+    enum class PauseChange { Toggle, Pause, Clear };
+    // Changes the pause state and announces its caption in one step, so that the captions
+    // the front end sees follow the state changes in their order.
+    void changePause(PauseChange change);
     bool startWorker(int number);
     void setPhase(RunPhase phase);
     void log(std::string_view message);
+    bool onWorkerThread() const;
     void joinWorkers();
 
     RunLog& m_log;
@@ -171,9 +183,7 @@ private:
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
 
-    // The pause button's caption and the pause it stands for change together under it.
-    mutable std::mutex m_captionMutex;
-    std::string m_caption{kPauseCaption};
+    std::mutex m_pauseMutex;  // one pause change and its caption at a time
 
     mutable std::mutex m_phaseMutex;
     std::condition_variable m_idle;

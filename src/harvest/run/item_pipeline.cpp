@@ -13,23 +13,24 @@
 
 namespace quobix {
 
+// A stage's name is what the seller reads when it breaks off with an error.
 ItemPipeline standardPipeline() {
     return {
-        {"basic values", basicValuesStage},
-        {"picture fetches", fetchPicturesStage},
-        {"category", categoryStage},               // Taobao Assistant kind
-        {"sku list and price", skuListStage},      // Taobao Assistant kind
-        {"colour pictures", colourPicturesStage},  // Taobao Assistant kind
-        {"attribute matching", attributeMatchingStage},
-        {"1688 features", featureMatchingStage},  // 商机助理 kind: the form and the feature list
-        {"sku array and pictures", skuArrayStage},  // 商机助理 kind, after the feature list
-        {"basic values done", basicValuesDoneStage},
-        {"description", descriptionStage},
-        {"description pictures", descriptionPicturesStage},
-        {"mobile description", mobileDescriptionStage},
-        {"hidden source link", hiddenSourceLinkStage},
-        {"main pictures", mainPicturesStage},
-        {"title cleaning", titleCleaningStage},
+        {"基本信息", basicValuesStage},
+        {"图片下载", fetchPicturesStage},   // the colour and main pictures start coming in
+        {"类目匹配", categoryStage},        // Taobao Assistant kind
+        {"SKU和价格", skuListStage},        // Taobao Assistant kind
+        {"颜色图片", colourPicturesStage},  // Taobao Assistant kind
+        {"属性匹配", attributeMatchingStage},
+        {"1688属性", featureMatchingStage},  // 商机助理 kind: the form and the feature list
+        {"SKU和SKU图片", skuArrayStage},     // 商机助理 kind, after the feature list
+        {"基本信息完成", basicValuesDoneStage},
+        {"宝贝描述", descriptionStage},
+        {"描述图片", descriptionPicturesStage},
+        {"手机描述", mobileDescriptionStage},
+        {"隐藏链接", hiddenSourceLinkStage},
+        {"主图", mainPicturesStage},
+        {"标题清理", titleCleaningStage},
     };
 }
 

@@ -15,9 +15,14 @@
 
 namespace quobix {
 
-// The captions of the pause button "暂停按钮"; the caption is the pause state.
+// The captions of the pause button "暂停按钮". The caption shows the pause state and is
+// derived from it (RunControl::paused()), never the other way round.
 inline constexpr std::string_view kPauseCaption = "暂停";
 inline constexpr std::string_view kResumeCaption = "继续";
+
+constexpr std::string_view pauseCaptionOf(bool paused) {
+    return paused ? kResumeCaption : kPauseCaption;
+}
 
 enum class RunPhase {
     Idle,
