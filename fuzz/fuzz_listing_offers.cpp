@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           row.id.size() <= quobix::kMaxOfferIdDigits);
         QUOBIX_FUZZ_CHECK(page.find(row.id) != std::string_view::npos);
         QUOBIX_FUZZ_CHECK(ids.insert(row.id).second);
-        QUOBIX_FUZZ_CHECK(row.address == quobix::offerDetailAddress(row.id, hosts));
+        QUOBIX_FUZZ_CHECK(row.address == quobix::offerPageAddress(row.id, hosts));
     }
     for (const quobix::ItemRow& row : quobix::listingPageRows(page, hosts)) {
         QUOBIX_FUZZ_CHECK(!row.id.empty());

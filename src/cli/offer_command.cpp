@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/cli_context.h"
 #include "harvest/page/detail_page.h"
@@ -60,7 +62,10 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     work.options = options.snapshot();
     work.page = page;
     for (const PipelineStage& stage : standardPipeline()) {
-        stage.run(work, inputs);
+        if (const std::optional<std::string> broken = runStage(stage, work, inputs)) {
+            err << "Offer " << offerId << ": " << *broken << "; no package written.\n";
+            return kExitNoInput;
+        }
     }
     const ItemRecord& item = work.item;
     if (item.title.empty()) {

@@ -16,19 +16,6 @@ namespace {
 // The name the failure reason gives the building of the item's package row.
 constexpr std::string_view kRowStep = "生成数据包行";
 
-// Runs one step of an item; what it threw, as the item's failure reason.
-template <typename Step>
-std::optional<std::string> guarded(std::string_view stepName, Step&& step) {
-    try {
-        step();
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        return stageFailedReason(stepName, error.what());
-    } catch (...) {
-        return stageFailedReason(stepName, {});
-    }
-}
-
 }  // namespace
 
 HarvestRun::HarvestRun(RunLog& log, RunEvents& events) : m_log(log), m_events(events) {}
@@ -215,7 +202,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     // What a stage or the row building threw ends the item there, with its reason.
     std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
-        broken = guarded(stage.name, [&] { stage.run(work, m_setup.inputs); });
+        broken = runStage(stage, work, m_setup.inputs);
         if (!m_control.checkpoint()) {
             return false;
         }
@@ -225,8 +212,8 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     }
     std::string packageRow;
     if (!broken && !work.item.title.empty() && m_setup.buildRow) {
-        broken = guarded(kRowStep,
-                         [&] { packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind); });
+        broken = guardedStep(
+            kRowStep, [&] { packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind); });
     }
 
     if (!broken && !work.item.title.empty()) {

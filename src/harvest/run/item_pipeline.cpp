@@ -34,6 +34,11 @@ ItemPipeline standardPipeline() {
     };
 }
 
+std::optional<std::string> runStage(const PipelineStage& stage, ItemWork& work,
+                                    const RunInputs& inputs) {
+    return guardedStep(stage.name, [&] { stage.run(work, inputs); });
+}
+
 void basicValuesStage(ItemWork& work, const RunInputs& inputs) {
     extractBasicValues(pageValuesOf(work, inputs.kind), inputs.kind, work.item);
 }

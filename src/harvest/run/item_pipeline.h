@@ -3,6 +3,10 @@
 // category mapping, attributes, description, pictures) is one more entry in
 // standardPipeline(), and the run itself does not change.
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "harvest/item/item_work.h"
 
 namespace quobix {
@@ -14,6 +18,24 @@ namespace quobix {
 // description, description pictures, mobile description, hidden source link, main pictures,
 // title cleaning.
 ItemPipeline standardPipeline();
+
+// Runs one step of an item; what it threw, as the item's failure reason (stageFailedReason),
+// std::nullopt when it ran through. A step that throws fails its item, never the program.
+template <typename Step>
+std::optional<std::string> guardedStep(std::string_view stepName, Step&& step) {
+    try {
+        step();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return stageFailedReason(stepName, error.what());
+    } catch (...) {
+        return stageFailedReason(stepName, {});
+    }
+}
+
+// One stage of the pipeline over the item, guarded as guardedStep says.
+std::optional<std::string> runStage(const PipelineStage& stage, ItemWork& work,
+                                    const RunInputs& inputs);
 
 // The stages themselves, for pipelines that tests assemble.
 void basicValuesStage(ItemWork& work, const RunInputs& inputs);
