@@ -20,6 +20,11 @@ namespace fs = std::filesystem;
 namespace quobix {
 namespace {
 
+// The system's words for the last failed call (thread-safe, unlike strerror).
+std::string errnoText() {
+    return std::error_code(errno, std::generic_category()).message();
+}
+
 constexpr std::string_view kTemporaryMark = ".part-";
 
 // A fresh name beside the target, so that the final rename stays on one file system.
@@ -89,13 +94,13 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     // O_EXCL: never write through a file or link that is already there.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0) {
-        reason = "cannot create " + file.string() + ": " + std::strerror(errno);
+        reason = "cannot create " + file.string() + ": " + errnoText();
         return false;
     }
     // The umask may have taken the owner's own rights away as well; an owner-only file is
     // the owner's to read back, so it gets exactly 0600.
     if (mode == FileMode::OwnerOnly && ::fchmod(fd, permissions) != 0) {
-        reason = "cannot set the rights of " + file.string() + ": " + std::strerror(errno);
+        reason = "cannot set the rights of " + file.string() + ": " + errnoText();
         ::close(fd);
         ::unlink(file.c_str());
         return false;
@@ -108,7 +113,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
             if (errno == EINTR) {
                 continue;
             }
-            reason = "cannot write " + file.string() + ": " + std::strerror(errno);
+            reason = "cannot write " + file.string() + ": " + errnoText();
             ::close(fd);
             ::unlink(file.c_str());
             return false;
@@ -118,7 +123,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     }
     // The data must be on disk before the rename makes it the file.
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        reason = "cannot write " + file.string() + ": " + std::strerror(errno);
+        reason = "cannot write " + file.string() + ": " + errnoText();
         ::unlink(file.c_str());
         return false;
     }

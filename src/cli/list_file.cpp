@@ -40,7 +40,7 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
 }
 
 Status writeListFile(const std::filesystem::path& file, const std::string& bytes) {
-    const Status written = replaceFileContents(file, bytes);
+    Status written = replaceFileContents(file, bytes);
     if (!written) {
         return Failure{FailureKind::Unwritable, "Could not write the list file " + file.string() +
                                                     ": " + written.failure().message};

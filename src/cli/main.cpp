@@ -21,7 +21,9 @@ constexpr const char* kExitCodes =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that leaves a command is a fault of the program: the runtime reports it and
+// ends the process, which is what a script should see.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     // Before any thread that makes requests exists.
     const quobix::web::CurlGlobal curl;
     namespace cli = quobix::cli;

@@ -44,7 +44,7 @@ Status ItemListStore::save() {
     if (m_savedKnown && bytes == m_saved) {
         return Done{};
     }
-    if (const Status written = replaceFileContents(m_file, bytes); !written) {
+    if (Status written = replaceFileContents(m_file, bytes); !written) {
         m_savedKnown = false;
         return written;
     }

@@ -62,7 +62,7 @@ std::string renderPackage(std::string_view body, PackageKind kind) {
 }
 
 Status writePackageFile(const std::string& path, std::string_view bytes) {
-    const Status written = replaceFileContents(packageFile(path), bytes);
+    Status written = replaceFileContents(packageFile(path), bytes);
     if (!written) {
         return Failure{written.failure().kind,
                        "the package file was not written: " + written.failure().message};

@@ -182,6 +182,7 @@ std::vector<fs::path> runJournalsIn(const fs::path& folder) {
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<fs::path> journals;
+    journals.reserve(found.size());
     for (auto& [time, path] : found) {
         journals.push_back(std::move(path));
     }

@@ -8,7 +8,8 @@ namespace quobix {
 namespace {
 
 std::string environment(const char* name) {
-    const char* value = std::getenv(name);
+    // The program never changes its environment, so reading it is safe from any thread.
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
     return value != nullptr ? std::string(value) : std::string();
 }
 

@@ -48,7 +48,7 @@ const std::string& Hosts::value(HostKey key) const {
     return m_values[indexOf(key)];
 }
 
-void Hosts::set(HostKey key, std::string value) {
+void Hosts::set(HostKey key, std::string_view value) {
     std::string cleaned = trim(value);
     while (!cleaned.empty() && cleaned.back() == '/') {
         cleaned.pop_back();

@@ -38,7 +38,7 @@ public:
     Hosts();  // the defaults: public marketplace hosts, the maker's services empty
 
     const std::string& value(HostKey key) const;
-    void set(HostKey key, std::string value);
+    void set(HostKey key, std::string_view value);
 
     // "scheme://host[:port]" for the endpoint, using `defaultScheme` ("http" or "https")
     // unless the value is a full origin; "" when the host is empty or no usable host.

@@ -103,7 +103,7 @@ void Options::setReplacementLink(std::string text) {
     update([&text](OptionsSnapshot& s) { s.replacementLink = std::move(text); });
 }
 
-void Options::setAttributeMappings(std::string text) {
+void Options::setAttributeMappings(const std::string& text) {
     std::string normalised = withCrLf(text);
     update([&normalised](OptionsSnapshot& s) { s.attributeMappings = std::move(normalised); });
 }

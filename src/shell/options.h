@@ -108,7 +108,7 @@ public:
     void setCustomToStandard(bool on);
     void setHyperlinkMode(HyperlinkMode mode);
     void setReplacementLink(std::string text);
-    void setAttributeMappings(std::string text);  // line breaks as CR LF
+    void setAttributeMappings(const std::string& text);  // line breaks as CR LF
     void setPackageKindSelection(PackageKind kind);
     void setLoginWindowOnce(bool on);
 

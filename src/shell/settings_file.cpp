@@ -225,10 +225,12 @@ fs::path optionsFolder(const fs::path& executableDir, const fs::path& overrideDi
     }
 #else
     // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // The program never changes its environment, so reading it is safe from any thread.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
         xdg && *xdg && fs::path(xdg).is_absolute()) {
         base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
+    } else if (const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
+               home && *home) {
         base = fs::path(home) / ".config";
     }
 #endif

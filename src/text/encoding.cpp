@@ -17,6 +17,9 @@ constexpr std::string_view kReplacementUtf16le = "\xFD\xFF";
 constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
 constexpr std::size_t kEncoderChunk = 256;
 
+// What iconv_open gives when it cannot convert, as its interface defines it.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 enum class Direction { GbkToUtf8, Utf8ToGbk, Utf8ToGb18030, Utf8ToUtf16le, Utf16leToUtf8, Count };
 
 // iconv descriptors carry conversion state and must not be shared between threads, and
@@ -26,12 +29,12 @@ class ConverterSet {
 public:
     ConverterSet() {
         for (auto& cd : m_handles) {
-            cd = reinterpret_cast<iconv_t>(-1);
+            cd = kNoConverter;
         }
     }
     ~ConverterSet() {
         for (auto cd : m_handles) {
-            if (cd != reinterpret_cast<iconv_t>(-1)) {
+            if (cd != kNoConverter) {
                 iconv_close(cd);
             }
         }
@@ -41,7 +44,7 @@ public:
 
     iconv_t get(Direction direction) {
         iconv_t& cd = m_handles[static_cast<int>(direction)];
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (cd == kNoConverter) {
             cd = open(direction);
         } else {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
@@ -67,7 +70,7 @@ private:
             case Direction::Count:
                 break;
         }
-        return reinterpret_cast<iconv_t>(-1);
+        return kNoConverter;
     }
 
     iconv_t m_handles[static_cast<int>(Direction::Count)];
@@ -103,7 +106,7 @@ std::string convert(Direction direction, std::string_view in, std::size_t expect
         return out;
     }
     iconv_t cd = converter(direction);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (cd == kNoConverter) {
         return out;
     }
     out.resize(expectedSize + 16);
@@ -162,7 +165,7 @@ std::size_t utf8Skip(std::string_view rest) {
 // text survives a round trip; anything GB18030 needs four bytes for is not GBK.
 std::string userDefinedGbk(std::string_view character) {
     iconv_t cd = converter(Direction::Utf8ToGb18030);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (cd == kNoConverter) {
         return {};
     }
     char buffer[8];

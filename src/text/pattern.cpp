@@ -20,10 +20,10 @@ namespace {
 constexpr std::uint32_t kMatchLimit = 5'000'000;
 constexpr std::uint32_t kDepthLimit = 1'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 128 * 1024;
-constexpr std::size_t kJitStackStart = 32 * 1024;
+constexpr std::size_t kJitStackStart = std::size_t{32} * 1024;
 // Address space reserved per thread, touched only as deep matches need it: enough for a
 // repeated group over half a megabyte before the slower interpreter has to take over.
-constexpr std::size_t kJitStackMax = 32 * 1024 * 1024;
+constexpr std::size_t kJitStackMax = std::size_t{32} * 1024 * 1024;
 
 // Patterns with page values spliced into them are many and used once; past this size the
 // cache starts afresh rather than growing for the whole run.
@@ -194,8 +194,8 @@ Match makeMatch(const CompiledPattern& pattern, std::string_view subject, pcre2_
         if (n >= pairs) {
             return {};
         }
-        const PCRE2_SIZE begin = ovector[2 * n];
-        const PCRE2_SIZE end = ovector[2 * n + 1];
+        const PCRE2_SIZE begin = ovector[std::size_t{2} * n];
+        const PCRE2_SIZE end = ovector[std::size_t{2} * n + 1];
         // \K can put the start after the end; such a piece reads as empty.
         if (begin == PCRE2_UNSET || end == PCRE2_UNSET || end < begin) {
             return {};

@@ -8,7 +8,7 @@ namespace {
 
 // The product counts its stamps from 1970-01-01 08:00:00 on the local clock (the epoch as
 // seen in China): the local wall-clock time read as if it were UTC, less eight hours.
-constexpr long long kOriginOffsetSeconds = 8 * 3600;
+constexpr long long kOriginOffsetSeconds = 8LL * 3600;
 
 std::tm localTime(std::time_t time) {
     std::tm local{};

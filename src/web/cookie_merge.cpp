@@ -45,6 +45,7 @@ std::string cookieMerge(std::string& cookieText, std::string& newCookies) {
 
     std::vector<std::string> items = split(newCookies, ";");
     std::vector<std::string> names;
+    names.reserve(items.size());
     for (const std::string& item : items) {
         names.push_back(cookieName(item));
     }

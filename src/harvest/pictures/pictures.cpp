@@ -123,7 +123,7 @@ DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPa
 
 // The folder for the item's description pictures, made when it is missing.
 std::string descriptionFolder(const ItemWork& work, const RunInputs& inputs) {
-    const std::string folder =
+    std::string folder =
         joinPath(inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -75,7 +75,10 @@ std::string dimensionId(std::span<const SaleDimension> dimensions, std::size_t p
 
 std::string orDimensionId(std::string id, std::span<const SaleDimension> dimensions,
                           std::size_t place, const std::string& value) {
-    return id.empty() ? dimensionId(dimensions, place, value) : id;
+    if (id.empty()) {
+        return dimensionId(dimensions, place, value);
+    }
+    return id;
 }
 
 // Names one key's values by their feature ids, in place.

@@ -118,7 +118,7 @@ private:
                 return;
             }
             const std::vector<std::string> parts = split(pair, ":");
-            const std::string name = parts[0];
+            const std::string& name = parts[0];
             std::string value = parts.size() > 1 ? parts[1] : std::string();
             if (parts.size() > 2) {
                 value += ":" + parts[2];

@@ -43,7 +43,7 @@ std::shared_ptr<const CategoryProperties> CategoryCatalog::properties(std::strin
         }
     }
     if (pending.valid()) {
-        std::shared_ptr<const CategoryProperties> ready = pending.get();
+        const std::shared_ptr<const CategoryProperties>& ready = pending.get();
         return ready ? ready : fetch(categoryId, offerId);
     }
 
