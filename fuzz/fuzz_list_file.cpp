@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const quobix::ItemListFileRead read = quobix::readItemListFile(scratchFile());
-    QUOBIX_FUZZ_CHECK(read.status == quobix::ItemListFileRead::Status::Read);
-    QUOBIX_FUZZ_CHECK(read.itemRows() == parsed.rows);
-    QUOBIX_FUZZ_CHECK(quobix::remainingItemListFile(read, parsed.rows) == bytes);
+    const quobix::Result<quobix::ItemListFileRead> read = quobix::readItemListFile(scratchFile());
+    QUOBIX_FUZZ_CHECK(read.ok());
+    QUOBIX_FUZZ_CHECK(read->itemRows() == parsed.rows);
+    QUOBIX_FUZZ_CHECK(quobix::remainingItemListFile(*read, parsed.rows) == bytes);
 
     // Any row made of the input's text: its line reads back as a row.
     const quobix::ItemRow odd{std::string(bytes), std::string(bytes.substr(0, size / 2)), "",
