@@ -1,6 +1,5 @@
 #include "harvest/run/harvest_run.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,6 +14,10 @@ namespace {
 
 // The name the failure reason gives the building of the item's package row.
 constexpr std::string_view kRowStep = "生成数据包行";
+
+// The run whose worker this thread is, if any. Kept per thread, so a worker can tell it is
+// one while the starting thread is still adding workers to the list.
+thread_local const HarvestRun* t_workerOf = nullptr;
 
 }  // namespace
 
@@ -136,6 +139,7 @@ RunProgress HarvestRun::progress() const {
 }
 
 void HarvestRun::workerBody(int number) {
+    t_workerOf = this;
     // Stop reaches a worker inside a long transfer, and pause holds it there, through the
     // transfer's abort check.
     web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
@@ -159,6 +163,7 @@ void HarvestRun::workerBody(int number) {
         }
     }
     leave(number, lastItem);
+    t_workerOf = nullptr;
 }
 
 bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
@@ -339,9 +344,7 @@ void HarvestRun::log(std::string_view message) {
 }
 
 bool HarvestRun::onWorkerThread() const {
-    return std::any_of(m_workers.begin(), m_workers.end(), [](const std::thread& worker) {
-        return worker.get_id() == std::this_thread::get_id();
-    });
+    return t_workerOf == this;
 }
 
 void HarvestRun::joinWorkers() {
