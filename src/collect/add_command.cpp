@@ -3,6 +3,7 @@
 #include "collect/listing_crawl.h"
 #include "collect/listing_resolution.h"
 #include "collect/page_range.h"
+#include "collect/pasted_address.h"
 #include "collect/single_items.h"
 
 namespace quobix {
@@ -10,10 +11,12 @@ namespace quobix {
 AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
     AddCommandResult result;
     if (request.mode == CollectionMode::Single) {
-        result.rowsAdded = addSingleItems(request.addresses, setup.list, setup.log, setup.observer);
+        result.rowsAdded = addSingleItems(pastedAddresses(request.addresses, setup.hosts),
+                                          setup.list, setup.log, setup.observer);
         return result;
     }
-    result.listing = resolveListing(request.mode, request.addresses, setup.hosts, setup.log);
+    result.listing = resolveListing(request.mode, pastedAddress(request.addresses, setup.hosts),
+                                    setup.hosts, setup.log);
     if (!result.listing) {
         return result;
     }
