@@ -27,7 +27,8 @@ std::string listingPageAddress(const ListingState& state, int page);
 // detail host of `hosts`. A page that fails or holds no offer adds no rows, and the crawl
 // goes on; one that came but holds no offer is logged so. The Run log gets, per
 // page, "正在读取宝贝列表 第：  n /last 页" and "读取成功，成功提取了：  N  个宝贝" (N the
-// rows now in the list), and after the last page "宝贝下载完成". The observer hears of each
+// rows this crawl has added so far), and after the last page "宝贝下载完成" with the crawl's
+// total. The observer hears of each
 // page before it is read and may stop the crawl between pages. Returns the rows appended.
 std::size_t crawlListing(ListingState& state, ItemList& list, RunLog& log,
                          const CollectObserver& observer = {}, const Hosts& hosts = Hosts());

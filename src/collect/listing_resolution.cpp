@@ -143,14 +143,14 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
     if (mode == CollectionMode::Listing) {
         const ListingClassification classification = classifyListingAddress(address);
         if (classification.key.empty()) {
-            log.log(kLogListingAddressBad);
+            log.log(lineNamingAddress(kLogListingAddressBad, address));
             return std::nullopt;
         }
         state.kind = classification.kind;
         state.key = classification.key;
         page = isCollectableAddress(address) ? web::fetchPageText(address) : std::string();
         if (page.empty()) {
-            log.log(kLogListingProbeFailed);
+            log.log(lineNamingAddress(kLogListingProbeFailed, address));
             return std::nullopt;
         }
         state.host = shopHostOf(address);
@@ -159,12 +159,12 @@ std::optional<ListingState> resolveListing(CollectionMode mode, std::string_view
         state.host = shopHostOf(address);
         probe = shopProbeAddress(state.host);
         if (isRefusedShopHost(state.host, hosts) || !isCollectableAddress(probe)) {
-            log.log(kLogShopAddressBad);
+            log.log(lineNamingAddress(kLogShopAddressBad, address));
             return std::nullopt;
         }
         page = web::fetchPageText(probe);
         if (page.empty()) {
-            log.log(kLogShopAddressBad);
+            log.log(lineNamingAddress(kLogShopAddressBad, address));
             return std::nullopt;
         }
         reading = readShopProbe(page);

@@ -27,14 +27,16 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
     return {ItemRow{std::move(title), "", offerPageAddress(id, hosts), std::move(id)}};
 }
 
-std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log) {
+std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log,
+                           std::size_t addedBefore) {
     if (pageRead && rows.empty()) {
         log.log(kLogPageWithoutOffers);
     }
     const std::size_t found = rows.size();
-    const bool appended = found > 0 && list.append(std::move(rows));
-    log.log("  线程：1  读取成功，成功提取了：  " + list.countText() + "  个宝贝\r\n");
-    return appended ? found : 0;
+    const std::size_t appended = found > 0 && list.append(std::move(rows)) ? found : 0;
+    log.log("  线程：1  读取成功，成功提取了：  " + std::to_string(addedBefore + appended) +
+            "  个宝贝\r\n");
+    return appended;
 }
 
 std::size_t addShownPage(std::string_view address, std::string_view html, const Hosts& hosts,

@@ -26,8 +26,11 @@ std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pa
 
 // Appends the rows of one page and logs the page's outcome: "本页未识别到宝贝！" when a page
 // was read (`pageRead`) but holds no offer, then "  线程：1  读取成功，成功提取了：  N  个宝贝"
-// with N the rows now in the list. Returns the rows appended (0 when the list is locked).
-std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log);
+// with N the rows this command has added: `addedBefore` (its earlier pages) and this page's.
+// Rows the list held before the command are not counted. Returns the rows appended (0 when
+// the list is locked).
+std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& list, RunLog& log,
+                           std::size_t addedBefore = 0);
 
 // "添加本页宝贝": the page a browser shows at `address` (its markup as rendered) read with
 // shownPageRows and appended, after the line "  正在读取本页宝贝：<address>".

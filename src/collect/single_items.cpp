@@ -108,7 +108,7 @@ std::size_t addSingleItems(std::string_view buffer, ItemList& list, RunLog& log,
         if (row && list.append(std::move(*row))) {
             ++appended;
         } else if (!row) {
-            log.log(kLogSingleItemFailed);
+            log.log(lineNamingAddress(kLogSingleItemFailed, lines[i]));
         }
         observer.report(i + 1, lines.size());
     }

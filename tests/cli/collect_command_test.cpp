@@ -76,7 +76,8 @@ TEST_F(CollectCommandTest, CollectedRowsHarvestIntoAPackage) {
     EXPECT_EQ(listRows(),
               (std::vector<ItemRow>{{"宝贝100001", "", offerAddress("100001"), "100001"},
                                     {"宝贝100002", "", offerAddress("100002"), "100002"}}));
-    EXPECT_NE(collected.out.find("  地址输入不正确，未识别到宝贝！\n"), std::string::npos)
+    EXPECT_NE(collected.out.find("  地址输入不正确，未识别到宝贝！：javascript:alert(1)\n"),
+              std::string::npos)
         << collected.out;
     EXPECT_NE(collected.out.find("Added 2 rows"), std::string::npos) << collected.out;
 
@@ -102,7 +103,8 @@ TEST_F(CollectCommandTest, ShopRowsAreAppendedToTheListFile) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100", "201", "202", "203"}));
     EXPECT_EQ(listRows()[1].price, "1.00");
-    EXPECT_NE(result.out.find("  宝贝下载完成 【共提取了：  4  个宝贝】\n"), std::string::npos)
+    // The count is of the rows this command added, not of the list.
+    EXPECT_NE(result.out.find("  宝贝下载完成 【共提取了：  3  个宝贝】\n"), std::string::npos)
         << result.out;
 
     // A shop address on the offer-detail host sends nothing and adds nothing.
@@ -110,7 +112,8 @@ TEST_F(CollectCommandTest, ShopRowsAreAppendedToTheListFile) {
     const test::ProcessResult refused =
         run(collectArguments({"--mode", "shop", "--address", offerAddress("1")}));
     EXPECT_EQ(refused.exitCode, 3);
-    EXPECT_NE(refused.out.find("  店铺地址输入不正确，未识别到宝贝！\n"), std::string::npos);
+    EXPECT_NE(refused.out.find("  店铺地址输入不正确，未识别到宝贝！：" + offerAddress("1") + "\n"),
+              std::string::npos);
     EXPECT_TRUE(m_market.requests().empty());
     EXPECT_EQ(listIds().size(), 4u);
 }

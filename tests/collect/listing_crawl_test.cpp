@@ -72,7 +72,7 @@ protected:
 TEST_F(ListingCrawlTest, PagesOneByOneAFailedPageInTheMiddleStillLogged) {
     test::serveShopPages(server, {test::listedOffers(101, 2), {}, test::listedOffers(301, 1)});
     server.serve("/page/offerlist.htm?&pageNum=2", test::page("", {}, 500));
-    list.append(ItemRow{"已有", "", "", "1"});  // counts are of the whole list
+    list.append(ItemRow{"已有", "", "", "1"});  // counts are of this crawl's rows only
 
     ListingState state = shopState(3);
     std::vector<std::size_t> pagesReported;
@@ -90,12 +90,12 @@ TEST_F(ListingCrawlTest, PagesOneByOneAFailedPageInTheMiddleStillLogged) {
     EXPECT_EQ(list.row(3).id, "301");
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               "  线程：1  正在读取宝贝列表 第：  1 /3 页\r\n",
-                              "  线程：1  读取成功，成功提取了：  3  个宝贝\r\n",
+                              "  线程：1  读取成功，成功提取了：  2  个宝贝\r\n",
                               "  线程：1  正在读取宝贝列表 第：  2 /3 页\r\n",
-                              "  线程：1  读取成功，成功提取了：  3  个宝贝\r\n",
+                              "  线程：1  读取成功，成功提取了：  2  个宝贝\r\n",
                               "  线程：1  正在读取宝贝列表 第：  3 /3 页\r\n",
-                              "  线程：1  读取成功，成功提取了：  4  个宝贝\r\n",
-                              "  宝贝下载完成 【共提取了：  4  个宝贝】\r\n",
+                              "  线程：1  读取成功，成功提取了：  3  个宝贝\r\n",
+                              "  宝贝下载完成 【共提取了：  3  个宝贝】\r\n",
                           }));
     // One page at a time, in order.
     std::vector<std::string> targets;

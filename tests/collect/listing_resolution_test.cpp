@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -185,7 +186,7 @@ TEST_F(ListingResolutionTest, FailuresEndWithTheirLine) {
     struct Case {
         CollectionMode mode;
         std::string address;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // a failure line names the address after its text
         std::size_t requests;
     };
     const std::vector<Case> cases{
@@ -205,12 +206,20 @@ TEST_F(ListingResolutionTest, FailuresEndWithTheirLine) {
         {CollectionMode::Shop, "shop without scheme", {kLogShopAddressBad}, 0},
         {CollectionMode::Shop, "file:///etc/", {kLogShopAddressBad}, 0},
     };
+    const std::vector<std::string> failures{kLogListingAddressBad, kLogListingProbeFailed,
+                                            kLogShopAddressBad};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         log.emplace();
         server.clearRequests();
         EXPECT_FALSE(resolve(c.mode, c.address));
-        EXPECT_EQ(messages(), c.lines);
+        std::vector<std::string> expected = c.lines;
+        for (std::string& line : expected) {
+            if (std::find(failures.begin(), failures.end(), line) != failures.end()) {
+                line = line.substr(0, line.size() - 2) + "：" + c.address + "\r\n";
+            }
+        }
+        EXPECT_EQ(messages(), expected);
         EXPECT_EQ(server.requests().size(), c.requests);
     }
 

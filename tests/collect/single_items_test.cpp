@@ -26,7 +26,7 @@ std::string offerPage(const std::string& id, const std::string& titleTag = "<tit
 std::size_t failureLines(const MemoryRunLog& log) {
     std::size_t count = 0;
     for (const std::string& line : log.lines()) {
-        if (line.ends_with("  地址输入不正确，未识别到宝贝！\r\n")) {
+        if (line.find("  地址输入不正确，未识别到宝贝！：") != std::string::npos) {
             ++count;
         }
     }
@@ -86,7 +86,8 @@ TEST_F(SingleItemsTest, RowsInLineOrderWithFailureLinesBetween) {
     EXPECT_EQ(list.row(1), (ItemRow{"宝贝102 - 阿里巴巴", "", b, "102"}));  // line trimmed
     EXPECT_EQ(list.row(2), list.row(0));                                    // no duplicate check
     EXPECT_EQ(failureLines(log), 3u);  // no offer, a prompt, a 404
-    EXPECT_EQ(log.lines().size(), 3u);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.lines()[2].ends_with("：" + url("/missing.html") + "\r\n"));
 }
 
 TEST_F(SingleItemsTest, EmptyBodyIsTriedOnceMoreWithTheSecondEngine) {

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(page().startButton()->isEnabled());
         QVERIFY(!page().progressBar()->isVisible());
         QVERIFY(page().runLog()->toPlainText().contains(
-            QStringLiteral("  宝贝下载完成 【共提取了：  6  个宝贝】")));
+            QStringLiteral("  宝贝下载完成 【共提取了：  4  个宝贝】")));
     }
 
     void pageRangeDialogHoldsUntilAValidRange() {

@@ -320,9 +320,10 @@ private slots:
         QVERIFY2(
             log.contains(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")),
             qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  3  个宝贝")),
+        // Each page counts the rows it added, not the rows the list held before.
+        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  2  个宝贝")),
                  qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  4  个宝贝")),
+        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  1  个宝贝")),
                  qPrintable(log));
 
         // During a harvest run the list is locked, and the button with it.
