@@ -244,6 +244,7 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
                                          std::shared_ptr<RunJournal> journal) {
     ItemList& list = m_setup.list;
     HarvestRunSetup setup;
+    setup.doneBefore = rows.done.size();
     for (std::size_t index : rows.pending) {
         const ItemRow row = list.row(index);
         setup.items.push_back({row.id, row.name});

@@ -51,11 +51,18 @@ TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
     EXPECT_EQ(m_events.phases(), (std::vector<RunPhase>{RunPhase::Running, RunPhase::Idle}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{3, 3}));
 
-    // Every item passes its lines in order; the writing line names the fifth finisher.
+    // Every item passes its lines in order, its done line counting the items done so far as
+    // the progress does; the writing line names the fifth finisher.
     const auto messages = logMessages(m_log);
     std::size_t writing = 0;
     for (std::size_t k = 1; k <= 3; ++k) {
-        const std::string suffix = " 第：" + std::to_string(k) + "/3 个宝贝 下载完成！";
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const std::string& m) {
+                                    return m.ends_with(" 第：" + std::to_string(k) +
+                                                       "/3 个宝贝 下载完成！");
+                                }),
+                  1)
+            << k;
         const auto taken = std::find_if(messages.begin(), messages.end(), [&](const auto& m) {
             return m.find("  开始下载 第：" + std::to_string(k) + "/3 个宝贝:宝贝10000" +
                           std::to_string(k)) != std::string::npos;
@@ -68,7 +75,9 @@ TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
         const auto basicDone =
             std::find(basic, messages.end(),
                       worker + "  获取成功 第：" + std::to_string(k) + "/3 个宝贝   基本信息！");
-        const auto done = std::find(basicDone, messages.end(), " " + worker + suffix);
+        const auto done = std::find_if(basicDone, messages.end(), [&](const std::string& m) {
+            return m.starts_with(" " + worker + " 第：") && m.ends_with("/3 个宝贝 下载完成！");
+        });
         EXPECT_NE(done, messages.end()) << "lines of item " << k << " out of order";
     }
     for (const std::string& message : messages) {
@@ -172,16 +181,15 @@ TEST_F(HarvestRunTest, APageThatBreaksOffOrStallsHalfWayFailsItsItemWithTheReaso
     EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{4, 4}));
-    const auto failed = [&](std::string_view item, std::string_view reason) {
-        const std::string line = " 第：" + std::string(item) +
-                                 " 个宝贝 没有成功：详情页没有下载成功（" + std::string(reason) +
-                                 "）";
+    const auto failed = [&](const std::string& id, std::string_view reason) {
+        const std::string line = " 个宝贝 没有成功：详情页没有下载成功（" + std::string(reason) +
+                                 "）（宝贝 " + id + "：宝贝" + id + "）";
         const auto messages = logMessages(m_log);
         return std::count_if(messages.begin(), messages.end(),
                              [&](const std::string& m) { return m.ends_with(line); });
     };
-    EXPECT_EQ(failed("2/4", "连接在回答完整之前断开"), 1);
-    EXPECT_EQ(failed("3/4", "服务器长时间没有发送数据"), 1);
+    EXPECT_EQ(failed(ids[1], "连接在回答完整之前断开"), 1);
+    EXPECT_EQ(failed(ids[2], "服务器长时间没有发送数据"), 1);
 }
 
 TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
@@ -197,15 +205,21 @@ TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
     const std::vector<std::string> messages = logMessages(m_log);
     const auto lineEnding = [&](const std::string& end) {
         return std::find_if(messages.begin(), messages.end(),
-                            [&](const std::string& m) { return m.ends_with(end); }) -
-               messages.begin();
+                            [&](const std::string& m) { return m.ends_with(end); });
     };
-    const auto noTitleLine = lineEnding(" 第：2/3 个宝贝 没有成功：详情页上没有宝贝标题");
-    const auto missingLine = lineEnding(" 第：3/3 个宝贝 没有成功：详情页回答错误（HTTP 404）");
-    ASSERT_LT(noTitleLine, static_cast<std::ptrdiff_t>(messages.size()));
-    ASSERT_LT(missingLine, static_cast<std::ptrdiff_t>(messages.size()));
-    EXPECT_LT(lineEnding(" 第：2/3 个宝贝 下载完成！"), noTitleLine);
-    EXPECT_LT(lineEnding(" 第：3/3 个宝贝 下载完成！"), missingLine);
+    // The failure line names the offer and its row's title, right after the same worker's
+    // done line with the same count.
+    for (const auto& [id, reason] : {std::pair{ids[1], "详情页上没有宝贝标题"},
+                                     std::pair{ids[2], "详情页回答错误（HTTP 404）"}}) {
+        SCOPED_TRACE(id);
+        const auto failedLine = lineEnding(std::string(" 个宝贝 没有成功：") + reason + "（宝贝 " +
+                                           id + "：宝贝" + id + "）");
+        ASSERT_NE(failedLine, messages.end());
+        ASSERT_NE(failedLine, messages.begin());
+        const std::string opening = failedLine->substr(0, failedLine->find(" 个宝贝 没有成功："));
+        EXPECT_NE(std::find(messages.begin(), failedLine, opening + " 个宝贝 下载完成！"),
+                  failedLine);
+    }
     const auto finishing = session().lastFinishing();
     ASSERT_TRUE(finishing.has_value());
     std::vector<ItemFailure> failures = finishing->failures;
@@ -244,8 +258,10 @@ TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) 
         return std::count_if(messages.begin(), messages.end(),
                              [&](const std::string& m) { return m.ends_with(end); });
     };
-    EXPECT_EQ(linesEnding(" 第：2/4 个宝贝 没有成功：" + withWhat), 1);
-    EXPECT_EQ(linesEnding(" 第：3/4 个宝贝 没有成功：" + withoutWhat), 1);
+    EXPECT_EQ(linesEnding("没有成功：" + withWhat + "（宝贝 " + ids[1] + "：宝贝" + ids[1] + "）"),
+              1);
+    EXPECT_EQ(
+        linesEnding("没有成功：" + withoutWhat + "（宝贝 " + ids[2] + "：宝贝" + ids[2] + "）"), 1);
     EXPECT_EQ(rowTitles(packageRows(m_package)),
               (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
     EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));

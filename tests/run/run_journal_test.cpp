@@ -210,6 +210,9 @@ TEST_F(ResumeTest, AResumedRunSkipsTheJournalledItemsAndPackagesThemWithTheRest)
     EXPECT_EQ(listIds(m_list), std::set<std::string>{m_ids[6]});
     EXPECT_EQ(m_events.summaries().back(), (RunSummary{10, 9, 1}));
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "6"));
+    // The journalled items count as done: the bar and the log's done lines both end at 10/10.
+    EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{10, 10}));
+    EXPECT_NE(m_log.text().find(" 第：10/10 个宝贝 下载完成！"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_journal));
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/utf8.h"
+
 namespace quobix {
 namespace {
 
@@ -46,6 +48,18 @@ std::string itemPosition(std::size_t number, std::size_t count) {
 std::string securityCheckMessage(int worker) {
     return "线程：" + std::to_string(worker) +
            "  请点IE图标打开登陆窗口输入验证码！输入后，关闭窗口，并点继续！";
+}
+
+std::string offerLabel(std::string_view offerId, std::string_view name) {
+    std::string label = "（宝贝 " + std::string(offerId);
+    if (!name.empty()) {
+        const std::string_view shown = utf8Prefix(name, kLoggedNameMaxBytes);
+        label += "：" + sanitizeUtf8(shown);
+        if (shown.size() < name.size()) {
+            label += "…";
+        }
+    }
+    return label + "）";
 }
 
 std::string detailPageFailedReason(std::string_view transferFailure) {

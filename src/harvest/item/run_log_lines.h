@@ -36,6 +36,12 @@ std::string itemPosition(std::size_t number, std::size_t count);
 
 std::string securityCheckMessage(int worker);
 
+// The longest part of a row's name a failure line quotes; a longer one ends in "…".
+inline constexpr std::size_t kLoggedNameMaxBytes = 90;
+// The offer a failure line is about, after its reason: "（宝贝 <id>：<name>）", the name (the
+// list row's title) shortened to kLoggedNameMaxBytes and left out when empty.
+std::string offerLabel(std::string_view offerId, std::string_view name);
+
 // Why an item gave no row, in a few words for the seller.
 inline constexpr std::string_view kFailedSecurityCheck = "遇到安全验证";
 inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标题";

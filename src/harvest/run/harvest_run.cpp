@@ -57,7 +57,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
     changePause(PauseChange::Clear);
     setPhase(RunPhase::Running);
-    m_events.progress(0, m_setup.items.size());
+    m_events.progress(m_setup.doneBefore, m_setup.doneBefore + m_setup.items.size());
     for (int number = 1; number <= kWorkerCount; ++number) {
         if (!startWorker(number)) {
             // As if the worker had found the run already taken: when it is the last to
@@ -168,8 +168,9 @@ void HarvestRun::workerBody(int number) {
 
 bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
     const RunItem& row = m_setup.items[itemNumber - 1];
-    const std::size_t total = m_setup.items.size();
-    const ItemPosition at{number, itemNumber, total};
+    // On a resumed run the items an earlier run finished come first in the count.
+    const ItemPosition at{number, m_setup.doneBefore + itemNumber,
+                          m_setup.doneBefore + m_setup.items.size()};
     log(itemLogLine(ItemStep::Taken, at, row.name));
 
     ItemWork work;
@@ -188,8 +189,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure->message));
-        countDone(total);
+        countDone(number, row, detailPageFailedReason(fetched.failure->message));
         return true;
     }
     work.page = std::move(fetched.text);
@@ -225,15 +225,14 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         if (!addRow(row, itemNumber, packageRow)) {
             return false;
         }
-        log(itemLogLine(ItemStep::Done, at));
+        countDone(number, row);
     } else {
-        failItem(number, itemNumber, row,
-                 broken              ? std::move(*broken)
-                 : securityCheck     ? std::string(kFailedSecurityCheck)
-                 : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
-                                     : std::string(kFailedNoTitle));
+        countDone(number, row,
+                  broken              ? std::move(*broken)
+                  : securityCheck     ? std::string(kFailedSecurityCheck)
+                  : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
+                                      : std::string(kFailedNoTitle));
     }
-    countDone(total);
     return true;
 }
 
@@ -258,22 +257,22 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
     return true;
 }
 
-void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row,
-                          std::string reason) {
-    const ItemPosition at{number, itemNumber, m_setup.items.size()};
-    log(itemLogLine(ItemStep::Done, at));
-    log(itemLogLine(ItemStep::Failed, at, reason));
-    RunControl::RunLock lock(m_control);
-    m_failures.push_back({row.offerId, std::move(reason)});
-}
-
-void HarvestRun::countDone(std::size_t total) {
+void HarvestRun::countDone(int number, const RunItem& row, std::optional<std::string> failure) {
     std::size_t done = 0;
     {
         RunControl::RunLock lock(m_control);
         done = ++m_done;
+        if (failure) {
+            m_failures.push_back({row.offerId, *failure});
+        }
     }
-    m_events.progress(done, total);
+    const std::size_t total = m_setup.doneBefore + m_setup.items.size();
+    const ItemPosition counted{number, m_setup.doneBefore + done, total};
+    log(itemLogLine(ItemStep::Done, counted));
+    if (failure) {
+        log(itemLogLine(ItemStep::Failed, counted, *failure + offerLabel(row.offerId, row.name)));
+    }
+    m_events.progress(counted.item, total);
 }
 
 void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {

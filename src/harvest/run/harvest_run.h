@@ -79,6 +79,9 @@ enum class StopMode {
 
 struct HarvestRunSetup {
     std::vector<RunItem> items;
+    // Items an earlier run into the same package finished (a resumed run): the progress and
+    // the log's done counts go over the whole job, these counted done from the start.
+    std::size_t doneBefore = 0;
     RunInputs inputs;
     ItemPipeline pipeline = standardPipeline();
     // The row of an item with a title, line end included.
@@ -151,9 +154,11 @@ private:
     bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow);
     void meetSecurityCheck(int number, const RunItem& row);
     // Logs the item's done line and the reason line, and counts the failure.
-    void failItem(int number, std::size_t itemNumber, const RunItem& row, std::string reason);
+    void failItem(const RunItem& row, std::string reason);
     // One more item is through (done or failed); tells the front end.
-    void countDone(std::size_t total);
+    // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
+    // count the progress shows, and for a failed item the line naming it and why.
+    void countDone(int number, const RunItem& row, std::optional<std::string> failure = {});
     void leave(int number, std::size_t lastItem);
     enum class PauseChange { Toggle, Pause, Clear };
     // Changes the pause state and announces its caption in one step, so that the captions
