@@ -47,8 +47,7 @@ int stopOn(std::ostream& err, const Failure& failure) {
 }
 
 int stopOnSettingsFile(std::ostream& err, const Failure& failure) {
-    err << "quobix-cli: " << failure.message
-        << ". Repair or remove it; the built-in hosts are not used in its place.\n";
+    err << "quobix-cli：" << failure.message << "。请修复或删除它；程序不会改用内置的主机。\n";
     return kExitSettingsUnreadable;
 }
 
@@ -60,9 +59,8 @@ Result<std::unique_ptr<CliContext>> CliContext::open(const std::string& optionsA
     const SettingsFile settings(settingsFilePath(options));
     const Result<SettingsValues> values = settings.values();
     if (!values) {
-        return Failure{values.failure().kind, "cannot read the settings file " +
-                                                  settings.path().string() + ": " +
-                                                  values.failure().message};
+        return Failure{values.failure().kind, "无法读取设置文件 " + settings.path().string() +
+                                                  "：" + values.failure().message};
     }
     return std::make_unique<CliContext>(options, *values, output, errors);
 }
@@ -78,15 +76,15 @@ CliContext::CliContext(const std::filesystem::path& options, const SettingsValue
               web::cookieFilePath(optionsDir)) {}
 
 void addOptionsFolderOption(CLI::App& command, std::string& target) {
-    command.add_option("--options", target, "the options folder (settings file, cookies.txt)")
+    command.add_option("--options", target, "配置文件夹（设置文件、cookies.txt）")
         ->option_text("DIR");
 }
 
 void addPackageKindOption(CLI::App& command, std::string& target) {
     command
         .add_option("--kind", target,
-                    "5: Taobao Assistant 5.x package (GBK CSV), 4: 商机助理 package (UTF-16LE); "
-                    "default: the settings file's kind")
+                    "5：淘宝助理 5.x 数据包（GBK CSV），4：商机助理数据包（UTF-16LE）；"
+                    "默认：设置文件中的类型")
         ->check(CLI::IsMember({"4", "5"}))
         ->option_text("4|5");
 }

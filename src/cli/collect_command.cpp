@@ -82,7 +82,7 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
     for (const std::string& file : files) {
         const Result<std::string> bytes = readFileContents(file);
         if (!bytes) {
-            return Failure{bytes.failure().kind, "Cannot read the page " + file + "."};
+            return Failure{bytes.failure().kind, "无法读取页面 " + file + "。"};
         }
         log.log("  正在读取保存的页面：" + file + "\r\n");
         const std::string text = savedPageText(*bytes);
@@ -96,36 +96,34 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
 CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
     CLI::App* command = app.add_subcommand(
         "collect",
-        "resolve offer, listing or shop addresses and append the rows found to an item list "
-        "file (created when missing), as 添加到列表 does; the Run log goes to standard output");
-    command->add_option("--list", arguments.list, "the item list file to append to")
+        "识别宝贝、列表或店铺地址，把找到的行追加到宝贝列表文件（没有时新建），与“添加到列表”"
+        "相同；运行日志输出到标准输出");
+    command->add_option("--list", arguments.list, "要追加到的宝贝列表文件")
         ->required()
         ->option_text("FILE");
-    CLI::Option_group* sources = command->add_option_group("addresses");
-    sources->add_option("--address", arguments.addresses, "one or more addresses")
+    CLI::Option_group* sources = command->add_option_group("地址来源");
+    sources
+        ->add_option("--address", arguments.addresses,
+                     "一个或多个地址（也可以是分享文字或宝贝 ID）")
         ->option_text("A ...");
-    sources->add_option("--addresses", arguments.addressesFile, "a file of addresses, one a line")
+    sources->add_option("--addresses", arguments.addressesFile, "地址文件，每行一个")
         ->option_text("FILE");
     sources
         ->add_option("--page", arguments.pageFiles,
-                     "listing, search or shop pages saved from a browser (UTF-8, or GBK/GB18030 "
-                     "by their meta charset), read without any request")
+                     "从浏览器保存的列表、搜索或店铺页面（UTF-8，或按页面声明的 GBK/GB18030），"
+                     "读取时不发任何请求")
         ->option_text("SAVED.html ...");
     sources->require_option(1);
     command
         ->add_option("--mode", arguments.mode,
-                     "single: offer addresses (the default); listing: a shop's category or "
-                     "search listing; shop: a whole shop")
+                     "single：宝贝地址（默认）；listing：店铺的分类或搜索列表；shop：整个店铺")
         ->check(CLI::IsMember({"single", "listing", "shop"}))
         ->option_text("single|listing|shop");
-    command
-        ->add_option("--pages", arguments.pages,
-                     "the pages to read of a listing of more than 35 pages, at most 36 of them")
+    command->add_option("--pages", arguments.pages, "超过 35 页的列表要读取的页码范围，最多 36 页")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return pageRangeOf(text)
-                           ? std::string()
-                           : "takes two page numbers as FIRST-LAST, not \"" + text + "\"";
+                return pageRangeOf(text) ? std::string()
+                                         : "须为 FIRST-LAST 形式的两个页码，不是“" + text + "”";
             },
             "FIRST-LAST"))
         ->option_text("FIRST-LAST");
@@ -140,7 +138,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     if (!arguments.addressesFile.empty()) {
         const Result<std::string> bytes = readFileContents(arguments.addressesFile);
         if (!bytes) {
-            err << "Cannot read the addresses file " << arguments.addressesFile << ".\n";
+            err << "无法读取地址文件 " << arguments.addressesFile << "。\n";
             return exitCodeOf(bytes.failure().kind);
         }
         lines = split(replaceAll(addressesText(*bytes), "\r\n", "\n"), "\n");
@@ -177,15 +175,14 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     setup.choosePageRange = [&](int lastPage) -> std::optional<PageRange> {
         std::lock_guard lock(outMutex);
         if (!pages) {
-            err << "The listing has " << lastPage << " pages; more than " << kPagesWithoutRange
-                << " are read only over a range of at most " << kMaxPageSpan + 1
-                << " pages: give --pages FIRST-LAST. " << kPageRangeTitle << " "
-                << trim(replaceAll(kPageRangeText, "\r\n", "")) << "\n";
+            err << "该列表共有 " << lastPage << " 页；超过 " << kPagesWithoutRange
+                << " 页时只读取最多 " << kMaxPageSpan + 1
+                << " 页的范围：请用 --pages FIRST-LAST 给出。\n";
             rangeRefused = true;
             return std::nullopt;
         }
         if (const auto refusal = pageRangeRefusal(pages->first, pages->last, lastPage)) {
-            err << "--pages " << arguments.pages << " over " << lastPage << " pages: " << *refusal
+            err << "--pages " << arguments.pages << "（共 " << lastPage << " 页）：" << *refusal
                 << "\n";
             rangeRefused = true;
             return std::nullopt;
@@ -208,7 +205,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     }
 
     if (added == 0) {
-        err << "No row was added; " << listFile.string() << " is left as it was.\n";
+        err << "没有添加任何一行；" << listFile.string() << " 保持原样。\n";
         return rangeRefused ? kExitUsage : kExitNoInput;
     }
     const std::vector<ItemRow> rows = list.rows();
@@ -220,8 +217,8 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         return stopOn(err, written.failure());
     }
     std::lock_guard lock(outMutex);
-    out << "Added " << added << (added == 1 ? " row" : " rows") << " to " << listFile.string()
-        << "; it holds " << list.rowCount() << " now.\n";
+    out << "已向 " << listFile.string() << " 添加 " << added << " 行；现在共有 " << list.rowCount()
+        << " 行。\n";
     return kExitOk;
 }
 

@@ -152,65 +152,54 @@ Status writeListBack(const ItemListFileRead& read, const ItemList& list, const s
 CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
     CLI::App* command = app.add_subcommand(
         "harvest",
-        "harvest every row of an item list file into a package file with five workers; the Run "
-        "log goes to standard output, the rows that failed go back to the list file. Ctrl-C "
-        "stops the run and packages the items done so far.");
-    command->add_option("--list", arguments.list, "the item list file, as 导出列表 writes it")
+        "用五个线程把宝贝列表文件的每一行生成到数据包文件；运行日志输出到标准输出，失败的行"
+        "写回列表文件。Ctrl-C 停止生成，并把已完成的宝贝写入数据包。");
+    command->add_option("--list", arguments.list, "宝贝列表文件（与“导出列表”写出的格式相同）")
         ->required()
         ->option_text("FILE");
-    command->add_option("--out", arguments.out, "the package file")
-        ->required()
-        ->option_text("PACKAGE");
+    command->add_option("--out", arguments.out, "数据包文件")->required()->option_text("PACKAGE");
     addPackageKindOption(*command, arguments.kind);
     addOptionsFolderOption(*command, arguments.optionsDir);
-    command->add_flag("--remove-brand", arguments.removeBrand,
-                      "brand and banned words out of the titles");
-    command->add_flag("--brand-other", arguments.brandOther, "brand \"other/其他\"");
-    command->add_flag("--hidden-link", arguments.hiddenLink,
-                      "a hidden link back to the source offer");
-    command->add_flag("--swap-pictures", arguments.swapPictures, "main pictures 1 and 3 swapped");
+    command->add_flag("--remove-brand", arguments.removeBrand, "去掉标题中的品牌词和违禁词");
+    command->add_flag("--brand-other", arguments.brandOther, "品牌填“other/其他”");
+    command->add_flag("--hidden-link", arguments.hiddenLink, "加一个指向原宝贝的隐藏链接");
+    command->add_flag("--swap-pictures", arguments.swapPictures, "交换第 1 和第 3 张主图");
     command
-        ->add_option(
-            "--price", arguments.price,
-            "price adjustment: an operator 加, 减, 乘 or 除 and a number, as in \"乘 1.2\"")
+        ->add_option("--price", arguments.price,
+                     "调整价格：运算符 加、减、乘 或 除 加一个数，如“乘 1.2”")
         ->check(CLI::Validator(
             [](std::string& text) {
                 return priceParts(text) ? std::string()
-                                        : "takes an operator 加, 减, 乘 or 除 and a number, as in "
-                                          "\"乘 1.2\"; not \"" +
-                                              text + "\"";
+                                        : "须为运算符 加、减、乘 或 除 加一个数，如“乘 1.2”；"
+                                          "不是“" +
+                                              text + "”";
             },
             "OP NUMBER"))
         ->option_text("\"OP NUMBER\"");
-    command->add_option("--round", arguments.round, "yuan: whole yuan; cent: two decimals")
+    command->add_option("--round", arguments.round, "yuan：元以下四舍五入；cent：保留两位小数")
         ->check(CLI::IsMember({"yuan", "cent"}))
         ->option_text("yuan|cent");
     command->add_flag("--description-pictures", arguments.descriptionPictures,
-                      "the description pictures stored beside the package and the descriptions "
-                      "pointed at them (over the settings file)");
+                      "把描述图片存在数据包旁边，描述指向这些图片（优先于设置文件）");
     command->add_flag("--mobile-description", arguments.mobileDescription,
-                      "the mobile description from the stored description pictures (over the "
-                      "settings file)");
+                      "用存下的描述图片生成手机描述（优先于设置文件）");
     command
         ->add_option("--links", arguments.links,
-                     "links in descriptions kept, removed (their texts left), or all pointed at "
-                     "ADDRESS (over the settings file)")
+                     "描述中的链接：保留、去掉（留下文字）或全部指向 ADDRESS（优先于设置文件）")
         ->check(CLI::Validator(
             [](std::string& text) {
                 const bool replace =
                     startsWith(text, kReplacePrefix) && text.size() > kReplacePrefix.size();
                 return text == "keep" || text == "remove" || replace
                            ? std::string()
-                           : "takes \"keep\", \"remove\" or \"replace=ADDRESS\" (ADDRESS not "
-                             "empty), not \"" +
-                                 text + "\"";
+                           : "须为 keep、remove 或 replace=ADDRESS（ADDRESS 不能为空），不是“" +
+                                 text + "”";
             },
             "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
     command->add_flag("--resume", arguments.resume,
-                      "go on with a run into --out that was cut short (killed, crashed): the "
-                      "items in the journal beside the package (PACKAGE.journal) are not "
-                      "harvested again and the package holds them with the rest");
+                      "继续一次中断（被终止、崩溃）的生成到 --out：数据包旁续传记录"
+                      "（PACKAGE.journal）中的宝贝不再下载，数据包含有它们和其余宝贝");
     return command;
 }
 
@@ -290,11 +279,11 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         const auto earlier = readRunJournal(session.unfinishedRunJournal());
         if (!earlier) {
             std::lock_guard lock(outMutex);
-            out << "No unfinished run into " << arguments.out << ": harvesting the whole list.\n"
+            out << "没有生成到 " << arguments.out << " 的未完成记录：生成整个列表。\n"
                 << std::flush;
         } else if (!arguments.kind.empty() && earlier->kind != kind) {
-            err << "The unfinished run into " << arguments.out << " makes a "
-                << packageKindName(earlier->kind) << " package, not the --kind given.\n";
+            err << "生成到 " << arguments.out << " 的未完成记录是" << packageKindName(earlier->kind)
+                << "数据包，与给出的 --kind 不同。\n";
             return kExitUsage;
         } else {
             packageKind = earlier->kind;
@@ -304,10 +293,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     const StartResult started =
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
     if (started == StartResult::UnfinishedRun) {
-        err << "A run into " << arguments.out << " did not finish; its finished items are in "
+        err << "生成到 " << arguments.out << " 的上一次没有完成；已完成的宝贝记在 "
             << session.unfinishedRunJournal().string()
-            << ". Add --resume to go on with it, or remove that file to harvest everything "
-               "again.\n";
+            << "。加 --resume 继续，或删除该文件重新生成全部。\n";
         return kExitNotStarted;
     }
     if (started != StartResult::Started) {
@@ -319,7 +307,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             stopping = true;
             {
                 std::lock_guard lock(outMutex);
-                out << "Stopping: the items done so far go into the package.\n" << std::flush;
+                out << "正在停止：已完成的宝贝写入数据包。\n" << std::flush;
             }
             session.stop(StopMode::Package);
         }
@@ -329,23 +317,22 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     const auto finishing = session.lastFinishing();
     if (finishing && !finishing->failures.empty()) {
         std::lock_guard lock(outMutex);
-        out << "Failed items:\n";
+        out << "失败的宝贝：\n";
         for (const ItemFailure& failure : finishing->failures) {
             out << "  " << failure.offerId << "  " << failure.reason << "\n";
         }
     }
     if (!finishing || !finishing->written) {
-        err << "No package was written" << (finishing ? ": " + finishing->error : std::string("."))
-            << "\n";
+        err << "没有写数据包" << (finishing ? "：" + finishing->error : std::string("。")) << "\n";
         // With no item harvested the finishing leaves --out as it was.
         return finishing && finishing->summary.successes == 0 ? kExitNothingHarvested
                                                               : kExitWriteFailed;
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << packageKindName(packageKind) << " package " << finishing->packagePath
-            << " with " << finishing->summary.successes << " of " << finishing->summary.total
-            << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
+        out << "已写入" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
+            << "，" << finishing->summary.total << " 个宝贝中成功 " << finishing->summary.successes
+            << " 个；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
     }
     // The journal stays beside the package: --resume writes both again.
     return listWritten ? kExitOk : kExitWriteFailed;

@@ -15,26 +15,23 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
         const std::string limit = std::to_string(maxRows);
         switch (kind) {
             case FailureKind::TooLarge:
-                return Failure{kind, "The list file " + name + " is larger than " +
+                return Failure{kind, "列表文件 " + name + " 大于 " +
                                          std::to_string(kMaxItemListFileBytes >> 20) +
-                                         " MiB: not an item list."};
+                                         " MiB：不是宝贝列表。"};
             case FailureKind::OverLimit:
-                return Failure{kind, "The list file " + name + " holds more than " + limit +
-                                         " rows; one run takes at most " + limit +
-                                         ". Split it into several lists."};
+                return Failure{kind, "列表文件 " + name + " 超过 " + limit + " 行；一次生成最多 " +
+                                         limit + " 行。请分成几个列表。"};
             default:
-                return Failure{kind, "Cannot read the list file " + name +
-                                         " (missing, a folder, or not readable)."};
+                return Failure{kind, "无法读取列表文件 " + name + "（不存在、是文件夹或不可读）。"};
         }
     }
     if (read->firstBadLine != 0) {
-        return Failure{FailureKind::Invalid, "The list file " + name +
-                                                 " is not an item list: line " +
+        return Failure{FailureKind::Invalid, "列表文件 " + name + " 不是宝贝列表：第 " +
                                                  std::to_string(read->firstBadLine) +
-                                                 " is not \"name||ID||price||address\"."};
+                                                 " 行不是“名称||ID||价格||地址”的格式。"};
     }
     if (read->rows == 0 && empty == EmptyList::Refused) {
-        return Failure{FailureKind::Invalid, "The list file " + name + " holds no rows."};
+        return Failure{FailureKind::Invalid, "列表文件 " + name + " 中没有宝贝。"};
     }
     return read;
 }
@@ -42,8 +39,8 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
 Status writeListFile(const std::filesystem::path& file, const std::string& bytes) {
     Status written = replaceFileContents(file, bytes);
     if (!written) {
-        return Failure{FailureKind::Unwritable, "Could not write the list file " + file.string() +
-                                                    ": " + written.failure().message};
+        return Failure{FailureKind::Unwritable,
+                       "无法写入列表文件 " + file.string() + "：" + written.failure().message};
     }
     return written;
 }

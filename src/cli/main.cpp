@@ -7,17 +7,16 @@
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
 #include "cli/offer_command.h"
+#include "cli/usage_text.h"
 #include "web/curl_global.h"
 
 namespace {
 
 constexpr const char* kExitCodes =
-    "exit codes: 0 done (collect: at least one row added), 2 usage error, 3 no item on the offer's "
-    "page, no row at the collected\n"
-    "addresses, or a missing or bad list file, 4 file not written, 5 harvest run not started\n"
-    "(also over an unfinished run without --resume),\n"
-    "6 harvest in which no item succeeded (no package written; an existing file at --out is\n"
-    "left as it was), 7 the settings file is there but cannot be read";
+    "退出码：0 完成（collect：至少添加了一行），2 用法错误，3 宝贝页上没有宝贝、收集的地址没有\n"
+    "得到任何一行，或宝贝列表文件缺失或有误，4 文件没有写成，5 没有开始生成（也包括有未完成的\n"
+    "生成而没有给出 --resume），6 没有一个宝贝成功（不写数据包；--out 处已有的文件保持原样），\n"
+    "7 设置文件存在但无法读取";
 
 }  // namespace
 
@@ -28,8 +27,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const quobix::web::CurlGlobal curl;
     namespace cli = quobix::cli;
 
-    CLI::App app("Quobix: copies 1688 offers into import packages, without a window.",
-                 "quobix-cli");
+    CLI::App app("Quobix：把 1688 的宝贝复制成导入数据包，无需窗口。", "quobix-cli");
+    cli::useChineseUsageTexts(app);
     app.require_subcommand(1);
     app.footer(kExitCodes);
     cli::OfferArguments offer;
@@ -38,6 +37,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const CLI::App* collectCommand = cli::addCollectCommand(app, collect);
     const CLI::App* harvestCommand = cli::addHarvestCommand(app, harvest);
     const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
+    cli::nameCommandsGroup(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

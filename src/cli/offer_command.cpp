@@ -18,10 +18,10 @@ namespace quobix::cli {
 
 CLI::App* addOfferCommand(CLI::App& app, OfferArguments& arguments) {
     CLI::App* command =
-        app.add_subcommand("offer", "read one 1688 offer and write a package file with its row");
-    command->add_option("ID", arguments.offerId, "the offer's id")->required();
+        app.add_subcommand("offer", "读取一个 1688 宝贝，写一个只有这一行的数据包文件");
+    command->add_option("ID", arguments.offerId, "宝贝 ID")->required()->option_text(" ");
     addPackageKindOption(*command, arguments.kind);
-    command->add_option("--out", arguments.out, "the package file (default: a new file name)")
+    command->add_option("--out", arguments.out, "数据包文件（默认：一个新文件名）")
         ->option_text("FILE");
     addOptionsFolderOption(*command, arguments.optionsDir);
     return command;
@@ -36,16 +36,14 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     CliContext& context = **opened;
     const PackageKind kind = packageKindOf(arguments.kind, context);
 
-    out << "Fetching the detail page of offer " << offerId << "\n";
+    out << "正在下载宝贝 " << offerId << " 的详情页\n";
     const std::string page = fetchDetailPage(offerId, context.hosts);
     if (page.empty()) {
-        err << "No detail page for offer " << offerId
-            << " (not a numeric offer id, or the marketplace did not answer).\n";
+        err << "宝贝 " << offerId << " 没有详情页（ID 不是数字，或市场没有回答）。\n";
         return kExitNoInput;
     }
     if (isSecurityCheck(page, context.hosts)) {
-        err << "The marketplace answered with its security check. Log in and solve it in the "
-               "desktop program's login window, then try again.\n";
+        err << "市场回答了安全验证。请在桌面程序的登录窗口登录并完成验证，然后再试。\n";
         return kExitNoInput;
     }
 
@@ -63,27 +61,27 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     work.page = page;
     for (const PipelineStage& stage : standardPipeline()) {
         if (const std::optional<std::string> broken = runStage(stage, work, inputs)) {
-            err << "Offer " << offerId << ": " << *broken << "; no package written.\n";
+            err << "宝贝 " << offerId << "：" << *broken << "；没有写数据包。\n";
             return kExitNoInput;
         }
     }
     const ItemRecord& item = work.item;
     if (item.title.empty()) {
-        err << "The page of offer " << offerId
-            << " has no title (offer removed, or not an offer page); no package written.\n";
+        err << "宝贝 " << offerId
+            << " 的页面上没有标题（宝贝已下架，或不是宝贝页）；没有写数据包。\n";
         return kExitNoInput;
     }
-    out << "Title: " << item.title << "\n";
+    out << "标题：" << item.title << "\n";
 
     const std::string path = arguments.out.empty()
                                  ? defaultPackageFileName(kind, std::chrono::system_clock::now())
                                  : arguments.out;
     if (const Status written = writePackageFile(path, renderPackage(buildRow(item, kind), kind));
         !written) {
-        err << "Could not write " << path << ": " << written.failure().message << "\n";
+        err << "无法写入 " << path << "：" << written.failure().message << "\n";
         return exitCodeOf(written.failure().kind);
     }
-    out << "Wrote " << packageKindName(kind) << " package " << path << " with 1 item.\n";
+    out << "已写入" << packageKindName(kind) << "数据包 " << path << "，共 1 个宝贝。\n";
     return kExitOk;
 }
 

@@ -47,7 +47,7 @@ struct FinishingResult {
 // The Run log line of a run that wrote no file because no item succeeded, and the result's
 // error for it.
 inline constexpr const char* kNothingHarvestedLog = " 没有下载成功的宝贝，不写文件。";
-inline constexpr const char* kNothingHarvestedError = "no item succeeded";
+inline constexpr const char* kNothingHarvestedError = "没有一个宝贝成功";
 // The Run log line when the list could not be written after the package was.
 inline constexpr const char* kListNotSavedLog =
     " 宝贝列表没有保存，续传记录保留：下次生成同一个数据包时可以接着生成。";

@@ -35,7 +35,7 @@ constexpr std::optional<PackageKind> parsePackageKind(std::string_view text) {
 
 // The listing tool that imports the kind's package.
 constexpr std::string_view packageKindName(PackageKind kind) {
-    return kind == PackageKind::Alibaba ? "商机助理" : "Taobao Assistant";
+    return kind == PackageKind::Alibaba ? "商机助理" : "淘宝助理";
 }
 
 }  // namespace quobix

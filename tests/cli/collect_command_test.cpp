@@ -79,7 +79,7 @@ TEST_F(CollectCommandTest, CollectedRowsHarvestIntoAPackage) {
     EXPECT_NE(collected.out.find("  地址输入不正确，未识别到宝贝！：javascript:alert(1)\n"),
               std::string::npos)
         << collected.out;
-    EXPECT_NE(collected.out.find("Added 2 rows"), std::string::npos) << collected.out;
+    EXPECT_NE(collected.out.find("添加 2 行"), std::string::npos) << collected.out;
 
     const fs::path package = m_dir / "out.csv";
     const test::ProcessResult harvested =
@@ -214,7 +214,7 @@ TEST_F(CollectCommandTest, UsageErrorsAndFilesThatAreNoItemList) {
     std::ofstream(m_list, std::ios::binary) << "my notes\r\n";
     const test::ProcessResult notAList = run(collectArguments({"--address", offerAddress("7")}));
     EXPECT_EQ(notAList.exitCode, 3);
-    EXPECT_NE(notAList.err.find("not an item list"), std::string::npos) << notAList.err;
+    EXPECT_NE(notAList.err.find("不是宝贝列表"), std::string::npos) << notAList.err;
     EXPECT_EQ(test::fileBytes(m_list), "my notes\r\n");
 }
 

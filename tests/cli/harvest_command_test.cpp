@@ -125,7 +125,7 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(countOf(result.out, "个宝贝 下载完成！\n"), 3U) << result.out;
     EXPECT_NE(result.out.find("下载总数： 3\n成功下载： 2\n下载失败： 1\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("Failed items:\n  100003  详情页回答错误（HTTP 404）\n"),
+    EXPECT_NE(result.out.find("失败的宝贝：\n  100003  详情页回答错误（HTTP 404）\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
@@ -158,7 +158,7 @@ TEST_F(HarvestCommandTest, NothingHarvestedLeavesTheExistingPackageAndExitsSix) 
         EXPECT_EQ(result.exitCode, 6) << result.err;
         EXPECT_EQ(test::fileBytes(m_package), earlier);
         EXPECT_EQ(listIds(), ids);
-        EXPECT_NE(result.err.find("No package was written: no item succeeded"), std::string::npos)
+        EXPECT_NE(result.err.find("没有写数据包：没有一个宝贝成功"), std::string::npos)
             << result.err;
         EXPECT_NE(result.out.find("没有下载成功的宝贝，不写文件。"), std::string::npos)
             << result.out;
@@ -251,8 +251,8 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {"missing list", "", {}, 3, "Cannot read the list file"},
-        {"malformed list", "宝贝1||100001||1||a\r\nnot a row\r\n", {}, 3, "line 2"},
+        {"missing list", "", {}, 3, "无法读取列表文件"},
+        {"malformed list", "宝贝1||100001||1||a\r\nnot a row\r\n", {}, 3, "第 2 行"},
         {"price without number",
          "宝贝1||100001||1||a\r\n",
          {"--price", "乘"},
@@ -313,13 +313,13 @@ TEST_F(HarvestCommandTest, ListsTooLargeForARunAreRefusedBeforeTheyAreRead) {
     std::ofstream(m_list, std::ios::binary) << rows;
     const test::ProcessResult tooMany = run(harvestArguments());
     EXPECT_EQ(tooMany.exitCode, 5) << tooMany.err;
-    EXPECT_NE(tooMany.err.find("more than 1000 rows"), std::string::npos) << tooMany.err;
+    EXPECT_NE(tooMany.err.find("超过 1000 行"), std::string::npos) << tooMany.err;
     EXPECT_EQ(test::fileBytes(m_list), rows);
 
     fs::resize_file(m_list, 100u << 20);  // sparse: a hundred megabytes
     const test::ProcessResult huge = run(harvestArguments());
     EXPECT_EQ(huge.exitCode, 3) << huge.err;
-    EXPECT_NE(huge.err.find("larger than 16 MiB"), std::string::npos) << huge.err;
+    EXPECT_NE(huge.err.find("大于 16 MiB"), std::string::npos) << huge.err;
     EXPECT_TRUE(m_market.requests().empty());
     EXPECT_FALSE(fs::exists(m_package));
 }

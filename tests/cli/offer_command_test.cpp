@@ -40,9 +40,9 @@ TEST_F(OfferCommandTest, WritesATaobaoPackageWithTheOffersRow) {
     EXPECT_NE(text.find("\r\n\"星河 晨光 夏季新款\"\"纯棉\"\"短袖T恤 男·女同款\","),
               std::string::npos);
     EXPECT_NE(text.find(",123456,0,2,,1,0,0,"), std::string::npos) << "num_id in its column";
-    EXPECT_NE(result.out.find("1 item"), std::string::npos);
+    EXPECT_NE(result.out.find("共 1 个宝贝"), std::string::npos);
     // On the console the quotes read as on the page, not doubled as in the package field.
-    EXPECT_NE(result.out.find("Title: 星河 晨光 夏季新款\"纯棉\"短袖T恤 男·女同款\n"),
+    EXPECT_NE(result.out.find("标题：星河 晨光 夏季新款\"纯棉\"短袖T恤 男·女同款\n"),
               std::string::npos)
         << result.out;
 }
@@ -94,7 +94,7 @@ TEST_F(OfferCommandTest, RefusesWhatGivesNoItem) {
 
     const ProcessResult noTitle = offer({"5", "--out", package.string()});
     EXPECT_NE(noTitle.exitCode, 0);
-    EXPECT_NE(noTitle.err.find("no title"), std::string::npos) << noTitle.err;
+    EXPECT_NE(noTitle.err.find("没有标题"), std::string::npos) << noTitle.err;
 
     const ProcessResult notAnId = offer({"../5", "--out", package.string()});
     EXPECT_NE(notAnId.exitCode, 0);
@@ -112,8 +112,7 @@ TEST_F(OfferCommandTest, AnUnreadableSettingsFileStopsTheCommand) {
     const ProcessResult result = offer({"123456", "--out", (m_dir / "out.csv").string()});
 
     EXPECT_EQ(result.exitCode, 7) << result.err;
-    EXPECT_NE(result.err.find("cannot read the settings file " + ini.string()), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("无法读取设置文件 " + ini.string()), std::string::npos) << result.err;
     EXPECT_TRUE(m_market.requests().empty());
     EXPECT_FALSE(fs::exists(m_dir / "out.csv"));
 }

@@ -316,15 +316,14 @@ private slots:
                      {"车载数据线", "", offerAddress("612345678901"), "612345678901"},
                  }));
         QCOMPARE(window.collectPage()->itemList()->countLabel()->text(), QStringLiteral("4"));
-        const QString log = window.collectPage()->runLog()->toPlainText();
-        QVERIFY2(
-            log.contains(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")),
-            qPrintable(log));
+        // The log's lines arrive queued, after the rows: wait for them.
+        const auto logHas = [&](const QString& text) {
+            return window.collectPage()->runLog()->toPlainText().contains(text);
+        };
+        QTRY_VERIFY(logHas(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")));
         // Each page counts the rows it added, not the rows the list held before.
-        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  2  个宝贝")),
-                 qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("  线程：1  读取成功，成功提取了：  1  个宝贝")),
-                 qPrintable(log));
+        QTRY_VERIFY(logHas(QStringLiteral("  线程：1  读取成功，成功提取了：  2  个宝贝")));
+        QTRY_VERIFY(logHas(QStringLiteral("  线程：1  读取成功，成功提取了：  1  个宝贝")));
 
         // During a harvest run the list is locked, and the button with it.
         list.setLocked(true);
