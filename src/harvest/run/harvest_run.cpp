@@ -159,6 +159,8 @@ void HarvestRun::workerBody(int number) {
         }
         lastItem = itemNumber;
         if (!handleItem(number, itemNumber, pictures)) {
+            // A stop cut the item short: it waits for a later run.
+            announceState(itemNumber, ItemState::Waiting);
             break;
         }
     }
@@ -171,6 +173,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     const std::size_t total = m_setup.items.size();
     const ItemPosition at{number, itemNumber, total};
     log(itemLogLine(ItemStep::Taken, at, row.name));
+    announceState(itemNumber, ItemState::Working);
 
     ItemWork work;
     work.position = at;
@@ -255,6 +258,7 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);
     }
+    announceState(itemNumber, ItemState::Succeeded);
     return true;
 }
 
@@ -263,8 +267,13 @@ void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row
     const ItemPosition at{number, itemNumber, m_setup.items.size()};
     log(itemLogLine(ItemStep::Done, at));
     log(itemLogLine(ItemStep::Failed, at, reason));
+    announceState(itemNumber, ItemState::Failed, reason);
     RunControl::RunLock lock(m_control);
     m_failures.push_back({row.offerId, std::move(reason)});
+}
+
+void HarvestRun::announceState(std::size_t itemNumber, ItemState state, std::string_view reason) {
+    m_events.itemStateChanged(itemNumber, m_setup.items[itemNumber - 1].listRow, state, reason);
 }
 
 void HarvestRun::countDone(std::size_t total) {

@@ -35,8 +35,9 @@ class RunLog;
 
 // One row of the Item list as the run sees it.
 struct RunItem {
-    std::string offerId;  // column "ID"
-    std::string name;     // column "名称"
+    std::string offerId;      // column "ID"
+    std::string name;         // column "名称"
+    std::size_t listRow = 0;  // its row in the Item list (from 0), for the item's state events
 };
 
 // What the Package finishing gets from the run.
@@ -154,6 +155,7 @@ private:
     void failItem(int number, std::size_t itemNumber, const RunItem& row, std::string reason);
     // One more item is through (done or failed); tells the front end.
     void countDone(std::size_t total);
+    void announceState(std::size_t itemNumber, ItemState state, std::string_view reason = {});
     void leave(int number, std::size_t lastItem);
     enum class PauseChange { Toggle, Pause, Clear };
     // Changes the pause state and announces its caption in one step, so that the captions
