@@ -165,6 +165,13 @@ private:
         QVERIFY(!session().running());
     }
 
+    // The list as the window shows it: the text of row `row` in column `column`.
+    QString shownCell(int row, int column) {
+        return page().itemList()->view()->model()->index(row, column).data().toString();
+    }
+
+    QString shownState(int row) { return shownCell(row, ItemListModel::kStateColumn); }
+
     void controlsFollowTheTable(RunPhase phase) {
         std::size_t at = 0;
         for (const RunControlState& state : kRunControlStates) {
@@ -481,13 +488,6 @@ private slots:
         QCOMPARE(m_list->rowCount(), std::size_t(0));
     }
 
-    // The list as the window shows it: the text of row `row` in column `column`.
-    QString shownCell(int row, int column) {
-        return page().itemList()->view()->model()->index(row, column).data().toString();
-    }
-
-    QString shownState(int row) { return shownCell(row, ItemListModel::kStateColumn); }
-
     // "状态" through a run: a row reads 下载中 while a worker has its item, then 成功 or 失败 with
     // the reason of the item's failure line in the Run log. The failed rows stay after the
     // run, red and with their reasons; a row collected afterwards waits.
@@ -682,6 +682,8 @@ private slots:
         }
         QVERIFY(!std::filesystem::exists(runJournalPath(packageFile(package))));
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
+        // The resumed run harvested rows 4 and 5 only; its failure is on the row it belongs to.
+        QVERIFY2(shownState(0).startsWith(QStringLiteral("失败：")), qPrintable(shownState(0)));
         restart();
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
         m_window->harvest().offerUnfinishedRun();
