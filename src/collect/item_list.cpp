@@ -42,7 +42,7 @@ bool ItemList::append(std::vector<ItemRow> rows) {
         }
         change.first = m_entries.size();
         for (ItemRow& row : rows) {
-            m_entries.push_back(Entry{std::move(row), false});
+            m_entries.push_back(Entry{std::move(row), false, {}});
         }
     }
     if (change.count > 0) {
@@ -137,7 +137,7 @@ std::vector<std::size_t> ItemList::selectedRows() const {
     return selected;
 }
 
-std::size_t ItemList::deleteSelected() {
+std::size_t ItemList::deleteSelected(RemovedRows* removed) {
     std::size_t deleted = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -150,6 +150,12 @@ std::size_t ItemList::deleteSelected() {
                 names.push_back(entry.row.name);
             }
         }
+        // Where each entry stood before the first deletion, for putting it back.
+        std::vector<std::size_t> places(m_entries.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            places[i] = i;
+        }
+        std::vector<std::pair<std::size_t, Entry>> gone;
         // Each selected name deletes the first row from the top that has it, so with two
         // rows of one name the upper one goes, whichever of them was selected.
         for (const std::string& name : names) {
@@ -157,9 +163,17 @@ std::size_t ItemList::deleteSelected() {
                 m_entries.begin(), m_entries.end(),
                 [&name](const Entry& entry) { return sameName(entry.row.name, name); });
             if (found != m_entries.end()) {
+                const auto at = found - m_entries.begin();
+                gone.emplace_back(places[static_cast<std::size_t>(at)], std::move(*found));
+                places.erase(places.begin() + at);
                 m_entries.erase(found);
                 ++deleted;
             }
+        }
+        if (removed != nullptr) {
+            std::sort(gone.begin(), gone.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            removed->m_rows = std::move(gone);
         }
     }
     if (deleted > 0) {
@@ -168,8 +182,41 @@ std::size_t ItemList::deleteSelected() {
     return deleted;
 }
 
-bool ItemList::clear() {
-    return replaceAll({});
+bool ItemList::clear(RemovedRows* removed) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return false;
+        }
+        if (removed != nullptr) {
+            removed->m_rows.clear();
+            removed->m_rows.reserve(m_entries.size());
+            for (std::size_t i = 0; i < m_entries.size(); ++i) {
+                removed->m_rows.emplace_back(i, std::move(m_entries[i]));
+            }
+        }
+        m_entries.clear();
+    }
+    m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
+    return true;
+}
+
+bool ItemList::putBack(const RemovedRows& removed) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return false;
+        }
+        // Top to bottom: every row above a returning one is back in its place already.
+        for (const auto& [index, entry] : removed.m_rows) {
+            const auto at = static_cast<std::ptrdiff_t>(std::min(index, m_entries.size()));
+            m_entries.insert(m_entries.begin() + at, entry);
+        }
+    }
+    if (!removed.empty()) {
+        m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
+    }
+    return true;
 }
 
 bool ItemList::replaceAll(std::vector<ItemRow> rows) {
@@ -181,7 +228,7 @@ bool ItemList::replaceAll(std::vector<ItemRow> rows) {
         m_entries.clear();
         m_entries.reserve(rows.size());
         for (ItemRow& row : rows) {
-            m_entries.push_back(Entry{std::move(row), false});
+            m_entries.push_back(Entry{std::move(row), false, {}});
         }
     }
     m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
@@ -234,13 +281,45 @@ std::size_t ItemList::removeWhere(
     return removed;
 }
 
+void ItemList::setState(std::size_t index, ItemState state, std::string reason) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_locked || index >= m_entries.size()) {
+            return;
+        }
+        ItemRowState& kept = m_entries[index].state;
+        if (kept.state == state && kept.reason == reason) {
+            return;
+        }
+        kept = {state, std::move(reason)};
+    }
+    m_listeners.notify({ItemListChange::Kind::StateChanged, index, 1});
+}
+
+ItemRowState ItemList::state(std::size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return index < m_entries.size() ? m_entries[index].state : ItemRowState{};
+}
+
 void ItemList::setLocked(bool locked) {
+    std::size_t statesReset = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_locked == locked) {
             return;
         }
         m_locked = locked;
+        if (locked) {
+            for (Entry& entry : m_entries) {
+                if (entry.state != ItemRowState{}) {
+                    entry.state = {};
+                    statesReset = m_entries.size();
+                }
+            }
+        }
+    }
+    if (statesReset > 0) {
+        m_listeners.notify({ItemListChange::Kind::StateChanged, 0, statesReset});
     }
     m_listeners.notify({ItemListChange::Kind::LockChanged, 0, 0});
 }

@@ -5,7 +5,8 @@
 // the delete command works on the selected rows.
 //
 // While a run is going the list is locked: commands that change rows are refused, so the
-// row indexes a run works on stay valid. Selecting rows stays allowed.
+// row indexes a run works on stay valid. Selecting rows stays allowed, and so does the run's
+// report of each row's state (ItemState), which the row keeps until the next run starts.
 
 #include <array>
 #include <cstddef>
@@ -14,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/listener_list.h"
+#include "shell/item_state.h"
 
 namespace quobix {
 
@@ -40,11 +43,19 @@ struct ItemRow {
     friend bool operator==(const ItemRow&, const ItemRow&) = default;
 };
 
+// A row's state in the last run, with the failure reason of a failed item.
+struct ItemRowState {
+    ItemState state = ItemState::Waiting;
+    std::string reason;
+    friend bool operator==(const ItemRowState&, const ItemRowState&) = default;
+};
+
 struct ItemListChange {
     enum class Kind {
         Appended,          // rows [first, first + count) were added at the end
         Reset,             // rows were removed or replaced: read everything again
         SelectionChanged,  // the selection of row `first` changed
+        StateChanged,      // the states of rows [first, first + count) changed
         LockChanged,       // the list was locked or unlocked
     };
     Kind kind = Kind::Reset;
@@ -53,8 +64,25 @@ struct ItemListChange {
 };
 
 class ItemList {
+    struct Entry {
+        ItemRow row;
+        bool selected = false;
+        ItemRowState state;
+    };
+
 public:
     using Listener = std::function<void(const ItemListChange&)>;
+
+    // Rows a command took out of the list, each with the index it had, to be put back (undo).
+    class RemovedRows {
+    public:
+        std::size_t size() const { return m_rows.size(); }
+        bool empty() const { return m_rows.empty(); }
+
+    private:
+        friend class ItemList;
+        std::vector<std::pair<std::size_t, Entry>> m_rows;  // by index, top to bottom
+    };
 
     ItemList() = default;
     ItemList(const ItemList&) = delete;
@@ -86,11 +114,18 @@ public:
     // selected rows are collected top to bottom; for each name in turn the first row from
     // the top whose name equals it (ASCII letters compared without case) is deleted. So with
     // two rows of the same name, selecting the lower deletes the upper. Rows that stay keep
-    // their selection. Returns the number of rows deleted; 0 when locked.
-    std::size_t deleteSelected();
+    // their selection. Returns the number of rows deleted; 0 when locked. The deleted rows
+    // go to `removed` when given.
+    std::size_t deleteSelected(RemovedRows* removed = nullptr);
 
-    // Clear ("清空"). False when locked.
-    bool clear();
+    // Clear ("清空"). False when locked. The rows go to `removed` when given.
+    bool clear(RemovedRows* removed = nullptr);
+
+    // Puts rows a command took out back where they were, with their selection and state
+    // (undo). Exact while the list has changed since only by appending rows or by putting
+    // back rows taken out later; an index past the end puts the row at the end. False when
+    // locked.
+    bool putBack(const RemovedRows& removed);
 
     // Replaces every row (import). False when locked.
     bool replaceAll(std::vector<ItemRow> rows);
@@ -104,7 +139,13 @@ public:
     // in the list for the next run. 0 when locked.
     std::size_t removeRows(const std::vector<std::size_t>& indexes);
 
-    // Locked for a run: the commands that change rows are refused until unlocked.
+    // A run's report on row `index` (a row of the list as the run found it at its start).
+    // Ignored unless locked: only while a run goes do its row indexes hold.
+    void setState(std::size_t index, ItemState state, std::string reason = {});
+    ItemRowState state(std::size_t index) const;  // Waiting when out of range
+
+    // Locked for a run: the commands that change rows are refused until unlocked. Locking
+    // starts a run, so every row's state goes back to Waiting.
     void setLocked(bool locked);
     bool isLocked() const;
 
@@ -115,10 +156,6 @@ public:
     void removeListener(int id);
 
 private:
-    struct Entry {
-        ItemRow row;
-        bool selected = false;
-    };
     std::size_t removeWhere(const std::function<bool(std::size_t index, const Entry&)>& doomed);
 
     mutable std::mutex m_mutex;

@@ -66,7 +66,7 @@ private:
 
 HarvestController::HarvestController(const HarvestControllerContext& context)
     : m_context(context),
-      m_events(std::make_unique<QueuedRunEvents>()),
+      m_events(std::make_unique<QueuedRunEvents>(context.list)),
       m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)) {
     m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
         m_context.list, m_context.options, m_context.wizard, *m_context.page.runLog(), *m_events,

@@ -1,9 +1,24 @@
 #include "gui/item_list_model.h"
 
+#include <QAbstractProxyModel>
+#include <QBrush>
+#include <QColor>
 #include <QThread>
 #include <algorithm>
 
 namespace quobix {
+namespace {
+
+const char* const kStateHeader = "状态";
+// Failed rows stand out in this colour.
+const QColor kFailedColour(0xc0, 0x10, 0x10);
+
+// The view's selection may be over a proxy of the model.
+const QAbstractProxyModel* proxyOf(const QItemSelectionModel* selection) {
+    return qobject_cast<const QAbstractProxyModel*>(selection->model());
+}
+
+}  // namespace
 
 ItemListModel::ItemListModel(ItemList& list, QObject* parent)
     : QAbstractTableModel(parent), m_list(list), m_rowCount(static_cast<int>(list.rowCount())) {
@@ -26,21 +41,55 @@ int ItemListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ItemListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kItemColumnCount);
+    return parent.isValid() ? 0 : kStateColumn + 1;
+}
+
+QString ItemListModel::stateText(const ItemRowState& state) {
+    switch (state.state) {
+        case ItemState::Waiting:
+            return QStringLiteral("待下载");
+        case ItemState::Working:
+            return QStringLiteral("下载中");
+        case ItemState::Succeeded:
+            return QStringLiteral("成功");
+        case ItemState::Failed:
+            break;
+    }
+    return QStringLiteral("失败：") + QString::fromStdString(state.reason);
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    if (!index.isValid()) {
         return {};
     }
-    const auto column = static_cast<ItemColumn>(index.column());
-    return QString::fromStdString(m_list.cell(static_cast<std::size_t>(index.row()), column));
+    const auto row = static_cast<std::size_t>(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            if (index.column() == kStateColumn) {
+                return stateText(m_list.state(row));
+            }
+            return QString::fromStdString(
+                m_list.cell(row, static_cast<ItemColumn>(index.column())));
+        case Qt::ForegroundRole:
+            if (m_list.state(row).state == ItemState::Failed) {
+                return QBrush(kFailedColour);
+            }
+            return {};
+        case kStateRole:
+            return static_cast<int>(m_list.state(row).state);
+        default:
+            return {};
+    }
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= static_cast<int>(kItemColumnCount)) {
+        section > kStateColumn) {
         return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (section == kStateColumn) {
+        return QString::fromUtf8(kStateHeader);
     }
     return QString::fromUtf8(kItemColumnHeaders[static_cast<std::size_t>(section)]);
 }
@@ -89,6 +138,16 @@ void ItemListModel::onChange(const ItemListChange& change) {
                 showListSelection();
             }
             break;
+        case ItemListChange::Kind::StateChanged: {
+            // Only rows the view has; a reset that follows shows the rest.
+            const int first = static_cast<int>(change.first);
+            const int last =
+                std::min(static_cast<int>(change.first + change.count), m_rowCount) - 1;
+            if (first <= last) {
+                emit dataChanged(index(first, 0), index(last, kStateColumn));
+            }
+            break;
+        }
         case ItemListChange::Kind::LockChanged:
             emit lockChanged(m_list.isLocked());
             break;
@@ -99,9 +158,13 @@ void ItemListModel::onViewSelectionChanged() {
     if (m_syncing || !m_selection) {
         return;
     }
+    const QAbstractProxyModel* proxy = proxyOf(m_selection);
     std::vector<std::size_t> rows;
-    for (const QModelIndex& index : m_selection->selectedRows()) {
-        rows.push_back(static_cast<std::size_t>(index.row()));
+    for (const QModelIndex& shown : m_selection->selectedRows()) {
+        const QModelIndex source = proxy != nullptr ? proxy->mapToSource(shown) : shown;
+        if (source.isValid()) {
+            rows.push_back(static_cast<std::size_t>(source.row()));
+        }
     }
     std::sort(rows.begin(), rows.end());
     m_syncing = true;
@@ -120,9 +183,28 @@ void ItemListModel::showListSelection() {
                           index(static_cast<int>(row), columnCount() - 1));
         }
     }
+    if (const QAbstractProxyModel* proxy = proxyOf(m_selection)) {
+        wanted = proxy->mapSelectionFromSource(wanted);
+    }
     m_syncing = true;
     m_selection->select(wanted, QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
+}
+
+void FailedRowsFilter::setFailedOnly(bool failedOnly) {
+    if (m_failedOnly == failedOnly) {
+        return;
+    }
+    m_failedOnly = failedOnly;
+    invalidateFilter();
+}
+
+bool FailedRowsFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    if (!m_failedOnly) {
+        return true;
+    }
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return index.data(ItemListModel::kStateRole).toInt() == static_cast<int>(ItemState::Failed);
 }
 
 }  // namespace quobix

@@ -1,11 +1,14 @@
 #include "gui/item_list_panel.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +28,18 @@ namespace {
 
 const char* kMessageNotWebAddress = "宝贝地址不是http或https网址，不能在浏览器中打开！";
 const char* kMessageNoSpreadsheetProgram = "没有找到能打开表格文件的程序，表格已保存在：\n";
+const char* kClearQuestionTitle = "提示";
+// Followed by the row count and kClearQuestionEnd.
+const char* kClearQuestionStart = "确定要清空列表中的 ";
+const char* kClearQuestionEnd = " 个宝贝吗？\n清空后可以用“撤销”（Ctrl+Z）恢复。";
+
+// How many removals "撤销" can take back.
+constexpr std::size_t kUndoLevels = 20;
+
+// The state column is as wide as this text, leaving the name its room; a longer state shows
+// in full in the tool tip, and the seller can widen the column.
+const char* kStateColumnSample = "失败：详情页";
+constexpr int kStateColumnPadding = 16;
 
 // The address column takes at most this share of the list's width; a longer address shows
 // its beginning and its end (host and offer id), and the tool tip shows all of it.
@@ -59,12 +74,14 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
       m_dialogs(dialogs),
       m_dataFolder(std::move(dataFolder)),
       m_model(new ItemListModel(list, this)),
+      m_filter(new FailedRowsFilter(this)),
       m_view(new QTreeView(this)),
       m_count(new QLabel(this)),
       m_delete(new QPushButton(QStringLiteral("删除"), this)),
       m_clear(new QPushButton(QStringLiteral("清空"), this)),
       m_import(new QPushButton(QStringLiteral("导入列表"), this)),
       m_export(new QPushButton(QStringLiteral("导出列表"), this)),
+      m_failedOnly(new QCheckBox(QStringLiteral("只显示失败"), this)),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     // The names the run's control table uses for these controls.
     m_view->setObjectName(QStringLiteral("超级列表框1"));
@@ -74,7 +91,8 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_export->setObjectName(QStringLiteral("导出列表"));
     m_count->setObjectName(QStringLiteral("宝贝数"));
 
-    m_view->setModel(m_model);
+    m_filter->setSourceModel(m_model);
+    m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
     m_view->setAllColumnsShowFocus(true);
@@ -89,6 +107,10 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     header->setSectionResizeMode(columnIndex(ItemColumn::Name), QHeaderView::Stretch);
     header->setSectionResizeMode(columnIndex(ItemColumn::Price), QHeaderView::ResizeToContents);
     header->setSectionResizeMode(columnIndex(ItemColumn::Id), QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ItemListModel::kStateColumn, QHeaderView::Interactive);
+    const int stateWidth =
+        m_view->fontMetrics().horizontalAdvance(QString::fromUtf8(kStateColumnSample));
+    m_view->setColumnWidth(ItemListModel::kStateColumn, stateWidth + kStateColumnPadding);
     m_view->setItemDelegateForColumn(columnIndex(ItemColumn::Address),
                                      new MiddleElidingDelegate(m_view));
     m_view->viewport()->installEventFilter(this);
@@ -100,6 +122,7 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     buttons->addWidget(m_clear);
     buttons->addWidget(m_import);
     buttons->addWidget(m_export);
+    buttons->addWidget(m_failedOnly);
     buttons->addStretch(1);
     auto* count = new QHBoxLayout;
     count->setSpacing(0);
@@ -119,6 +142,7 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     connect(m_clear, &QPushButton::clicked, this, &ItemListPanel::clear);
     connect(m_import, &QPushButton::clicked, this, &ItemListPanel::importList);
     connect(m_export, &QPushButton::clicked, this, &ItemListPanel::exportList);
+    connect(m_failedOnly, &QCheckBox::toggled, m_filter, &FailedRowsFilter::setFailedOnly);
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
     connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::refreshCount);
@@ -142,7 +166,16 @@ void ItemListPanel::buildMenu() {
     m_menu->addAction(QStringLiteral("复制宝贝名称"), this, &ItemListPanel::copyCurrentName);
     m_deleteAction =
         m_menu->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListPanel::deleteSelected);
+    m_undoAction = m_menu->addAction(QStringLiteral("撤销"), this, &ItemListPanel::undo);
     m_menu->addSeparator();
+    // The keys work wherever the list has the focus.
+    m_deleteAction->setShortcut(QKeySequence::Delete);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    for (QAction* action : {m_deleteAction, m_undoAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_view->addAction(action);
+    }
+    refreshUndo();
 }
 
 bool ItemListPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -167,12 +200,17 @@ void ItemListPanel::refreshCount() {
 }
 
 void ItemListPanel::applyLock(bool locked) {
-    // During a run the rows must stay where the workers expect them.
-    m_view->setEnabled(!locked);
+    // During a run the rows must stay where the workers expect them: the view stays readable
+    // (the list itself refuses changes), the commands that change rows are off.
     m_delete->setEnabled(!locked);
     m_clear->setEnabled(!locked);
     m_import->setEnabled(!locked);
     m_deleteAction->setEnabled(!locked);
+    if (locked) {
+        // A run starts: what it leaves behind is no longer the list the removals came from.
+        forgetRemovals();
+    }
+    refreshUndo();
 }
 
 std::optional<std::size_t> ItemListPanel::currentRow() const {
@@ -180,15 +218,56 @@ std::optional<std::size_t> ItemListPanel::currentRow() const {
     if (!current.isValid() || !m_view->selectionModel()->isRowSelected(current.row(), {})) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(current.row());
+    return static_cast<std::size_t>(m_filter->mapToSource(current).row());
 }
 
 void ItemListPanel::deleteSelected() {
-    m_list.deleteSelected();
+    ItemList::RemovedRows removed;
+    if (m_list.deleteSelected(&removed) > 0) {
+        rememberRemoval(std::move(removed));
+    }
 }
 
 void ItemListPanel::clear() {
-    m_list.clear();
+    const std::size_t count = m_list.rowCount();
+    if (count == 0 || m_list.isLocked()) {
+        return;
+    }
+    const QString question = QString::fromUtf8(kClearQuestionStart) + QString::number(count) +
+                             QString::fromUtf8(kClearQuestionEnd);
+    if (m_dialogs.question(this, QString::fromUtf8(kClearQuestionTitle), question,
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    ItemList::RemovedRows removed;
+    if (m_list.clear(&removed) && !removed.empty()) {
+        rememberRemoval(std::move(removed));
+    }
+}
+
+void ItemListPanel::undo() {
+    if (m_removals.empty() || !m_list.putBack(m_removals.back())) {
+        return;  // nothing to take back, or a run holds the list
+    }
+    m_removals.pop_back();
+    refreshUndo();
+}
+
+void ItemListPanel::rememberRemoval(ItemList::RemovedRows removed) {
+    if (m_removals.size() == kUndoLevels) {
+        m_removals.erase(m_removals.begin());
+    }
+    m_removals.push_back(std::move(removed));
+    refreshUndo();
+}
+
+void ItemListPanel::forgetRemovals() {
+    m_removals.clear();
+    refreshUndo();
+}
+
+void ItemListPanel::refreshUndo() {
+    m_undoAction->setEnabled(!m_removals.empty() && !m_list.isLocked());
 }
 
 void ItemListPanel::exportList() {
@@ -211,6 +290,10 @@ void ItemListPanel::importList() {
         return;
     }
     const Result<ItemListFileDone> imported = importItemList(m_list, toPath(file));
+    if (imported) {
+        // The imported rows replaced the ones the removals were taken from.
+        forgetRemovals();
+    }
     showMessage(m_dialogs, this, imported ? imported->message : failureMessage(imported.failure()));
 }
 

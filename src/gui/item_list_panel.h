@@ -1,17 +1,25 @@
 #pragma once
-// The Item list on the collection tab: the list view with its four columns, the count after
-// "宝贝数：", the buttons "删除", "清空", "导入列表", "导出列表", and the context menu "列表菜单".
-// Every rule (which rows a delete removes, the file format, the messages) is the core's;
-// this panel turns clicks into core calls and shows what comes back.
+// The Item list on the collection tab: the list view with its four columns and the run's
+// state of each row ("状态"), the count after "宝贝数：", the buttons "删除", "清空", "导入列表",
+// "导出列表", the check box "只显示失败", and the context menu "列表菜单". Every rule (which
+// rows a delete removes, the file format, the messages) is the core's; this panel turns
+// clicks into core calls and shows what comes back.
+//
+// While a run goes the list is locked: the view stays readable (it scrolls, selects and
+// searches) and every command that would change rows is disabled. "删除" (also the Delete
+// key) and "清空" (after a question) can be undone with "撤销" (Ctrl+Z), several steps back,
+// until an import replaces the rows or the next run starts.
 
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "collect/item_list.h"
 
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -20,6 +28,7 @@ class QTreeView;
 namespace quobix {
 
 class DialogProvider;
+class FailedRowsFilter;
 class ItemListModel;
 
 class ItemListPanel : public QWidget {
@@ -35,16 +44,22 @@ public:
     QPushButton* clearButton() const { return m_clear; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* exportButton() const { return m_export; }
+    QCheckBox* failedOnlyBox() const { return m_failedOnly; }
+    // "列表菜单"; further entries go at its end.
     QMenu* contextMenu() const { return m_menu; }
+    QAction* undoAction() const { return m_undoAction; }
+    // The list's own model; the view shows it through the failed-rows filter.
     ItemListModel* model() const { return m_model; }
+    FailedRowsFilter* filter() const { return m_filter; }
 
     // Opens addresses and files with the desktop's default programs; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
-    // The list commands.
+    // The list commands. clear() asks first.
     void deleteSelected();
     void clear();
+    void undo();
     void importList();
     void exportList();
     void openCurrentInBrowser();
@@ -52,7 +67,8 @@ public:
     void copyCurrentAddress();
     void copyCurrentName();
 
-    // The current (focused) row when it is selected; the open and copy commands use it.
+    // The current (focused) row when it is selected, as a row of the list; the open and copy
+    // commands use it.
     std::optional<std::size_t> currentRow() const;
 
 protected:
@@ -64,19 +80,27 @@ private:
     void refreshCount();
     void applyLock(bool locked);
     void copyCell(ItemColumn column);
+    // Keeps what a command took out for "撤销".
+    void rememberRemoval(ItemList::RemovedRows removed);
+    void forgetRemovals();
+    void refreshUndo();
 
     ItemList& m_list;
     DialogProvider& m_dialogs;
     std::filesystem::path m_dataFolder;
     ItemListModel* m_model;
+    FailedRowsFilter* m_filter;
     QTreeView* m_view;
     QLabel* m_count;
     QPushButton* m_delete;
     QPushButton* m_clear;
     QPushButton* m_import;
     QPushButton* m_export;
+    QCheckBox* m_failedOnly;
     QMenu* m_menu = nullptr;
     QAction* m_deleteAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    std::vector<ItemList::RemovedRows> m_removals;  // the newest last
     UrlOpener m_openUrl;
 };
 

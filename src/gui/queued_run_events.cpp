@@ -1,5 +1,7 @@
 #include "gui/queued_run_events.h"
 
+#include "collect/item_list.h"
+
 namespace quobix {
 namespace {
 
@@ -9,7 +11,8 @@ QString fromUtf8(std::string_view text) {
 
 }  // namespace
 
-QueuedRunEvents::QueuedRunEvents(QObject* parent) : QObject(parent) {}
+QueuedRunEvents::QueuedRunEvents(ItemList& itemList, QObject* parent)
+    : QObject(parent), m_itemList(itemList) {}
 
 // Every lambda holds copies: the caller's values may be gone when the queue gets to it.
 // With `this` as context, a call still queued when this object goes is dropped.
@@ -29,6 +32,11 @@ void QueuedRunEvents::securityCheck(const std::string& loginAddress) {
     QMetaObject::invokeMethod(
         this, [this, address = fromUtf8(loginAddress)] { emit securityCheckMet(address); },
         Qt::QueuedConnection);
+}
+
+void QueuedRunEvents::itemStateChanged(std::size_t, std::size_t listRow, ItemState state,
+                                       std::string_view reason) {
+    m_itemList.setState(listRow, state, std::string(reason));
 }
 
 void QueuedRunEvents::progress(std::size_t done, std::size_t total) {

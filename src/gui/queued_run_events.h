@@ -6,6 +6,11 @@
 //
 // Calls made on the user-interface thread are queued too: the pause button's caption must
 // come out in the order the run set it, also when a worker's "继续" is still on its way.
+//
+// Item states are the one exception: they go into the Item list on the reporting thread, so
+// each state is on its row before the run's finishing takes rows out of the list, and moves
+// with its row from then on. The list's own change notice carries it to the view on the
+// user-interface thread.
 
 #include <QObject>
 #include <QString>
@@ -14,14 +19,19 @@
 
 namespace quobix {
 
+class ItemList;
+
 class QueuedRunEvents : public QObject, public RunEvents {
     Q_OBJECT
 public:
-    explicit QueuedRunEvents(QObject* parent = nullptr);
+    // `itemList` is the list the runs harvest; it keeps the items' states.
+    explicit QueuedRunEvents(ItemList& itemList, QObject* parent = nullptr);
 
     void runPhaseChanged(RunPhase phase) override;
     void pauseCaptionChanged(std::string_view caption) override;
     void securityCheck(const std::string& loginAddress) override;
+    void itemStateChanged(std::size_t itemNumber, std::size_t listRow, ItemState state,
+                          std::string_view reason) override;
     void progress(std::size_t done, std::size_t total) override;
     void savePathChanged(const std::string& text) override;
     void summary(const RunSummary& summary) override;
@@ -33,6 +43,9 @@ signals:
     void progressMade(qulonglong done, qulonglong total);
     void savePathSet(const QString& text);
     void summaryReady(const quobix::RunSummary& summary);
+
+private:
+    ItemList& m_itemList;
 };
 
 }  // namespace quobix

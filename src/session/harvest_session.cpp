@@ -247,7 +247,7 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
     setup.doneBefore = rows.done.size();
     for (std::size_t index : rows.pending) {
         const ItemRow row = list.row(index);
-        setup.items.push_back({row.id, row.name});
+        setup.items.push_back({row.id, row.name, index});
     }
     setup.inputs = runInputs(kind);
     {

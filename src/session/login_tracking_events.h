@@ -21,6 +21,10 @@ public:
         m_loginAddress.set(loginAddress);
         m_frontEnd.securityCheck(loginAddress);
     }
+    void itemStateChanged(std::size_t itemNumber, std::size_t listRow, ItemState state,
+                          std::string_view reason) override {
+        m_frontEnd.itemStateChanged(itemNumber, listRow, state, reason);
+    }
     void progress(std::size_t done, std::size_t total) override {
         m_frontEnd.progress(done, total);
     }

@@ -131,5 +131,72 @@ TEST(ItemList, NotifiesChangesAndListenersMayReadTheList) {
     EXPECT_EQ(changes.size(), 5u);
 }
 
+// Undo: removed rows go back to their own places, with their selection and state, also when
+// later removals were taken back first and when rows were appended meanwhile; a locked list
+// refuses.
+TEST(ItemList, RemovedRowsGoBackWhereTheyWere) {
+    ItemList list;
+    list.append(
+        {item("同名", "1"), item("b", "2"), item("同名", "3"), item("d", "4"), item("e", "5")});
+    list.setLocked(true);
+    list.setState(3, ItemState::Failed, "遇到安全验证");
+    list.setLocked(false);
+
+    list.setSelection({2, 3});  // the lower 同名 selected: the upper one goes
+    ItemList::RemovedRows first;
+    ASSERT_EQ(list.deleteSelected(&first), 2u);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"b", "同名", "e"}));
+    list.setSelection({2});
+    ItemList::RemovedRows second;
+    ASSERT_EQ(list.deleteSelected(&second), 1u);
+    list.append(item("f", "6"));
+
+    list.setLocked(true);
+    EXPECT_FALSE(list.putBack(second));
+    list.setLocked(false);
+    ASSERT_TRUE(list.putBack(second));
+    ASSERT_TRUE(list.putBack(first));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"同名", "b", "同名", "d", "e", "f"}));
+    EXPECT_EQ(list.cell(0, ItemColumn::Id), "1");
+    EXPECT_EQ(list.selectedRows(), (std::vector<std::size_t>{3, 4}));  // d and e
+    EXPECT_EQ(list.state(3), (ItemRowState{ItemState::Failed, "遇到安全验证"}));
+
+    ItemList::RemovedRows all;
+    ASSERT_TRUE(list.clear(&all));
+    EXPECT_EQ(all.size(), 6u);
+    list.append(item("g", "7"));
+    ASSERT_TRUE(list.putBack(all));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"同名", "b", "同名", "d", "e", "f", "g"}));
+}
+
+// A row's state is the run's to set while the list is locked; it stays after the run and
+// goes back to Waiting when the next run locks the list.
+TEST(ItemList, RowStatesBelongToTheRun) {
+    ItemList list;
+    list.append({item("a", "1"), item("b", "2")});
+    std::vector<ItemListChange> changes;
+    list.addListener([&](const ItemListChange& change) { changes.push_back(change); });
+
+    list.setState(0, ItemState::Working);  // no run: ignored
+    EXPECT_EQ(list.state(0), ItemRowState{});
+    list.setLocked(true);
+    list.setState(1, ItemState::Failed, "详情页上没有宝贝标题");
+    list.setState(1, ItemState::Failed, "详情页上没有宝贝标题");  // unchanged: no notice
+    list.setState(7, ItemState::Working);                         // out of range
+    list.setLocked(false);
+    EXPECT_EQ(list.state(1), (ItemRowState{ItemState::Failed, "详情页上没有宝贝标题"}));
+    list.setSelection({0});
+    list.deleteSelected();
+    EXPECT_EQ(list.state(0).state, ItemState::Failed);  // the state moved with its row
+
+    changes.clear();
+    list.setLocked(true);
+    EXPECT_EQ(list.state(0), ItemRowState{});
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].kind, ItemListChange::Kind::StateChanged);
+    EXPECT_EQ(changes[0].count, 1u);
+    EXPECT_EQ(changes[1].kind, ItemListChange::Kind::LockChanged);
+}
+
 }  // namespace
 }  // namespace quobix

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,14 +23,18 @@
 #include <sstream>
 
 #include "collect/item_list.h"
+#include "collect/item_list_store.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
 #include "gui/generation_wizard.h"
 #include "gui/harvest_controller.h"
+#include "gui/item_list_model.h"
 #include "gui/item_list_panel.h"
 #include "gui/main_window.h"
+#include "gui/run_log_view.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
+#include "harvest/item/run_log_lines.h"
 #include "harvest/page/detail_page.h"
 #include "modal_windows.h"
 #include "package/package_paths.h"
@@ -158,6 +164,13 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(page().runPhase(), RunPhase::Idle, kHangGuardMs);
         QVERIFY(!session().running());
     }
+
+    // The list as the window shows it: the text of row `row` in column `column`.
+    QString shownCell(int row, int column) {
+        return page().itemList()->view()->model()->index(row, column).data().toString();
+    }
+
+    QString shownState(int row) { return shownCell(row, ItemListModel::kStateColumn); }
 
     void controlsFollowTheTable(RunPhase phase) {
         std::size_t at = 0;
@@ -468,10 +481,166 @@ private slots:
         restart();
         QCOMPARE(listIds(), (std::vector<std::string>{"100001", "100002", "100003"}));
 
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Yes);
         page().itemList()->clearButton()->click();
         QCOMPARE(m_list->rowCount(), std::size_t(0));
         restart();
         QCOMPARE(m_list->rowCount(), std::size_t(0));
+    }
+
+    // "状态" through a run: a row reads 下载中 while a worker has its item, then 成功 or 失败 with
+    // the reason of the item's failure line in the Run log. The failed rows stay after the
+    // run, red and with their reasons; a row collected afterwards waits.
+    void theStateColumnFollowsTheRun() {
+        serveOffer("100001", "宝贝100001");
+        // 100002 is not served: the marketplace answers 404.
+        serveOffer("100003", "");  // a page without a title
+        auto gate = serveGated({"100004"});
+        m_list->append(itemRows({"100001", "100002", "100003", "100004"}));
+        choosePackage(path(QStringLiteral("pkg.csv")));
+        confirmNextWizard();
+        startRun();
+
+        QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 3, kHangGuardMs);
+        QTRY_COMPARE(shownState(3), QStringLiteral("下载中"));
+        QCOMPARE(shownState(0), QStringLiteral("成功"));
+        const QString notFound = shownState(1);
+        const QString noTitle = shownState(2);
+        QCOMPARE(noTitle, QStringLiteral("失败：") +
+                              QString::fromUtf8(kFailedNoTitle.data(), kFailedNoTitle.size()));
+        QVERIFY2(notFound.startsWith(QStringLiteral("失败：")) && notFound.size() > 3,
+                 qPrintable(notFound));
+        QTRY_VERIFY(page().runLog()->toPlainText().contains(notFound.mid(3)));
+        QVERIFY(page().runLog()->toPlainText().contains(noTitle.mid(3)));
+
+        gate->open();
+        waitForIdle();
+        QCOMPARE(listIds(), (std::vector<std::string>{"100002", "100003"}));
+        QCOMPARE(shownState(0), notFound);
+        QCOMPARE(shownState(1), noTitle);
+        QCOMPARE(page()
+                     .itemList()
+                     ->view()
+                     ->model()
+                     ->index(0, 0)
+                     .data(Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
+                 QColor(0xc0, 0x10, 0x10));
+        m_list->append(itemRows({"100005"}));
+        QTRY_COMPARE(shownState(2), QStringLiteral("待下载"));
+
+        // "只显示失败" keeps the two failed rows; the next run starts every row afresh.
+        page().itemList()->failedOnlyBox()->setChecked(true);
+        QCOMPARE(page().itemList()->view()->model()->rowCount(), 2);
+        QCOMPARE(shownCell(1, static_cast<int>(ItemColumn::Id)), QStringLiteral("100003"));
+        page().itemList()->failedOnlyBox()->setChecked(false);
+        auto second = serveGated({"100002", "100003", "100005"});
+        confirmNextWizard();
+        startRun();
+        QTRY_COMPARE(shownState(0), QStringLiteral("下载中"));
+        QTRY_COMPARE(shownState(2), QStringLiteral("下载中"));
+        second->open();
+        waitForIdle();
+        QCOMPARE(m_list->rowCount(), std::size_t(0));
+    }
+
+    // A long list stays readable during a run: the grid scrolls to its end and selects rows
+    // for reading, while 删除, 清空, the Delete key and 撤销 change nothing. A stop puts the
+    // items the workers held back to 待下载.
+    void theGridScrollsDuringARunWhileTheListCommandsStayOff() {
+        std::vector<std::string> ids;
+        for (int i = 0; i < 300; ++i) {
+            ids.push_back(std::to_string(200001 + i));
+        }
+        serveGated(ids);
+        m_list->append(itemRows(ids));
+        m_list->append(itemRows({"999999"}));
+        ItemListPanel* panel = page().itemList();
+        panel->view()->selectionModel()->select(
+            panel->view()->model()->index(300, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        panel->deleteButton()->click();  // something "撤销" could take back before the run
+        QVERIFY(panel->undoAction()->isEnabled());
+        confirmNextWizard();
+        startRun();
+        QTRY_COMPARE(shownState(4), QStringLiteral("下载中"));
+
+        QTreeView* view = panel->view();
+        QVERIFY(view->isEnabled());
+        QVERIFY(!panel->deleteButton()->isEnabled());
+        QVERIFY(!panel->clearButton()->isEnabled());
+        QVERIFY(!panel->importButton()->isEnabled());
+        QVERIFY(!panel->undoAction()->isEnabled());
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        // A click selects a row to read; the End key goes down to the last one.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 0)).center());
+        QCOMPARE(m_list->selectedRows(), std::vector<std::size_t>({2}));
+        QTest::keyClick(view, Qt::Key_End);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(view->currentIndex().row(), 299);
+        QCOMPARE(m_list->selectedRows(), std::vector<std::size_t>({299}));
+        QTest::keyClick(view, Qt::Key_Delete);
+        panel->deleteButton()->click();
+        panel->clearButton()->click();
+        panel->undoAction()->trigger();
+        QVERIFY(m_dialogs.questions.isEmpty());
+        QCOMPARE(m_list->rowCount(), ids.size());
+
+        m_dialogs.questionAnswers.enqueue(QMessageBox::No);
+        page().stopButton()->click();
+        waitForIdle();
+        QCOMPARE(m_list->rowCount(), ids.size());
+        for (int row = 0; row < 10; ++row) {
+            QCOMPARE(shownState(row), QStringLiteral("待下载"));
+        }
+        QVERIFY(panel->deleteButton()->isEnabled());
+        QVERIFY(!panel->undoAction()->isEnabled());  // the run start forgot the removal
+    }
+
+    // The kept list follows 清空, the Delete key and their undoing, and the program starts
+    // again with what the seller last saw.
+    void theKeptListFollowsClearDeleteAndUndo() {
+        const std::vector<std::string> ids{"100001", "100002", "100003"};
+        m_list->append(itemRows(ids));
+        const auto kept = [this] {
+            ItemList probe;
+            ItemListStore store(probe, keptItemListPath(m_dir.path().toStdString()));
+            std::vector<std::string> keptIds;
+            if (!store.load()) {
+                return std::vector<std::string>{"(unreadable)"};
+            }
+            for (const ItemRow& row : probe.rows()) {
+                keptIds.push_back(row.id);
+            }
+            return keptIds;
+        };
+        QTRY_COMPARE(kept(), ids);
+
+        ItemListPanel* panel = page().itemList();
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Yes);
+        panel->clearButton()->click();
+        QTRY_COMPARE(kept(), std::vector<std::string>{});
+        panel->undoAction()->trigger();
+        QTRY_COMPARE(kept(), ids);
+
+        QTreeView* view = panel->view();
+        view->selectionModel()->select(
+            view->model()->index(1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_window->activateWindow();
+        view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTRY_COMPARE(kept(), (std::vector<std::string>{"100001", "100003"}));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(kept(), ids);
+
+        restart();
+        QCOMPARE(listIds(), ids);
     }
 
     void aRunCutShortIsOfferedAtTheNextStartAndResumed() {
@@ -513,6 +682,8 @@ private slots:
         }
         QVERIFY(!std::filesystem::exists(runJournalPath(packageFile(package))));
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
+        // The resumed run harvested rows 4 and 5 only; its failure is on the row it belongs to.
+        QVERIFY2(shownState(0).startsWith(QStringLiteral("失败：")), qPrintable(shownState(0)));
         restart();
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
         m_window->harvest().offerUnfinishedRun();

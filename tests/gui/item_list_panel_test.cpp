@@ -1,15 +1,19 @@
 // The Item list on the collection tab, driven through its buttons, its context menu and the
 // dialog provider.
 
+#include <QBrush>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -57,14 +61,25 @@ private:
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
     void selectRows(const QList<int>& rows, int current) {
+        // The view's own model: the list's model seen through the failed-rows filter.
+        const QAbstractItemModel* shown = m_panel->view()->model();
         QItemSelectionModel* selection = m_panel->view()->selectionModel();
         selection->clearSelection();
         for (const int r : rows) {
-            selection->select(m_panel->model()->index(r, 0),
+            selection->select(shown->index(r, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-        selection->setCurrentIndex(m_panel->model()->index(current, 0),
-                                   QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(shown->index(current, 0), QItemSelectionModel::NoUpdate);
+    }
+
+    // A key press in the list, as the seller makes it with the list focused.
+    void pressKeys(QKeySequence::StandardKey key) {
+        QTreeView* view = m_panel->view();
+        m_panel->activateWindow();
+        view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+        const QKeyCombination combination = QKeySequence(key)[0];
+        QTest::keyClick(view, combination.key(), combination.keyboardModifiers());
     }
 
 private slots:
@@ -88,8 +103,8 @@ private slots:
     void listShowsColumnsAndCount() {
         QTreeView* view = m_panel->view();
         QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
-        const QStringList headers{"名称", "价格", "宝贝地址", "ID"};
-        for (int c = 0; c < 4; ++c) {
+        const QStringList headers{"名称", "价格", "宝贝地址", "ID", "状态"};
+        for (int c = 0; c < 5; ++c) {
             QCOMPARE(m_panel->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                      headers[c]);
         }
@@ -116,13 +131,13 @@ private slots:
 
         const auto sectionsFillTheList = [&] {
             int total = 0;
-            for (int c = 0; c < 4; ++c) {
+            for (int c = 0; c < 5; ++c) {
                 total += header->sectionSize(c);
             }
             return total == view->viewport()->width();
         };
         const int addressColumn = static_cast<int>(ItemColumn::Address);
-        m_panel->resize(900, 300);
+        m_panel->resize(1000, 300);
         QTRY_VERIFY(sectionsFillTheList());
         QVERIFY(header->sectionSize(addressColumn) >= view->fontMetrics().horizontalAdvance(offer));
         QVERIFY(header->sectionSize(0) > header->sectionSize(addressColumn));
@@ -131,10 +146,10 @@ private slots:
                      static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c));
         }
 
-        const int nameAt900 = header->sectionSize(0);
-        m_panel->resize(1300, 300);
+        const int nameAt1000 = header->sectionSize(0);
+        m_panel->resize(1400, 300);
         QTRY_VERIFY(sectionsFillTheList());
-        QVERIFY(header->sectionSize(0) > nameAt900);
+        QVERIFY(header->sectionSize(0) > nameAt1000);
 
         m_list.append({row("长地址", "2", "", listing.toUtf8().constData())});
         QTRY_COMPARE(header->sectionSize(addressColumn), view->viewport()->width() * 2 / 5);
@@ -186,8 +201,9 @@ private slots:
         for (const QAction* action : m_panel->contextMenu()->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        QCOMPARE(entries, QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表",
-                                       "-", "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "-"}));
+        QCOMPARE(entries,
+                 QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表", "-",
+                              "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "撤销", "-"}));
     }
 
     void deleteWithTwoRowsOfTheSameName() {
@@ -204,11 +220,73 @@ private slots:
         QCOMPARE(m_panel->model()->rowCount(), 2);
     }
 
-    void clearEmptiesTheList() {
-        m_list.append(row("宝贝", "1", "", "http://a.example/1"));
+    // "清空" names the row count and empties the list only on "是"; "撤销" (the menu entry,
+    // or Ctrl+Z in the list) brings the rows back in their order, several steps back.
+    void clearAsksFirstAndCanBeUndone() {
+        QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);  // empty: nothing to ask
+        QVERIFY(m_dialogs.questions.isEmpty());
+        const std::vector<ItemRow> rows{row("甲", "1", "1.00", "http://a.example/1"),
+                                        row("乙", "2", "", "http://a.example/2"),
+                                        row("丙", "3", "", "http://a.example/3")};
+        m_list.append(rows);
+        QVERIFY(!m_panel->undoAction()->isEnabled());
+
+        m_dialogs.questionAnswers.enqueue(QMessageBox::No);
+        QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.questions,
+                 QList<ShownMessage>({{QStringLiteral("提示"),
+                                       QStringLiteral("确定要清空列表中的 3 个宝贝吗？\n"
+                                                      "清空后可以用“撤销”（Ctrl+Z）恢复。")}}));
+        QCOMPARE(m_list.rows(), rows);
+
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Yes);
         QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);
         QCOMPARE(m_list.rowCount(), std::size_t(0));
         QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("0"));
+
+        // Rows collected after the clear stay below the ones that come back.
+        m_list.append(row("丁", "4", "", "http://a.example/4"));
+        selectRows({0}, 0);
+        m_panel->deleteButton()->click();
+        QVERIFY(m_panel->undoAction()->isEnabled());
+        menuEntry(*m_panel, QStringLiteral("撤销"))->trigger();
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({row("丁", "4", "", "http://a.example/4")}));
+        pressKeys(QKeySequence::Undo);
+        std::vector<ItemRow> all = rows;
+        all.push_back(row("丁", "4", "", "http://a.example/4"));
+        QCOMPARE(m_list.rows(), all);
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("4"));
+        QVERIFY(!m_panel->undoAction()->isEnabled());
+        pressKeys(QKeySequence::Undo);  // nothing left to take back
+        QCOMPARE(m_list.rows(), all);
+    }
+
+    // The Delete key deletes the selected rows as "删除" does (by name, top to bottom); undone,
+    // every row is back where it was, also between rows of the same name.
+    void deleteKeyRemovesTheSelectedRowsAndUndoPutsThemBack() {
+        const std::vector<ItemRow> rows{
+            row("同名", "1", "", "http://a.example/1"), row("乙", "2", "", "http://a.example/2"),
+            row("同名", "3", "", "http://a.example/3"), row("丁", "4", "", "http://a.example/4")};
+        m_list.append(rows);
+        selectRows({1, 2}, 2);
+        pressKeys(QKeySequence::Delete);
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({rows[2], rows[3]}));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("2"));
+        pressKeys(QKeySequence::Undo);
+        QCOMPARE(m_list.rows(), rows);
+        QCOMPARE(m_list.selectedRows(), std::vector<std::size_t>({1, 2}));  // as before
+
+        // An import replaces the rows the removals came from: nothing to take back after it.
+        selectRows({3}, 3);
+        pressKeys(QKeySequence::Delete);
+        QFile file(filePath("one.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a||9||1.00||http://a.example/9\r\n");
+        file.close();
+        m_dialogs.openAnswers.enqueue(file.fileName());
+        m_panel->importButton()->click();
+        QVERIFY(!m_panel->undoAction()->isEnabled());
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
     }
 
     void exportThenImportReproducesTheRows() {
@@ -224,6 +302,7 @@ private slots:
                  QList<ShownMessage>(
                      {{QStringLiteral("信息："), QStringLiteral("宝贝列表已经成功导出！")}}));
 
+        m_dialogs.questionAnswers.enqueue(QMessageBox::Yes);
         QTest::mouseClick(m_panel->clearButton(), Qt::LeftButton);
         m_dialogs.openAnswers.enqueue(file);
         QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
@@ -332,17 +411,101 @@ private slots:
         QVERIFY(m_dialogs.messages.first().text.contains(workbook));
     }
 
-    void lockedListDisablesTheRowCommands() {
+    // Locked for a run, the list stays readable and selectable, while every command that
+    // changes rows is off: buttons, menu entries and keys.
+    void lockedListIsReadOnly() {
+        m_list.append({row("a", "1", "", "http://a.example/1"), row("b", "2", "", "")});
+        selectRows({0}, 0);
+        m_panel->deleteButton()->click();
+        QVERIFY(m_panel->undoAction()->isEnabled());
+
         m_list.setLocked(true);
-        QVERIFY(!m_panel->view()->isEnabled());
+        QVERIFY(m_panel->view()->isEnabled());
         QVERIFY(!m_panel->deleteButton()->isEnabled());
         QVERIFY(!m_panel->clearButton()->isEnabled());
         QVERIFY(!m_panel->importButton()->isEnabled());
         QVERIFY(!menuEntry(*m_panel, QStringLiteral("删除选中宝贝"))->isEnabled());
+        // A run start forgets what could be taken back.
+        QVERIFY(!m_panel->undoAction()->isEnabled());
         QVERIFY(m_panel->exportButton()->isEnabled());
+        QCOMPARE(m_panel->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!m_panel->view()->dragEnabled());
+
+        selectRows({0}, 0);
+        QCOMPARE(m_list.selectedRows(), std::vector<std::size_t>({0}));
+        pressKeys(QKeySequence::Delete);
+        pressKeys(QKeySequence::Undo);
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
+
         m_list.setLocked(false);
         QVERIFY(m_panel->deleteButton()->isEnabled());
-        QVERIFY(m_panel->view()->isEnabled());
+        QVERIFY(!m_panel->undoAction()->isEnabled());
+    }
+
+    // The run's state of each row: "状态" reads 待下载, 下载中, 成功 or 失败：reason, failed rows
+    // are red, a change repaints its one row, and "只显示失败" shows the failed rows only, with the
+    // selection and the current row still naming the list's own rows.
+    void stateColumnAndFailedOnlyFilter() {
+        m_list.append(
+            {row("a", "1", "", "http://a.example/1"), row("b", "2", "", "http://a.example/2"),
+             row("c", "3", "", "http://a.example/3"), row("d", "4", "", "http://a.example/4")});
+        QAbstractItemModel* shown = m_panel->view()->model();
+        const auto stateOf = [&](int r) {
+            return shown->index(r, ItemListModel::kStateColumn).data().toString();
+        };
+        QCOMPARE(stateOf(0), QStringLiteral("待下载"));
+
+        m_list.setLocked(true);
+        QSignalSpy changed(m_panel->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(m_panel->model(), &QAbstractItemModel::modelReset);
+        std::thread worker([this] {
+            m_list.setState(0, ItemState::Succeeded);
+            m_list.setState(1, ItemState::Failed, "详情页上没有宝贝标题");
+            m_list.setState(2, ItemState::Working);
+            m_list.setState(3, ItemState::Failed, "详情页打不开");
+        });
+        worker.join();
+        QTRY_COMPARE(changed.size(), 4);
+        for (const QList<QVariant>& signal : changed) {
+            QCOMPARE(signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row());
+        }
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(stateOf(0), QStringLiteral("成功"));
+        QCOMPARE(stateOf(1), QStringLiteral("失败：详情页上没有宝贝标题"));
+        QCOMPARE(stateOf(2), QStringLiteral("下载中"));
+        QCOMPARE(shown->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(0xc0, 0x10, 0x10));
+        QVERIFY(!shown->index(0, 0).data(Qt::ForegroundRole).isValid());
+
+        m_panel->failedOnlyBox()->setChecked(true);
+        QCOMPARE(shown->rowCount(), 2);
+        QCOMPARE(shown->index(1, 3).data().toString(), QStringLiteral("4"));
+        // A row that fails while the filter is on joins it.
+        m_list.setState(2, ItemState::Failed, "遇到安全验证");
+        QTRY_COMPARE(shown->rowCount(), 3);
+        QCOMPARE(shown->index(1, 3).data().toString(), QStringLiteral("3"));
+
+        // The states stay after the run; the filtered view's selection is the list's rows.
+        m_list.setLocked(false);
+        QCOMPARE(stateOf(0), QStringLiteral("失败：详情页上没有宝贝标题"));
+        m_panel->view()->selectionModel()->select(
+            shown->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_panel->view()->selectionModel()->setCurrentIndex(shown->index(2, 0),
+                                                           QItemSelectionModel::NoUpdate);
+        QCOMPARE(m_panel->currentRow(), std::optional<std::size_t>(3));
+        m_panel->deleteButton()->click();
+        QCOMPARE(m_list.rowCount(), std::size_t(3));
+        QCOMPARE(m_list.cell(2, ItemColumn::Id), std::string("3"));
+        pressKeys(QKeySequence::Undo);
+        QCOMPARE(m_list.state(3), (ItemRowState{ItemState::Failed, "详情页打不开"}));
+        QCOMPARE(shown->rowCount(), 3);
+
+        // The next run starts afresh.
+        m_list.setLocked(true);
+        QCOMPARE(shown->rowCount(), 0);
+        m_panel->failedOnlyBox()->setChecked(false);
+        QCOMPARE(stateOf(3), QStringLiteral("待下载"));
+        m_list.setLocked(false);
     }
 
     void rowsMarkedByAWorkerShowAsSelected() {

@@ -159,6 +159,8 @@ void HarvestRun::workerBody(int number) {
         }
         lastItem = itemNumber;
         if (!handleItem(number, itemNumber, pictures)) {
+            // A stop cut the item short: it waits for a later run.
+            announceState(itemNumber, ItemState::Waiting);
             break;
         }
     }
@@ -172,6 +174,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     const ItemPosition at{number, m_setup.doneBefore + itemNumber,
                           m_setup.doneBefore + m_setup.items.size()};
     log(itemLogLine(ItemStep::Taken, at, row.name));
+    announceState(itemNumber, ItemState::Working);
 
     ItemWork work;
     work.position = at;
@@ -189,7 +192,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        countDone(number, row, detailPageFailedReason(fetched.failure->message));
+        countDone(number, itemNumber, detailPageFailedReason(fetched.failure->message));
         return true;
     }
     work.page = std::move(fetched.text);
@@ -225,9 +228,9 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         if (!addRow(row, itemNumber, packageRow)) {
             return false;
         }
-        countDone(number, row);
+        countDone(number, itemNumber);
     } else {
-        countDone(number, row,
+        countDone(number, itemNumber,
                   broken              ? std::move(*broken)
                   : securityCheck     ? std::string(kFailedSecurityCheck)
                   : pageStatus >= 400 ? detailPageStatusReason(pageStatus)
@@ -254,10 +257,20 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);
     }
+    announceState(itemNumber, ItemState::Succeeded);
     return true;
 }
 
-void HarvestRun::countDone(int number, const RunItem& row, std::optional<std::string> failure) {
+void HarvestRun::announceState(std::size_t itemNumber, ItemState state, std::string_view reason) {
+    m_events.itemStateChanged(itemNumber, m_setup.items[itemNumber - 1].listRow, state, reason);
+}
+
+void HarvestRun::countDone(int number, std::size_t itemNumber,
+                           std::optional<std::string> failure) {
+    const RunItem& row = m_setup.items[itemNumber - 1];
+    if (failure) {
+        announceState(itemNumber, ItemState::Failed, *failure);
+    }
     std::size_t done = 0;
     {
         RunControl::RunLock lock(m_control);

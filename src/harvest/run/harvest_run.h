@@ -35,8 +35,9 @@ class RunLog;
 
 // One row of the Item list as the run sees it.
 struct RunItem {
-    std::string offerId;  // column "ID"
-    std::string name;     // column "名称"
+    std::string offerId;      // column "ID"
+    std::string name;         // column "名称"
+    std::size_t listRow = 0;  // its row in the Item list (from 0), for the item's state events
 };
 
 // What the Package finishing gets from the run.
@@ -153,12 +154,11 @@ private:
     // The item's package row joins the body; false when a stop came first and dropped it.
     bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow);
     void meetSecurityCheck(int number, const RunItem& row);
-    // Logs the item's done line and the reason line, and counts the failure.
-    void failItem(const RunItem& row, std::string reason);
-    // One more item is through (done or failed); tells the front end.
     // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
-    // count the progress shows, and for a failed item the line naming it and why.
-    void countDone(int number, const RunItem& row, std::optional<std::string> failure = {});
+    // count the progress shows, and for a failed item the line naming it and why; the front
+    // end hears the item's new state and the progress.
+    void countDone(int number, std::size_t itemNumber, std::optional<std::string> failure = {});
+    void announceState(std::size_t itemNumber, ItemState state, std::string_view reason = {});
     void leave(int number, std::size_t lastItem);
     enum class PauseChange { Toggle, Pause, Clear };
     // Changes the pause state and announces its caption in one step, so that the captions

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/item_state.h"
+
 namespace quobix {
 
 // The captions of the pause button "暂停按钮". The caption shows the pause state and is
@@ -37,7 +39,7 @@ enum class RunControlId {
     AddToList,   // "添加到列表" (添加到列表)
     ImportList,  // "添加到列表1" (导入列表)
     Change,      // "添加到列表2" (更改)
-    ItemList,    // "超级列表框1" (the Item list)
+    ItemList,    // "超级列表框1" (the Item list; read-only while its list is locked)
     Delete,      // "按钮6" (删除)
     Clear,       // "按钮7" (清空)
 };
@@ -54,7 +56,9 @@ struct RunControlState {
 };
 
 // Only the pause and stop buttons work while a run goes; everything that would change the
-// list or the package path waits for Idle.
+// list or the package path waits for Idle. The Item list itself stays usable for reading:
+// the seller scrolls it, searches it and follows the rows' states, while the locked list
+// refuses every change.
 inline constexpr std::array<RunControlState, kRunControlCount> kRunControlStates{{
     {RunControlId::Start, true, false},
     {RunControlId::Pause, false, true},
@@ -62,7 +66,7 @@ inline constexpr std::array<RunControlState, kRunControlCount> kRunControlStates
     {RunControlId::AddToList, true, false},
     {RunControlId::ImportList, true, false},
     {RunControlId::Change, true, false},
-    {RunControlId::ItemList, true, false},
+    {RunControlId::ItemList, true, true},
     {RunControlId::Delete, true, false},
     {RunControlId::Clear, true, false},
 }};
@@ -90,6 +94,13 @@ public:
     // window, when the user opens it with the login button, now shows `loginAddress` (the
     // item's detail page) so that the captcha can be solved there.
     virtual void securityCheck(const std::string& /*loginAddress*/) {}
+
+    // Item `itemNumber` of the run (from 1), which is row `listRow` of the Item list as the
+    // run found it (RunItem::listRow), changed its state: a worker took it (Working), it gave
+    // a package row (Succeeded), it failed (Failed, with the reason of its failure line in
+    // the Run log), or a stop cut it short (Waiting again).
+    virtual void itemStateChanged(std::size_t /*itemNumber*/, std::size_t /*listRow*/,
+                                  ItemState /*state*/, std::string_view /*reason*/) {}
 
     // Items finished (successes and failures) out of the run's total.
     virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}

@@ -1,0 +1,15 @@
+#pragma once
+// How far a Harvest run has got with one item of the Item list. The run reports each change
+// (RunEvents::itemStateChanged); the list keeps the state with its row until the next run
+// starts.
+
+namespace quobix {
+
+enum class ItemState {
+    Waiting,    // not taken yet, or taken and cut short by a stop
+    Working,    // a worker has taken it
+    Succeeded,  // its package row joined the Package body
+    Failed,     // it gave no row; a reason says why
+};
+
+}  // namespace quobix
