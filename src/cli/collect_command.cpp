@@ -1,6 +1,7 @@
 #include "cli/collect_command.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_lock.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "cli/list_file.h"
@@ -91,6 +93,29 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
     return added;
 }
 
+// How long a collect waits for another command that holds the list file (a collect that is
+// writing it) before it gives up.
+constexpr std::chrono::seconds kListLockWait{10};
+
+std::string busyListMessage(const std::filesystem::path& listFile) {
+    return "The list file " + listFile.string() +
+           " is in use by another command (a harvest running on it); collect again when it "
+           "is done.";
+}
+
+// The list file as it is now; std::nullopt when there is none yet.
+Result<std::optional<ItemListFileRead>> existingList(const std::filesystem::path& listFile) {
+    Result<ItemListFileRead> read =
+        readListFile(listFile, EmptyList::Allowed, std::numeric_limits<std::size_t>::max());
+    if (read) {
+        return std::optional<ItemListFileRead>(std::move(read).value());
+    }
+    if (read.failure().kind == FailureKind::Missing) {
+        return std::optional<ItemListFileRead>();
+    }
+    return read.failure();
+}
+
 }  // namespace
 
 CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
@@ -147,16 +172,15 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     }
 
     // Rows are appended to what the file holds, whose own lines stay as they are; a file that
-    // is not an item list is not touched.
+    // is not an item list is not touched, and neither is a list a harvest is working on.
     const std::filesystem::path listFile = arguments.list;
-    std::optional<ItemListFileRead> existing;
-    if (std::filesystem::exists(listFile)) {
-        Result<ItemListFileRead> read =
-            readListFile(listFile, EmptyList::Allowed, std::numeric_limits<std::size_t>::max());
-        if (!read) {
-            return stopOn(err, read.failure());
-        }
-        existing = std::move(read).value();
+    Result<std::optional<ItemListFileRead>> existing = existingList(listFile);
+    if (!existing) {
+        return stopOn(err, existing.failure());
+    }
+    if (!FileLock::acquire(listFile, std::chrono::milliseconds(0))) {
+        err << busyListMessage(listFile) << "\n";
+        return kExitWriteFailed;
     }
 
     const auto opened = CliContext::open(arguments.optionsDir, out, err);
@@ -166,7 +190,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     CliContext& context = **opened;
     ItemList list;
     const std::vector<ItemRow> existingRows =
-        existing ? existing->itemRows() : std::vector<ItemRow>();
+        *existing ? (*existing)->itemRows() : std::vector<ItemRow>();
     list.append(existingRows);
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
@@ -214,14 +238,26 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     const std::vector<ItemRow> rows = list.rows();
     const std::vector<ItemRow> newRows(
         rows.begin() + static_cast<std::ptrdiff_t>(existingRows.size()), rows.end());
-    if (const Status written = writeListFile(
-            listFile, appendedListFile(existing.value_or(ItemListFileRead{}), newRows));
+    // The new rows go after what the file holds now: another command may have written it
+    // while the addresses were resolved.
+    const Result<FileLock> lock = FileLock::acquire(listFile, kListLockWait);
+    if (!lock) {
+        err << busyListMessage(listFile) << " The " << newRows.size()
+            << (newRows.size() == 1 ? " row found was" : " rows found were") << " not added.\n";
+        return kExitWriteFailed;
+    }
+    Result<std::optional<ItemListFileRead>> now = existingList(listFile);
+    if (!now) {
+        return stopOn(err, now.failure());
+    }
+    const ItemListFileRead current = now->value_or(ItemListFileRead{});
+    if (const Status written = writeListFile(listFile, appendedListFile(current, newRows));
         !written) {
         return stopOn(err, written.failure());
     }
-    std::lock_guard lock(outMutex);
+    std::lock_guard outLock(outMutex);
     out << "Added " << added << (added == 1 ? " row" : " rows") << " to " << listFile.string()
-        << "; it holds " << list.rowCount() << " now.\n";
+        << "; it holds " << current.rows + newRows.size() << " now.\n";
     return kExitOk;
 }
 

@@ -4,17 +4,23 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <utility>
+#include <vector>
 
+#include "base/file_lock.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "cli/list_file.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/taobao/brand_word_list.h"
+#include "package/package_file.h"
+#include "package/package_paths.h"
 #include "session/harvest_session.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"
@@ -89,10 +95,15 @@ public:
     void openLoginWindow(const std::string&) override {}
     void openWizard(WizardState& wizard) override { wizard.confirm(m_page); }
     StopAnswer askStop(const UserMessage&) override { return StopAnswer::Yes; }
+    // Answered by --append and --overwrite, checked before the run starts.
+    ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
+
+    void setExistingPackageAnswer(ExistingPackageAnswer answer) { m_existing = answer; }
 
 private:
     std::ostream& m_err;
     WizardPage m_page;
+    ExistingPackageAnswer m_existing = ExistingPackageAnswer::Cancel;
 };
 
 // The operator of a --price text and the number after it; std::nullopt when the text does
@@ -137,14 +148,92 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
     return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
 }
 
-// The lines of the rows that are left (failed, never reached, or without an ID) stay in the
-// list file as they were, byte for byte; the harvested ones go.
-Status writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file) {
-    const std::string bytes = remainingItemListFile(read, list.rows());
-    if (bytes.size() == read.byteCount) {
+// How long a harvest waits for a collect that is writing the list file to finish.
+constexpr std::chrono::seconds kListLockWait{10};
+
+// The list file as it is now, less the lines of the rows the run harvested; every other line
+// stays byte for byte: the rows that failed, were never reached or have no ID, and lines
+// another writer added during the run. The harvest holds the list file, but an editor does
+// not ask.
+Status writeListBack(const ItemListFileRead& atStart, const ItemList& list,
+                     const std::string& file) {
+    const std::vector<ItemRow> taken = takenItemRows(atStart.itemRows(), list.rows());
+    if (taken.empty()) {
         return Done{};  // nothing was taken out: the file stays untouched
     }
-    return writeListFile(file, bytes);
+    Result<ItemListFileRead> now = readItemListFile(file);
+    if (!now && now.failure().kind != FailureKind::Missing) {
+        return Failure{FailureKind::Unwritable,
+                       "Could not write the list file " + file + " back: " + now.failure().message};
+    }
+    // A list removed during the run comes back with the rows left.
+    return writeListFile(file, itemListFileWithout(now ? *now : atStart, taken));
+}
+
+// The same file, whatever the paths (links, "..", hard links).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error) {
+        return true;
+    }
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
+    return !error && left == right;
+}
+
+// Refuses, before any request, a package path that would destroy the list or a package
+// already there without being asked to; sets the dialogs' answer to the file's question.
+// Returns the exit code of a refusal.
+std::optional<int> checkPackagePath(const HarvestArguments& arguments,
+                                    const std::string& packagePath, ConsoleDialogs& dialogs,
+                                    std::ostream& err) {
+    const std::filesystem::path package = packageFile(packagePath);
+    if (sameFile(arguments.list, package)) {
+        err << "--list and --out name one file (" << package.string()
+            << "): the package would overwrite the list. Give the package a file of its own.\n";
+        return kExitUsage;
+    }
+    const Result<PackageKind> existing = packageFileKind(packagePath);
+    if (!existing && existing.failure().kind == FailureKind::Missing) {
+        return std::nullopt;
+    }
+    if (!existing && existing.failure().kind == FailureKind::Unreadable) {
+        err << "--out " << package.string() << " cannot be written: " << existing.failure().message
+            << ".\n";
+        return kExitUsage;
+    }
+    if (!arguments.append && !arguments.overwrite) {
+        err << package.string()
+            << " exists already: add --append to add this run's items to it, or --overwrite "
+               "to replace it.\n";
+        return kExitUsage;
+    }
+    dialogs.setExistingPackageAnswer(arguments.append ? ExistingPackageAnswer::Append
+                                                      : ExistingPackageAnswer::Overwrite);
+    return std::nullopt;
+}
+
+// --append to a file that is not a package of the run's kind is refused.
+std::optional<int> checkAppendKind(const HarvestArguments& arguments,
+                                   const std::string& packagePath, PackageKind kind,
+                                   std::ostream& err) {
+    if (!arguments.append) {
+        return std::nullopt;
+    }
+    const Result<PackageKind> existing = packageFileKind(packagePath);
+    if (!existing && existing.failure().kind == FailureKind::Missing) {
+        return std::nullopt;
+    }
+    if (!existing || *existing != kind) {
+        err << "--append: " << packageFile(packagePath).string() << " is not a "
+            << packageKindName(kind)
+            << " package; this run's items cannot be added to it. Give another --out.\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -211,6 +300,14 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
                       "go on with a run into --out that was cut short (killed, crashed): the "
                       "items in the journal beside the package (PACKAGE.journal) are not "
                       "harvested again and the package holds them with the rest");
+    CLI::Option* append = command->add_flag(
+        "--append", arguments.append,
+        "when --out is there already: this run's items go after the ones it holds (a package "
+        "of the same kind; its header stays the only one)");
+    command
+        ->add_flag("--overwrite", arguments.overwrite,
+                   "when --out is there already: replace it with this run's items")
+        ->excludes(append);
     return command;
 }
 
@@ -224,6 +321,15 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
+    // Held until the command ends: no collect appends to the list while the run takes rows
+    // out of it.
+    const Result<FileLock> listLock = FileLock::acquire(listFile, kListLockWait);
+    if (!listLock) {
+        err << "The list file " << listFile
+            << " is in use by another command (a harvest or a collect on it); run this one "
+               "when it is done.\n";
+        return kExitNotStarted;
+    }
     const Result<ItemListFileRead> listRead =
         readListFile(listFile, EmptyList::Refused, kMaxRunItems);
     if (!listRead) {
@@ -279,6 +385,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     if (session.state().savePathIsDefault()) {
         return kExitUsage;  // the refusal has been shown
     }
+    const std::string packagePath = session.state().savePath();
+    if (const std::optional<int> refused = checkPackagePath(arguments, packagePath, dialogs, err)) {
+        return *refused;
+    }
 
     // Before Ctrl-C means "package what is done": while the maker's list is still coming,
     // there is nothing done to package.
@@ -300,6 +410,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             packageKind = earlier->kind;
         }
     }
+    if (const std::optional<int> refused =
+            checkAppendKind(arguments, packagePath, packageKind, err)) {
+        return *refused;
+    }
     StopSignals signals;
     const StartResult started =
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
@@ -309,6 +423,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             << ". Add --resume to go on with it, or remove that file to harvest everything "
                "again.\n";
         return kExitNotStarted;
+    }
+    if (started == StartResult::PackageKept) {
+        return kExitUsage;  // the reason has been shown
     }
     if (started != StartResult::Started) {
         return kExitNotStarted;  // the reason has been shown
@@ -343,9 +460,16 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     {
         std::lock_guard lock(outMutex);
-        out << "Wrote " << packageKindName(packageKind) << " package " << finishing->packagePath
-            << " with " << finishing->summary.successes << " of " << finishing->summary.total
-            << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
+        const std::string items = std::to_string(finishing->summary.successes) + " of " +
+                                  std::to_string(finishing->summary.total) + " items";
+        if (arguments.append) {
+            out << "Added " << items << " to the " << packageKindName(packageKind) << " package "
+                << finishing->packagePath;
+        } else {
+            out << "Wrote " << packageKindName(packageKind) << " package " << finishing->packagePath
+                << " with " << items;
+        }
+        out << "; " << list.rowCount() << " rows left in " << listFile << ".\n";
     }
     // The journal stays beside the package: --resume writes both again.
     return listWritten ? kExitOk : kExitWriteFailed;

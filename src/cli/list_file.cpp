@@ -23,8 +23,9 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
                                          " rows; one run takes at most " + limit +
                                          ". Split it into several lists."};
             default:
-                return Failure{kind, "Cannot read the list file " + name +
-                                         " (missing, a folder, or not readable)."};
+                // The reader's words name the file and say why ("it is a folder").
+                return Failure{kind, "Cannot read the list file " + name + " (" +
+                                         read.failure().message + ")."};
         }
     }
     if (read->firstBadLine != 0) {

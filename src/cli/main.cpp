@@ -12,10 +12,11 @@
 namespace {
 
 constexpr const char* kExitCodes =
-    "exit codes: 0 done (collect: at least one row added), 2 usage error, 3 no item on the offer's "
-    "page, no row at the collected\n"
-    "addresses, or a missing or bad list file, 4 file not written, 5 harvest run not started\n"
-    "(also over an unfinished run without --resume),\n"
+    "exit codes: 0 done (collect: at least one row added), 2 usage error (harvest: also --list\n"
+    "and --out one file, or a file at --out without --append or --overwrite), 3 no item on the\n"
+    "offer's page, no row at the collected addresses, or a missing or bad list file, 4 file not\n"
+    "written (collect: also a list a harvest is working on), 5 harvest run not started\n"
+    "(also over an unfinished run without --resume, or a list another command holds),\n"
     "6 harvest in which no item succeeded (no package written; an existing file at --out is\n"
     "left as it was), 7 the settings file is there but cannot be read";
 
