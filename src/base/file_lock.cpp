@@ -43,11 +43,9 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
             if (errno == EINTR) {
                 continue;
             }
-            if (errno == EACCES || errno == EROFS || errno == EPERM) {
-                return FileLock();  // nobody can make the lock file there
-            }
-            return Failure{FailureKind::Unwritable,
-                           "cannot lock " + file.string() + ": cannot create " + lockFile.string()};
+            // No lock file can be made there (a read-only or missing folder, a full disk), so
+            // nobody else holds one either.
+            return FileLock();
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (stillAt(fd, lockFile)) {

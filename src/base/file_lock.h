@@ -17,7 +17,8 @@ public:
     // The lock on `file` (a link at `file` is followed, so every path to one file shares its
     // lock), waiting at most `wait` for another holder to let go. Fails as Unwritable, the
     // message naming the file, when another holder keeps it past that. Where no lock file
-    // can be made (a read-only folder), nobody can take the lock: the result holds none.
+    // can be made (a read-only or missing folder), nobody can take the lock: the result
+    // holds none, and the work goes on as without locks.
     static Result<FileLock> acquire(const std::filesystem::path& file,
                                     std::chrono::milliseconds wait);
 
