@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quobix::Result<quobix::ItemListFileRead> read = quobix::readItemListFile(scratchFile());
     QUOBIX_FUZZ_CHECK(read.ok());
     QUOBIX_FUZZ_CHECK(read->itemRows() == parsed.rows);
-    QUOBIX_FUZZ_CHECK(quobix::remainingItemListFile(*read, parsed.rows) == bytes);
+    QUOBIX_FUZZ_CHECK(quobix::itemListFileWithout(
+                          *read, quobix::takenItemRows(read->itemRows(), parsed.rows)) == bytes);
 
     // Any row made of the input's text: its line reads back as a row.
     const quobix::ItemRow odd{std::string(bytes), std::string(bytes.substr(0, size / 2)), "",

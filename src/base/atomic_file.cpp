@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <random>
 #include <system_error>
 
+#include "base/regular_file.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,28 +30,67 @@ std::string errnoText() {
 
 constexpr std::string_view kTemporaryMark = ".part-";
 
-// A fresh name beside the target, so that the final rename stays on one file system.
+int currentProcess() {
+#ifdef _WIN32
+    return 0;
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
+// A fresh name beside the target, so that the final rename stays on one file system. The
+// writer's pid in it tells a later writer whether the write may still be going on.
 fs::path temporarySibling(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
     const unsigned salt = device() ^ (counter.fetch_add(1) * 2654435761U);
     fs::path temporary = target;
-    temporary += std::string(kTemporaryMark) + std::to_string(salt);
+    temporary +=
+        std::string(kTemporaryMark) + std::to_string(currentProcess()) + "-" + std::to_string(salt);
     return temporary;
 }
 
-// `name` is "<target's name>.part-<digits>": a temporary file of ours for that target.
-bool isTemporaryOf(const std::string& name, const std::string& targetName) {
-    const std::string prefix = targetName + std::string(kTemporaryMark);
-    if (name.size() <= prefix.size() || !name.starts_with(prefix)) {
-        return false;
-    }
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The temporaries a killed or crashed write left beside the target. A young one may be
-// another writer's, still at work, so only old ones go; what cannot be removed stays.
+struct TemporaryName {
+    std::optional<long> writer;  // the writing process, when the name tells
+};
+
+// `name` is "<target's name>.part-<pid>-<digits>" (or "<target's name>.part-<digits>", as
+// earlier versions named them): a temporary file of ours for that target.
+std::optional<TemporaryName> temporaryOf(const std::string& name, const std::string& targetName) {
+    const std::string prefix = targetName + std::string(kTemporaryMark);
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) {
+        return allDigits(rest) ? std::optional(TemporaryName{}) : std::nullopt;
+    }
+    const std::string_view pid = rest.substr(0, dash);
+    if (!allDigits(pid) || !allDigits(rest.substr(dash + 1)) || pid.size() > 9) {
+        return std::nullopt;
+    }
+    return TemporaryName{std::stol(std::string(pid))};
+}
+
+// Whether the process that wrote a temporary is gone, so that its write never ends.
+bool writerGone(const TemporaryName& name) {
+#ifdef _WIN32
+    static_cast<void>(name);
+    return false;
+#else
+    return name.writer && *name.writer > 0 && ::kill(static_cast<pid_t>(*name.writer), 0) != 0 &&
+           errno == ESRCH;
+#endif
+}
+
+// The temporaries a killed or crashed write left beside the target. One whose writer still
+// runs may be at work, so it goes only once it is old; what cannot be removed stays.
 void removeStaleTemporaries(const fs::path& target) {
     std::error_code ec;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -56,12 +98,14 @@ void removeStaleTemporaries(const fs::path& target) {
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
-        if (!isTemporaryOf(entry.path().filename().string(), targetName) ||
-            !entry.is_regular_file(ec)) {
+        const std::optional<TemporaryName> temporary =
+            temporaryOf(entry.path().filename().string(), targetName);
+        if (!temporary || !entry.is_regular_file(ec)) {
+            ec.clear();
             continue;
         }
         const auto written = entry.last_write_time(ec);
-        if (!ec && now - written >= kStaleTemporaryAge) {
+        if (writerGone(*temporary) || (!ec && now - written >= kStaleTemporaryAge)) {
             fs::remove(entry.path(), ec);
         }
         ec.clear();
@@ -134,17 +178,49 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
 
 }  // namespace
 
-Status replaceFileContents(const fs::path& target, std::string_view bytes, FileMode mode) {
+Result<fs::path> linkTarget(const fs::path& file) {
+    // As many links as the system follows in one path.
+    constexpr int kMaxLinks = 40;
+    fs::path at = file;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+            return at;
+        }
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            return Failure{FailureKind::Unreadable,
+                           "cannot read the link " + at.string() + ": " + ec.message()};
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return Failure{FailureKind::Unreadable, file.string() + " is a loop of links"};
+}
+
+Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
     const auto fail = [](std::string reason) {
         return Failure{FailureKind::Unwritable, std::move(reason)};
     };
 
-    std::error_code ec;
-    if (target.empty()) {
+    if (given.empty()) {
         return fail("no file name was given");
     }
-    if (fs::is_directory(target, ec)) {
-        return fail("cannot write " + target.string() + ": it is a folder");
+    fs::path target = given;
+    if (mode == FileMode::Shared) {
+        const Result<fs::path> resolved = linkTarget(given);
+        if (!resolved) {
+            return fail("cannot write " + resolved.failure().message);
+        }
+        target = *resolved;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::is_directory(status)) {
+        return fail("cannot write " + given.string() + ": it is a folder");
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
+        return fail("cannot write " + given.string() +
+                    ": it is not a regular file (a device, a pipe or a socket)");
     }
     const fs::path folder = target.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
@@ -170,32 +246,7 @@ Status replaceFileContents(const fs::path& target, std::string_view bytes, FileM
 }
 
 Result<std::string> readFileContents(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) {
-        return Failure{FailureKind::Missing, "there is no file " + file.string()};
-    }
-    if (ec) {
-        return Failure{FailureKind::Unreadable,
-                       "cannot read " + file.string() + ": " + ec.message()};
-    }
-    if (!fs::is_regular_file(status)) {
-        return Failure{FailureKind::Unreadable, "cannot read " + file.string() +
-                                                    ": it is not a regular file (a folder, a "
-                                                    "device, a pipe or a socket)"};
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Failure{FailureKind::Unreadable,
-                       "cannot read " + file.string() + ": " +
-                           std::error_code(errno, std::generic_category()).message()};
-    }
-    std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-    if (in.bad()) {
-        return Failure{FailureKind::Unreadable,
-                       "cannot read " + file.string() + ": it could not be read to its end"};
-    }
-    return bytes;
+    return readRegularFile(file);
 }
 
 }  // namespace quobix

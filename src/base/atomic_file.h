@@ -17,7 +17,8 @@ enum class FileMode {
     Shared,
     // Read and write for the owner alone (0600), whatever the umask: for files that hold a
     // secret. The file is created that way, so it is never readable by others, not even for
-    // a moment. Has no effect on Windows.
+    // a moment. Has no effect on Windows. A link at the target is replaced by the file, not
+    // written through: a secret goes nowhere a link points.
     OwnerOnly,
 };
 
@@ -25,17 +26,27 @@ enum class FileMode {
 // was killed or crashed): no write takes that long.
 inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
-// Writes `bytes` to a new file beside `target` ("<target>.part-<digits>") and renames it over
-// `target`, creating the folder when missing. An interrupted or failed write leaves the old
-// file as it was; the temporaries of `target` that earlier interrupted writes left, older
-// than kStaleTemporaryAge, are removed first.
+// Writes `bytes` to a new file beside `target` ("<target>.part-<pid>-<digits>", the pid
+// being the writing process's) and renames it over `target`, creating the folder when
+// missing. An interrupted or failed write leaves the old file as it was. The temporaries of
+// `target` that earlier interrupted writes left are removed first: those whose process is
+// gone, and any older than kStaleTemporaryAge.
+// A symbolic link at `target` (Shared files) is written through: the file it leads to is
+// replaced in its own folder and the link stays. Anything else that is not a regular file
+// at `target` (a folder, a pipe, a device) is left alone.
 // A file that could not be written fails as Unwritable, its message saying why in plain
 // words.
 Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                            FileMode mode = FileMode::Shared);
 
+// The file a path leads to when its last part is a symbolic link (or a chain of them), each
+// link's target taken from the link's own folder; the path itself when it is no link,
+// whether or not anything is there. Fails as Unreadable on a loop of links.
+Result<std::filesystem::path> linkTarget(const std::filesystem::path& file);
+
 // Every byte of a file. Fails as Missing when there is nothing at `file`, as Unreadable when
-// it cannot be read (a folder, a device, no permission).
+// it cannot be read (a folder, a pipe, a device, no permission), never waiting on what is
+// there.
 Result<std::string> readFileContents(const std::filesystem::path& file);
 
 }  // namespace quobix

@@ -1,6 +1,7 @@
 #include "cli/collect_command.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_lock.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "cli/list_file.h"
@@ -91,6 +93,27 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
     return added;
 }
 
+// How long a collect waits for another command that holds the list file (a collect that is
+// writing it) before it gives up.
+constexpr std::chrono::seconds kListLockWait{10};
+
+std::string busyListMessage(const std::filesystem::path& listFile) {
+    return "列表文件 " + listFile.string() + " 正被另一个命令使用（有生成正在用它）；请等它结束后再收集。";
+}
+
+// The list file as it is now; std::nullopt when there is none yet.
+Result<std::optional<ItemListFileRead>> existingList(const std::filesystem::path& listFile) {
+    Result<ItemListFileRead> read =
+        readListFile(listFile, EmptyList::Allowed, std::numeric_limits<std::size_t>::max());
+    if (read) {
+        return std::optional<ItemListFileRead>(std::move(read).value());
+    }
+    if (read.failure().kind == FailureKind::Missing) {
+        return std::optional<ItemListFileRead>();
+    }
+    return read.failure();
+}
+
 }  // namespace
 
 CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
@@ -145,16 +168,15 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     }
 
     // Rows are appended to what the file holds, whose own lines stay as they are; a file that
-    // is not an item list is not touched.
+    // is not an item list is not touched, and neither is a list a harvest is working on.
     const std::filesystem::path listFile = arguments.list;
-    std::optional<ItemListFileRead> existing;
-    if (std::filesystem::exists(listFile)) {
-        Result<ItemListFileRead> read =
-            readListFile(listFile, EmptyList::Allowed, std::numeric_limits<std::size_t>::max());
-        if (!read) {
-            return stopOn(err, read.failure());
-        }
-        existing = std::move(read).value();
+    Result<std::optional<ItemListFileRead>> existing = existingList(listFile);
+    if (!existing) {
+        return stopOn(err, existing.failure());
+    }
+    if (!FileLock::acquire(listFile, std::chrono::milliseconds(0))) {
+        err << busyListMessage(listFile) << "\n";
+        return kExitWriteFailed;
     }
 
     const auto opened = CliContext::open(arguments.optionsDir, out, err);
@@ -164,7 +186,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     CliContext& context = **opened;
     ItemList list;
     const std::vector<ItemRow> existingRows =
-        existing ? existing->itemRows() : std::vector<ItemRow>();
+        *existing ? (*existing)->itemRows() : std::vector<ItemRow>();
     list.append(existingRows);
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
@@ -211,14 +233,25 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     const std::vector<ItemRow> rows = list.rows();
     const std::vector<ItemRow> newRows(
         rows.begin() + static_cast<std::ptrdiff_t>(existingRows.size()), rows.end());
-    if (const Status written = writeListFile(
-            listFile, appendedListFile(existing.value_or(ItemListFileRead{}), newRows));
+    // The new rows go after what the file holds now: another command may have written it
+    // while the addresses were resolved.
+    const Result<FileLock> lock = FileLock::acquire(listFile, kListLockWait);
+    if (!lock) {
+        err << busyListMessage(listFile) << "找到的 " << newRows.size() << " 行没有添加。\n";
+        return kExitWriteFailed;
+    }
+    Result<std::optional<ItemListFileRead>> now = existingList(listFile);
+    if (!now) {
+        return stopOn(err, now.failure());
+    }
+    const ItemListFileRead current = now->value_or(ItemListFileRead{});
+    if (const Status written = writeListFile(listFile, appendedListFile(current, newRows));
         !written) {
         return stopOn(err, written.failure());
     }
-    std::lock_guard lock(outMutex);
-    out << "已向 " << listFile.string() << " 添加 " << added << " 行；现在共有 " << list.rowCount()
-        << " 行。\n";
+    std::lock_guard outLock(outMutex);
+    out << "已向 " << listFile.string() << " 添加 " << added << " 行；现在共有 "
+        << current.rows + newRows.size() << " 行。\n";
     return kExitOk;
 }
 

@@ -4,17 +4,23 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <utility>
+#include <vector>
 
+#include "base/file_lock.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "cli/list_file.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/taobao/brand_word_list.h"
+#include "package/package_file.h"
+#include "package/package_paths.h"
 #include "session/harvest_session.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"
@@ -89,10 +95,15 @@ public:
     void openLoginWindow(const std::string&) override {}
     void openWizard(WizardState& wizard) override { wizard.confirm(m_page); }
     StopAnswer askStop(const UserMessage&) override { return StopAnswer::Yes; }
+    // Answered by --append and --overwrite, checked before the run starts.
+    ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
+
+    void setExistingPackageAnswer(ExistingPackageAnswer answer) { m_existing = answer; }
 
 private:
     std::ostream& m_err;
     WizardPage m_page;
+    ExistingPackageAnswer m_existing = ExistingPackageAnswer::Cancel;
 };
 
 // The operator of a --price text and the number after it; std::nullopt when the text does
@@ -137,14 +148,89 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
     return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
 }
 
-// The lines of the rows that are left (failed, never reached, or without an ID) stay in the
-// list file as they were, byte for byte; the harvested ones go.
-Status writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file) {
-    const std::string bytes = remainingItemListFile(read, list.rows());
-    if (bytes.size() == read.byteCount) {
+// How long a harvest waits for a collect that is writing the list file to finish.
+constexpr std::chrono::seconds kListLockWait{10};
+
+// The list file as it is now, less the lines of the rows the run harvested; every other line
+// stays byte for byte: the rows that failed, were never reached or have no ID, and lines
+// another writer added during the run. The harvest holds the list file, but an editor does
+// not ask.
+Status writeListBack(const ItemListFileRead& atStart, const ItemList& list,
+                     const std::string& file) {
+    const std::vector<ItemRow> taken = takenItemRows(atStart.itemRows(), list.rows());
+    if (taken.empty()) {
         return Done{};  // nothing was taken out: the file stays untouched
     }
-    return writeListFile(file, bytes);
+    Result<ItemListFileRead> now = readItemListFile(file);
+    if (!now && now.failure().kind != FailureKind::Missing) {
+        return Failure{FailureKind::Unwritable,
+                       "无法写回列表文件 " + file + "：" + now.failure().message};
+    }
+    // A list removed during the run comes back with the rows left.
+    return writeListFile(file, itemListFileWithout(now ? *now : atStart, taken));
+}
+
+// The same file, whatever the paths (links, "..", hard links).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error) {
+        return true;
+    }
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
+    return !error && left == right;
+}
+
+// Refuses, before any request, a package path that would destroy the list or a package
+// already there without being asked to; sets the dialogs' answer to the file's question.
+// Returns the exit code of a refusal.
+std::optional<int> checkPackagePath(const HarvestArguments& arguments,
+                                    const std::string& packagePath, ConsoleDialogs& dialogs,
+                                    std::ostream& err) {
+    const std::filesystem::path package = packageFile(packagePath);
+    if (sameFile(arguments.list, package)) {
+        err << "--list 和 --out 是同一个文件（" << package.string()
+            << "）：数据包会覆盖列表。请给数据包另一个文件。\n";
+        return kExitUsage;
+    }
+    const Result<PackageKind> existing = packageFileKind(packagePath);
+    if (!existing && existing.failure().kind == FailureKind::Missing) {
+        return std::nullopt;
+    }
+    if (!existing && existing.failure().kind == FailureKind::Unreadable) {
+        err << "--out " << package.string() << " 无法写入：" << existing.failure().message << "。\n";
+        return kExitUsage;
+    }
+    if (!arguments.append && !arguments.overwrite) {
+        err << package.string()
+            << " 已经存在：加 --append 把本次的宝贝追加进去，或加 --overwrite 替换它。\n";
+        return kExitUsage;
+    }
+    dialogs.setExistingPackageAnswer(arguments.append ? ExistingPackageAnswer::Append
+                                                      : ExistingPackageAnswer::Overwrite);
+    return std::nullopt;
+}
+
+// --append to a file that is not a package of the run's kind is refused.
+std::optional<int> checkAppendKind(const HarvestArguments& arguments,
+                                   const std::string& packagePath, PackageKind kind,
+                                   std::ostream& err) {
+    if (!arguments.append) {
+        return std::nullopt;
+    }
+    const Result<PackageKind> existing = packageFileKind(packagePath);
+    if (!existing && existing.failure().kind == FailureKind::Missing) {
+        return std::nullopt;
+    }
+    if (!existing || *existing != kind) {
+        err << "--append：" << packageFile(packagePath).string() << " 不是" << packageKindName(kind)
+            << "数据包，本次的宝贝不能追加进去。请给另一个 --out。\n";
+        return kExitUsage;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -200,6 +286,13 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
     command->add_flag("--resume", arguments.resume,
                       "继续一次中断（被终止、崩溃）的生成到 --out：数据包旁续传记录"
                       "（PACKAGE.journal）中的宝贝不再下载，数据包含有它们和其余宝贝");
+    CLI::Option* append = command->add_flag(
+        "--append", arguments.append,
+        "--out 处已有数据包时：本次的宝贝接在它原有的宝贝之后（须为同一类型的数据包；只保留"
+        "它的表头）");
+    command
+        ->add_flag("--overwrite", arguments.overwrite, "--out 处已有数据包时：用本次的宝贝替换它")
+        ->excludes(append);
     return command;
 }
 
@@ -213,6 +306,13 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
+    // Held until the command ends: no collect appends to the list while the run takes rows
+    // out of it.
+    const Result<FileLock> listLock = FileLock::acquire(listFile, kListLockWait);
+    if (!listLock) {
+        err << "列表文件 " << listFile << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
+        return kExitNotStarted;
+    }
     const Result<ItemListFileRead> listRead =
         readListFile(listFile, EmptyList::Refused, kMaxRunItems);
     if (!listRead) {
@@ -268,6 +368,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     if (session.state().savePathIsDefault()) {
         return kExitUsage;  // the refusal has been shown
     }
+    const std::string packagePath = session.state().savePath();
+    if (const std::optional<int> refused = checkPackagePath(arguments, packagePath, dialogs, err)) {
+        return *refused;
+    }
 
     // Before Ctrl-C means "package what is done": while the maker's list is still coming,
     // there is nothing done to package.
@@ -289,6 +393,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             packageKind = earlier->kind;
         }
     }
+    if (const std::optional<int> refused =
+            checkAppendKind(arguments, packagePath, packageKind, err)) {
+        return *refused;
+    }
     StopSignals signals;
     const StartResult started =
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
@@ -297,6 +405,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             << session.unfinishedRunJournal().string()
             << "。加 --resume 继续，或删除该文件重新生成全部。\n";
         return kExitNotStarted;
+    }
+    if (started == StartResult::PackageKept) {
+        return kExitUsage;  // the reason has been shown
     }
     if (started != StartResult::Started) {
         return kExitNotStarted;  // the reason has been shown
@@ -330,9 +441,16 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     {
         std::lock_guard lock(outMutex);
-        out << "已写入" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
-            << "，" << finishing->summary.total << " 个宝贝中成功 " << finishing->summary.successes
-            << " 个；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
+        const std::string items = std::to_string(finishing->summary.total) + " 个宝贝中成功 " +
+                                  std::to_string(finishing->summary.successes) + " 个";
+        if (arguments.append) {
+            out << "已追加到" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
+                << "，" << items;
+        } else {
+            out << "已写入" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
+                << "，" << items;
+        }
+        out << "；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
     }
     // The journal stays beside the package: --resume writes both again.
     return listWritten ? kExitOk : kExitWriteFailed;

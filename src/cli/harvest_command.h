@@ -28,13 +28,21 @@ struct HarvestArguments {
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
     // Go on with a run into --out that was cut short, from the journal beside it.
     bool resume = false;
+    // A package file at --out already: this run's rows go after its own, or replace them.
+    // Without either, such a file stops the command.
+    bool append = false;
+    bool overwrite = false;
 };
 
 // Adds the command "harvest" to `app`, filling `arguments`; returns the command.
 CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 
 // Harvests every row of the list file into the package file with five workers, the Run log
-// on `out`. The rows that did not give a package row are written back to the list file.
+// on `out`. The command holds the list file (FileLock) for the whole run, so that no other
+// command writes it meanwhile; the harvested rows' lines then leave the list file as it is
+// at the end, and every other line stays. A package file already at --out is appended to
+// (--append) or replaced (--overwrite), and without either the command stops before any
+// request (kExitUsage), as it does when --list and --out are one file.
 // Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Every finished item
 // goes to a journal beside the package until the package and the list file are written; a
 // run that was killed goes on from it with --resume, and without --resume the command

@@ -22,7 +22,8 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
                 return Failure{kind, "列表文件 " + name + " 超过 " + limit + " 行；一次生成最多 " +
                                          limit + " 行。请分成几个列表。"};
             default:
-                return Failure{kind, "无法读取列表文件 " + name + "（不存在、是文件夹或不可读）。"};
+                // The reader's words name the file and say why ("it is a folder").
+                return Failure{kind, "无法读取列表文件 " + name + "（" + read.failure().message + "）。"};
         }
     }
     if (read->firstBadLine != 0) {

@@ -1,12 +1,12 @@
 #include "collect/item_list_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 #include <tuple>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "text/utf8.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kFieldSeparator = "||";
 constexpr std::size_t kFieldCount = 4;
-constexpr std::size_t kReadChunk = 64u << 10;
 
 // Every field between separators, the last one even when empty.
 std::vector<std::string_view> fieldsOf(std::string_view line) {
@@ -182,71 +181,60 @@ std::vector<ItemRow> ItemListFileRead::itemRows() const {
 
 Result<ItemListFileRead> readItemListFile(const std::filesystem::path& file, std::size_t maxRows,
                                           std::uintmax_t maxBytes) {
-    const auto tooLarge = [&] {
-        return Failure{FailureKind::TooLarge,
-                       file.string() + " is larger than " + std::to_string(maxBytes) + " bytes"};
-    };
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return Failure{FailureKind::Missing, "there is no file " + file.string()};
+    // Never a pipe or a device: reading one could wait for ever.
+    Result<RegularFile> opened = RegularFile::open(file);
+    if (!opened) {
+        return opened.failure();
     }
-    const Failure unreadable{FailureKind::Unreadable, "cannot read " + file.string()};
-    if (std::filesystem::is_directory(status)) {
-        return unreadable;
-    }
-    // A regular file says its size up front; a device or a pipe is cut off while reading.
-    if (std::filesystem::is_regular_file(status) &&
-        std::filesystem::file_size(file, error) > maxBytes && !error) {
-        return tooLarge();
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return unreadable;
+    Result<std::string> bytes = opened->readAll(maxBytes);
+    if (!bytes) {
+        return bytes.failure();
     }
     ItemListFileRead read;
+    read.byteCount = bytes->size();
     LineReader lines(read, maxRows);
-    std::string buffer;
-    std::uintmax_t total = 0;
-    std::string chunk(kReadChunk, '\0');
-    for (;;) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (in.bad()) {
-            return unreadable;
-        }
-        total += got;
-        if (total > maxBytes) {
-            return tooLarge();
-        }
-        buffer.append(chunk, 0, got);
-        const bool atEnd = got < chunk.size();
-        if (!lines.take(buffer, atEnd)) {
-            return Failure{FailureKind::OverLimit,
-                           file.string() + " holds more than " + std::to_string(maxRows) + " rows"};
-        }
-        if (atEnd) {
-            break;
-        }
+    if (!lines.take(*bytes, true)) {
+        return Failure{FailureKind::OverLimit,
+                       file.string() + " holds more than " + std::to_string(maxRows) + " rows"};
     }
-    read.byteCount = total;
     return read;
 }
 
-std::string remainingItemListFile(const ItemListFileRead& read,
-                                  const std::vector<ItemRow>& rowsLeft) {
+std::vector<ItemRow> takenItemRows(const std::vector<ItemRow>& before,
+                                   const std::vector<ItemRow>& rowsLeft) {
     std::map<RowKey, std::size_t> left;
     for (const ItemRow& row : rowsLeft) {
         ++left[keyOf(row)];
     }
+    std::vector<ItemRow> taken;
+    for (const ItemRow& row : before) {
+        if (row.id.empty()) {
+            continue;  // a run drops the rows without an ID without harvesting them
+        }
+        const auto found = left.find(keyOf(row));
+        if (found != left.end() && found->second > 0) {
+            --found->second;
+        } else {
+            taken.push_back(row);
+        }
+    }
+    return taken;
+}
+
+std::string itemListFileWithout(const ItemListFileRead& read,
+                                const std::vector<ItemRow>& rowsTaken) {
+    std::map<RowKey, std::size_t> taken;
+    for (const ItemRow& row : rowsTaken) {
+        ++taken[keyOf(row)];
+    }
     std::string bytes;
     for (const ItemListFileLine& line : read.lines) {
-        if (line.row && !line.row->id.empty()) {
-            const auto found = left.find(keyOf(*line.row));
-            if (found == left.end() || found->second == 0) {
-                continue;  // taken by the run
+        if (line.row) {
+            const auto found = taken.find(keyOf(*line.row));
+            if (found != taken.end() && found->second > 0) {
+                --found->second;
+                continue;
             }
-            --found->second;
         }
         if (!bytes.empty() && !bytes.ends_with('\n')) {
             bytes += "\r\n";  // the file's last line, without an end, is followed now

@@ -72,8 +72,9 @@ struct ItemListFileRead {
 
     std::vector<ItemRow> itemRows() const;
 };
-// Reads a list file line by line without ever holding more than `maxBytes` of it. Fails as
-// Missing when there is no file, Unreadable when it cannot be read (a folder, no permission),
+// Reads a list file without ever holding more than `maxBytes` of it. Fails as Missing when
+// there is no file, Unreadable when it cannot be read (a folder, a pipe, a device, no
+// permission: nothing there is waited on),
 // TooLarge when it holds more than `maxBytes` and OverLimit when it holds more than
 // `maxRows` rows; either is not read further.
 Result<ItemListFileRead> readItemListFile(
@@ -81,12 +82,17 @@ Result<ItemListFileRead> readItemListFile(
     std::size_t maxRows = std::numeric_limits<std::size_t>::max(),
     std::uintmax_t maxBytes = kMaxItemListFileBytes);
 
-// The file as it was read, less the lines of rows that are no longer in `rowsLeft`: every
-// other line keeps its own bytes (blank lines, lines that are not rows, and rows with an
-// empty ID included). Rows compare by all four fields; of two equal rows, as many lines stay
-// as `rowsLeft` holds.
-std::string remainingItemListFile(const ItemListFileRead& read,
-                                  const std::vector<ItemRow>& rowsLeft);
+// The rows of `before` that are not in `rowsLeft`: what a run took out of the list. Rows
+// compare by all four fields; of equal rows, as many are taken as `rowsLeft` holds fewer.
+// A row without an ID is never taken (a run drops those without harvesting them).
+std::vector<ItemRow> takenItemRows(const std::vector<ItemRow>& before,
+                                   const std::vector<ItemRow>& rowsLeft);
+
+// The file as read now, less one line for each row of `rowsTaken` (the first line of an
+// equal row, from the top); every other line keeps its own bytes, lines another command
+// added meanwhile included.
+std::string itemListFileWithout(const ItemListFileRead& read,
+                                const std::vector<ItemRow>& rowsTaken);
 
 // What an export or an import did.
 struct ItemListFileDone {

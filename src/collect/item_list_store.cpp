@@ -1,9 +1,11 @@
 #include "collect/item_list_store.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/file_lock.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 
@@ -43,6 +45,13 @@ Status ItemListStore::save() {
     std::string bytes = itemListFileBytes(m_list.rows());
     if (m_savedKnown && bytes == m_saved) {
         return Done{};
+    }
+    // A command line harvest over the kept list holds it until it has written back what it
+    // left; the rows are written with the next change once it is through.
+    const Result<FileLock> fileLock = FileLock::acquire(m_file, std::chrono::milliseconds(0));
+    if (!fileLock) {
+        m_savedKnown = false;
+        return Failure{FailureKind::Unwritable, kMessageKeptListBusy + m_file.string()};
     }
     if (Status written = replaceFileContents(m_file, bytes); !written) {
         m_savedKnown = false;

@@ -23,6 +23,11 @@ std::filesystem::path keptItemListPath(const std::filesystem::path& optionsDir);
 inline constexpr const char* kMessageKeptListUnreadable =
     "保存的宝贝列表读不出来，本次的宝贝列表不会保存，原文件保持不变：";
 
+// The message when the kept list is in use by another command (a harvest over it) and is
+// not written now; the file name follows.
+inline constexpr const char* kMessageKeptListBusy =
+    "保存的宝贝列表正被另一个程序使用，稍后再保存：";
+
 // Safe from any thread.
 class ItemListStore {
 public:
@@ -37,8 +42,8 @@ public:
     Status load();
 
     // Writes the list's rows now, unless they are what the file holds already. Fails as
-    // Unwritable when the file could not be written, with the kind load() met when it is not
-    // to be written over.
+    // Unwritable when the file could not be written or another command holds it (FileLock),
+    // with the kind load() met when it is not to be written over.
     Status save();
 
     const std::filesystem::path& file() const { return m_file; }

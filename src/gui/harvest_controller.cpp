@@ -45,6 +45,19 @@ public:
     // The main window's wizard works on the same WizardState the session was given.
     void openWizard(WizardState&) override { m_window.openGenerationWizard(); }
 
+    ExistingPackageAnswer askExistingPackage(const UserMessage& question) override {
+        switch (m_provider.choose(
+            &m_window, fromUtf8(question.title), fromUtf8(question.text),
+            {QStringLiteral("覆盖"), QStringLiteral("追加"), QStringLiteral("取消")})) {
+            case 0:
+                return ExistingPackageAnswer::Overwrite;
+            case 1:
+                return ExistingPackageAnswer::Append;
+            default:
+                return ExistingPackageAnswer::Cancel;
+        }
+    }
+
     StopAnswer askStop(const UserMessage& question) override {
         const QMessageBox::StandardButton answer =
             m_provider.question(&m_window, fromUtf8(question.title), fromUtf8(question.text),

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "package/package_columns.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
@@ -61,8 +62,92 @@ std::string renderPackage(std::string_view body, PackageKind kind) {
     return utf8ToGbk(taobaoHeader() + unquoted);
 }
 
-Status writePackageFile(const std::string& path, std::string_view bytes) {
-    Status written = replaceFileContents(packageFile(path), bytes);
+namespace {
+
+// No package of a thousand items comes near this; a larger file is not read into memory.
+constexpr std::uintmax_t kMaxPackageFileBytes = 1u << 30;
+
+std::string_view taobaoHeaderBytes() {
+    static const std::string header = utf8ToGbk(taobaoHeader());
+    return header;
+}
+
+// The 16-bit zero that closes a kind 4 file.
+constexpr std::string_view kAlibabaEnd{"\0\0", 2};
+
+}  // namespace
+
+std::optional<PackageKind> packageKindOfBytes(std::string_view bytes) {
+    if (bytes.starts_with(kTaobaoVersion)) {
+        return PackageKind::Taobao;
+    }
+    if (bytes.starts_with("\xFF\xFE" + utf8ToUtf16le(kAlibabaAppLine))) {
+        return PackageKind::Alibaba;
+    }
+    return std::nullopt;
+}
+
+Result<PackageKind> packageFileKind(const std::string& path) {
+    Result<std::string> bytes = readRegularFile(packageFile(path), kMaxPackageFileBytes);
+    if (!bytes) {
+        return bytes.failure();
+    }
+    if (const std::optional<PackageKind> kind = packageKindOfBytes(*bytes)) {
+        return *kind;
+    }
+    return Failure{FailureKind::Invalid, path + " is not a package file"};
+}
+
+Result<std::string> appendedPackage(std::string_view existing, std::string_view added) {
+    const std::optional<PackageKind> kind = packageKindOfBytes(added);
+    const std::optional<PackageKind> existingKind = packageKindOfBytes(existing);
+    if (!kind || !existingKind) {
+        return Failure{FailureKind::Invalid, "the file there is not a package"};
+    }
+    if (*kind != *existingKind) {
+        return Failure{FailureKind::Invalid,
+                       "the file there is a " + std::string(packageKindName(*existingKind)) +
+                           " package, not a " + std::string(packageKindName(*kind)) + " one"};
+    }
+    std::string bytes(existing);
+    if (*kind == PackageKind::Alibaba) {
+        const std::string header = alibabaHeaderBytes();
+        if (bytes.ends_with(kAlibabaEnd) && bytes.size() % 2 == 0) {
+            bytes.resize(bytes.size() - kAlibabaEnd.size());
+        }
+        if (added.starts_with(header)) {
+            added.remove_prefix(header.size());
+        }
+        return bytes + std::string(added);
+    }
+    if (!bytes.empty() && !bytes.ends_with('\n')) {
+        bytes += "\r\n";  // a last row without its end: the first new row starts a line
+    }
+    if (added.starts_with(taobaoHeaderBytes())) {
+        added.remove_prefix(taobaoHeaderBytes().size());
+    }
+    return bytes + std::string(added);
+}
+
+Status writePackageFile(const std::string& path, std::string_view bytes, PackageWrite write) {
+    const std::filesystem::path file = packageFile(path);
+    std::string appended;
+    if (write == PackageWrite::Append) {
+        Result<std::string> existing = readRegularFile(file, kMaxPackageFileBytes);
+        if (existing) {
+            Result<std::string> joined = appendedPackage(*existing, bytes);
+            if (!joined) {
+                return Failure{joined.failure().kind,
+                               "the package file was not written: " + joined.failure().message};
+            }
+            appended = std::move(joined).value();
+            bytes = appended;
+        } else if (existing.failure().kind != FailureKind::Missing) {
+            return Failure{existing.failure().kind,
+                           "the package file was not written: " + existing.failure().message};
+        }
+    }
+    Status written = replaceFileContents(file, bytes);
     if (!written) {
         return Failure{written.failure().kind,
                        "the package file was not written: " + written.failure().message};

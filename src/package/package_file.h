@@ -1,6 +1,7 @@
 #pragma once
 // The package file: header, body and encoding of either kind, and writing it to disk.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,31 @@ std::string alibabaHeaderBytes();
 // one 16-bit zero.
 std::string renderPackage(std::string_view body, PackageKind kind);
 
+// The kind of a package file's bytes by its first line ("version 1.00" for kind 5, the
+// byte-order mark and "appname:alizhuli" for kind 4); std::nullopt for anything else.
+std::optional<PackageKind> packageKindOfBytes(std::string_view bytes);
+
+// The kind of the package file at `path`. Fails as Missing when there is none, Unreadable
+// when it cannot be read (a folder, a pipe, a device), Invalid when it is no package.
+Result<PackageKind> packageFileKind(const std::string& path);
+
+enum class PackageWrite {
+    Replace,  // the file holds this run's rows alone
+    Append,   // this run's rows go after those of the package already there, of the same kind
+};
+
+// `existing` (a whole package file) with the rows of `added` (a rendered package of the
+// same kind) after its own, the header once. Fails as Invalid when the two are not packages
+// of one kind.
+Result<std::string> appendedPackage(std::string_view existing, std::string_view added);
+
 // Writes the bytes to a temporary file beside `path` and renames it over `path`, so that
 // an interrupted write leaves either the old file or the new one, never half a file; a
-// missing folder is created. Fails as Unwritable, the message saying what went wrong in
-// plain words.
-Status writePackageFile(const std::string& path, std::string_view bytes);
+// missing folder is created. With PackageWrite::Append the rows of `bytes` go after those
+// of the package at `path` (none there: `bytes` as they are). Fails as Unwritable, the
+// message saying what went wrong in plain words, or with the kind of appendedPackage or
+// of reading the existing package.
+Status writePackageFile(const std::string& path, std::string_view bytes,
+                        PackageWrite write = PackageWrite::Replace);
 
 }  // namespace quobix

@@ -6,6 +6,7 @@
 
 #include "collect/item_list.h"
 #include "harvest/taobao/category_catalog.h"
+#include "package/package_paths.h"
 #include "package/package_row.h"
 #include "session/link_handling.h"
 #include "shell/options.h"
@@ -127,6 +128,9 @@ StartResult HarvestSession::startRun(RunStart how) {
     // The rows of a resumed run must all be of the package's own kind.
     const PackageKind kind =
         earlier ? earlier->kind : m_setup.packageKind.value_or(m_setup.options.packageKind());
+    if (const std::optional<StartResult> refused = choosePackageWrite(kind)) {
+        return *refused;
+    }
     if (kind == PackageKind::Taobao && !confirmWizard()) {
         return StartResult::WizardCancelled;
     }
@@ -168,6 +172,32 @@ void HarvestSession::preparePackagePath() {
     // Derived again at every start, so a path typed into the box by hand gets its own
     // picture folder too.
     derivePackageTexts();
+}
+
+std::optional<StartResult> HarvestSession::choosePackageWrite(PackageKind kind) {
+    m_packageWrite = PackageWrite::Replace;
+    const std::string path = m_state.savePath();
+    const Result<PackageKind> existing = packageFileKind(path);
+    if (!existing && existing.failure().kind == FailureKind::Missing) {
+        return std::nullopt;
+    }
+    const std::string file = packageFile(path).string();
+    switch (m_setup.dialogs.askExistingPackage(
+        {std::string(kMessagePackageExists) + file, kMessageHintTitle})) {
+        case ExistingPackageAnswer::Overwrite:
+            return std::nullopt;
+        case ExistingPackageAnswer::Cancel:
+            return StartResult::PackageKept;
+        case ExistingPackageAnswer::Append:
+            break;
+    }
+    if (!existing || *existing != kind) {
+        m_setup.dialogs.showMessage(
+            {std::string(kMessageNotSameKindPackage) + file, kMessageHintTitle});
+        return StartResult::PackageKept;
+    }
+    m_packageWrite = PackageWrite::Append;
+    return std::nullopt;
 }
 
 void HarvestSession::askForLoginOnce() {
@@ -264,7 +294,7 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
-    setup.finish = [this, kind, journal, rows = std::move(rows),
+    setup.finish = [this, kind, journal, rows = std::move(rows), packageWrite = m_packageWrite,
                     linkHandling = linkHandlingAtFinishing(m_setup.options, m_setup.log,
                                                            setup.inputs.wizard.hiddenSourceLink)](
                        FinishRequest& request) {
@@ -277,7 +307,8 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
                                  linkHandling,
                                  m_setup.writeEmptyPackage,
                                  journal.get(),
-                                 m_setup.saveList};
+                                 m_setup.saveList,
+                                 packageWrite};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

@@ -45,6 +45,13 @@ inline constexpr const char* kMessageLoginFirst =
 inline constexpr const char* kMessageLoginFirstTitle = "注意：登陆才能匹配属性！不登陆采集无属性";
 inline constexpr const char* kMessageTooManyItems =
     "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！";
+// A run's package file that is there already: the question (buttons "覆盖", "追加", "取消";
+// the file follows), and the refusal of "追加" to a file of another kind (the file follows).
+inline constexpr const char* kMessagePackageExists =
+    "数据包文件已经存在。点<覆盖>用本次的宝贝替换它，点<追加>把本次的宝贝加在它后面，"
+    "点<取消>不生成数据包：\r\n";
+inline constexpr const char* kMessageNotSameKindPackage =
+    "这个文件不是同一种数据包，不能追加，请另选数据包文件：\r\n";
 
 // The stop button's question; buttons Yes, No and Cancel, the question icon.
 inline constexpr const char* kStopQuestionTitle = "是否将已完成的宝贝生成数据包！";
@@ -81,6 +88,9 @@ enum class StartResult {
     EmptyList,        // "请先粘贴待采集的宝贝链接..."
     TooManyItems,     // more than 1000 rows
     WizardCancelled,  // the Generation wizard was left with "取消"
+    // The package file chosen is there already and is kept: "取消" was the answer, or "追加"
+    // to a file that is not a package of the run's kind (said with a message).
+    PackageKept,
     // The package file has the journal of a run that did not finish beside it: start again
     // with RunStart::Resume, or discardUnfinishedRun() first. Nothing was changed.
     UnfinishedRun,
@@ -166,6 +176,8 @@ private:
     // Folders: the default package path in the desktop folder when none was chosen, and the
     // package texts derived from the path.
     void preparePackagePath();
+    // A package file that is there already: replaced or appended to as the user answers.
+    std::optional<StartResult> choosePackageWrite(PackageKind kind);
     void askForLoginOnce();
     // At most kMaxRunItems rows; the rows without an ID leave the list.
     std::optional<StartResult> takeRunRows();
@@ -192,6 +204,7 @@ private:
     std::vector<std::string> m_brandWords;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
+    PackageWrite m_packageWrite = PackageWrite::Replace;  // the user-interface thread's
     // Set by a stop that drops what is done: the run's journal goes with it. Under its own
     // mutex, so that the run's end reads the stop's final word.
     std::mutex m_dropMutex;

@@ -39,8 +39,8 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     if (request.successes == 0 && !context.writeEmptyPackage) {
         result.error = kNothingHarvestedError;
         context.log.log(kNothingHarvestedLog);
-    } else if (const Status written =
-                   writePackageFile(result.packagePath, renderPackage(body, context.kind))) {
+    } else if (const Status written = writePackageFile(
+                   result.packagePath, renderPackage(body, context.kind), context.packageWrite)) {
         result.written = true;
         context.log.log(" 文件写成功！");
         context.log.log(" 数据包存放位置" + result.packagePath);

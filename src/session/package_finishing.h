@@ -8,6 +8,7 @@
 #include "harvest/run/harvest_run.h"
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
+#include "package/package_file.h"
 #include "session/session_state.h"
 
 namespace quobix {
@@ -34,6 +35,8 @@ struct FinishingContext {
     // has written the list; it stays when either failed, so that the run can be resumed.
     RunJournal* journal = nullptr;
     std::function<bool()> saveList;  // empty: the list is kept nowhere else
+    // Append: the rows go after those of the package file already there.
+    PackageWrite packageWrite = PackageWrite::Replace;
 };
 
 struct FinishingResult {

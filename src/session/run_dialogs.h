@@ -12,6 +12,10 @@ class WizardState;
 
 enum class StopAnswer { Yes, No, Cancel };
 
+// What becomes of a package file that is there already at a run's start: "覆盖" replaces it
+// with this run's rows, "追加" adds them after its own, "取消" keeps it and starts nothing.
+enum class ExistingPackageAnswer { Overwrite, Append, Cancel };
+
 // Every call is modal.
 class RunDialogs {
 public:
@@ -22,6 +26,12 @@ public:
     // The Generation wizard; its "确认" or "取消" ends up in `wizard`.
     virtual void openWizard(WizardState& wizard) = 0;
     virtual StopAnswer askStop(const UserMessage& question) = 0;
+    // Asked when the package file chosen for a run is there already. Front ends that cannot
+    // ask (test scripts) replace it.
+    virtual ExistingPackageAnswer askExistingPackage(const UserMessage& question) {
+        static_cast<void>(question);
+        return ExistingPackageAnswer::Overwrite;
+    }
 };
 
 }  // namespace quobix

@@ -6,12 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -40,45 +39,50 @@ FileBytes unreadable(std::string problem, FailureKind kind = FailureKind::Unread
 }
 
 FileBytes readFileBytes(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status link = fs::symlink_status(path, ec);
-    if (ec || !fs::exists(link)) {
-        return ec && ec != std::errc::no_such_file_or_directory ? unreadable(ec.message())
-                                                                : FileBytes{};
+    // Opened without waiting on what is there: a pipe at the name would hang the start.
+    Result<std::string> bytes = readRegularFile(path, kMaxSettingsFileBytes);
+    if (bytes) {
+        return FileBytes{FileState::Read, std::move(bytes).value(), {}};
     }
-    const fs::file_status target = fs::status(path, ec);
-    if (!fs::exists(target)) {
-        return unreadable("it is a link to nothing");
-    }
-    if (fs::is_directory(target)) {
-        return unreadable("it is a folder");
-    }
-    if (!fs::is_regular_file(target)) {
-        return unreadable("it is not a regular file (a device, a pipe or a socket)");
-    }
-    const std::string tooLarge =
-        "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB";
-    if (fs::file_size(path, ec) > kMaxSettingsFileBytes && !ec) {
-        return unreadable(tooLarge, FailureKind::TooLarge);
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return unreadable(std::error_code(errno, std::generic_category()).message());
-    }
-    FileBytes file;
-    file.state = FileState::Read;
-    // Read on past the size taken: a file that grew since then is still caught at the cap.
-    char chunk[16384];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (file.bytes.size() > kMaxSettingsFileBytes) {
-            return unreadable(tooLarge, FailureKind::TooLarge);
+    const Failure& failure = bytes.failure();
+    switch (failure.kind) {
+        case FailureKind::Missing:
+            return FileBytes{};
+        case FailureKind::TooLarge:
+            return unreadable(
+                "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB",
+                FailureKind::TooLarge);
+        default: {
+            // "cannot read FILE: why": the caller names the file itself.
+            const std::size_t colon = failure.message.rfind(": ");
+            return unreadable(colon == std::string::npos ? failure.message
+                                                         : failure.message.substr(colon + 2));
         }
     }
-    if (in.bad()) {
-        return unreadable("it could not be read to its end");
+}
+
+// Whether the program can read any line of `bytes`: a section header (every key it reads
+// is under one) or a comment. A file with text but neither (binary garbage, a file of
+// another sort) is no settings file; read as one, it would quietly give no keys at all.
+bool holdsSettingsLines(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
     }
-    return file;
+    bool anyText = false;
+    for (const std::string& rawLine : split(bytes, "\n")) {
+        const std::string_view line = rawLine;
+        const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+        if (first == std::string_view::npos) {
+            continue;
+        }
+        anyText = true;
+        const char lead = line[first];
+        if (lead == ';' || lead == '#' ||
+            (lead == '[' && line.find(']', first) != std::string_view::npos)) {
+            return true;
+        }
+    }
+    return !anyText;
 }
 
 // CSimpleIniA compares section and key names without case, as SettingsFile promises. The
@@ -89,7 +93,8 @@ FileBytes loadIni(const fs::path& path, CSimpleIniA& ini) {
     ini.SetMultiLine(false);
     ini.SetSpaces(false);
     FileBytes file = readFileBytes(path);
-    if (file.state == FileState::Read && ini.LoadData(file.bytes) < 0) {
+    if (file.state == FileState::Read &&
+        (!holdsSettingsLines(file.bytes) || ini.LoadData(file.bytes) < 0)) {
         return unreadable("it is not a settings file", FailureKind::Invalid);
     }
     return file;

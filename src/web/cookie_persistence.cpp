@@ -1,17 +1,15 @@
 #include "web/cookie_persistence.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/atomic_file.h"
+#include "base/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +18,7 @@ namespace quobix::web {
 namespace {
 
 // Far beyond any real jar; a file this big is not ours.
-constexpr off_t kMaxCookieFileBytes = 16 << 20;
+constexpr std::uintmax_t kMaxCookieFileBytes = 16u << 20;
 
 constexpr std::string_view kFileHeader =
     "# Netscape HTTP Cookie File\n"
@@ -48,37 +46,21 @@ fs::path cookieFilePath(const fs::path& optionsDir) {
 }
 
 std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return 0;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxCookieFileBytes) {
-        ::close(fd);
+    // Never through a link, and never waiting on a pipe or a device at the name.
+    Result<RegularFile> opened = RegularFile::open(file, LinkPolicy::Refuse);
+    if (!opened) {
         return 0;
     }
     // A file readable by others (copied in, or made by hand) is narrowed now, before the
     // program adds anything to it.
-    if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) {
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (opened->openToOthers() && opened->ownedByUser()) {
+        ::fchmod(opened->descriptor(), S_IRUSR | S_IWUSR);
     }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > static_cast<std::size_t>(kMaxCookieFileBytes)) {
-            ::close(fd);
-            return 0;
-        }
+    const Result<std::string> read = opened->readAll(kMaxCookieFileBytes);
+    if (!read) {
+        return 0;
     }
-    ::close(fd);
+    const std::string& bytes = *read;
 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::size_t taken = 0;

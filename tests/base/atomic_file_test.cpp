@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
@@ -101,6 +103,61 @@ TEST(ReplaceFileContents, RemovesTheTemporariesOfInterruptedWritesOnly) {
     }
 }
 
+// A process id that no process has: a child that has ended and been reaped.
+pid_t deadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(ReplaceFileContents, RemovesTheTemporariesOfWritersThatAreGoneWhateverTheirAge) {
+    test::TempFolder folder;
+    const fs::path target = folder / "list.txt";
+    const std::string dead = "list.txt.part-" + std::to_string(deadProcess()) + "-42";
+    const std::string live = "list.txt.part-" + std::to_string(::getpid()) + "-42";
+    test::writeBytes(folder / dead, "a killed write");
+    test::writeBytes(folder / live, "another thread's write, still going");
+
+    ASSERT_TRUE(replaceFileContents(target, "rows"));
+
+    EXPECT_FALSE(fs::exists(folder / dead));
+    EXPECT_TRUE(fs::exists(folder / live));
+}
+
+TEST(ReplaceFileContents, WritesThroughALinkAndLeavesSpecialFilesAlone) {
+    test::TempFolder folder;
+    fs::create_directories(folder / "real");
+    test::writeBytes(folder / "real" / "out.csv", "old");
+    fs::create_symlink(fs::path("real") / "out.csv", folder / "relative.csv");
+    fs::create_symlink(folder / "relative.csv", folder / "chain.csv");
+
+    for (const char* link : {"relative.csv", "chain.csv"}) {
+        ASSERT_TRUE(replaceFileContents(folder / link, link));
+        EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+        EXPECT_EQ(test::readBytes(folder / "real" / "out.csv"), link);
+    }
+    // Nothing else was left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
+
+    // A secret is never written where a link points.
+    ASSERT_TRUE(replaceFileContents(folder / "relative.csv", "secret", FileMode::OwnerOnly));
+    EXPECT_FALSE(fs::is_symlink(folder / "relative.csv"));
+    EXPECT_EQ(test::readBytes(folder / "real" / "out.csv"), "chain.csv");
+
+    ASSERT_EQ(::mkfifo((folder / "pipe.csv").c_str(), 0600), 0);
+    fs::create_symlink(folder / "loop.csv", folder / "loop.csv");
+    for (const char* name : {"pipe.csv", "loop.csv"}) {
+        const Status written = replaceFileContents(folder / name, "bytes");
+        ASSERT_FALSE(written) << name;
+        EXPECT_EQ(written.failure().kind, FailureKind::Unwritable);
+    }
+    EXPECT_EQ(fs::status(folder / "pipe.csv").type(), fs::file_type::fifo);
+}
+
 TEST(ReplaceFileContents, AFileThatCannotBeWrittenFailsAsUnwritableAndSaysWhy) {
     test::TempFolder folder;
     fs::create_directories(folder / "folder.csv");
@@ -139,7 +196,7 @@ TEST(ReadFileContents, EveryByteOrWhyNot) {
         FailureKind kind;
     } cases[] = {
         {"missing", FailureKind::Missing},
-        {"dangling", FailureKind::Missing},
+        {"dangling", FailureKind::Unreadable},
         {"folder", FailureKind::Unreadable},
     };
     for (const auto& c : cases) {

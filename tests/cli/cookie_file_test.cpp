@@ -35,8 +35,8 @@ TEST_F(CookieFileTest, CookiesSetDuringACommandAreInTheFileAfterIt) {
     const std::vector<std::vector<std::string>> commands{
         {"offer", "100001", "--kind", "5", "--out", package.string(), "--options",
          optionsDir().string()},
-        {"harvest", "--list", list.string(), "--out", package.string(), "--kind", "5", "--options",
-         optionsDir().string()},
+        {"harvest", "--list", list.string(), "--out", package.string(), "--overwrite", "--kind",
+         "5", "--options", optionsDir().string()},
     };
     for (const auto& words : commands) {
         SCOPED_TRACE(words.front());

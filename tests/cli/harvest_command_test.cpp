@@ -148,7 +148,7 @@ TEST_F(HarvestCommandTest, NothingHarvestedLeavesTheExistingPackageAndExitsSix) 
         writeList(ids);
         std::ofstream(m_package, std::ios::binary) << earlier;
 
-        const pid_t pid = spawn(harvestArguments({"--kind", "5"}));
+        const pid_t pid = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
         if (interrupted) {
             test::eventually([&] { return m_market.requests().size() >= ids.size(); });
             ::kill(pid, SIGINT);
@@ -299,7 +299,7 @@ TEST_F(HarvestCommandTest, TheRowsLeftGoBackByteForByteAndStayUsable) {
     EXPECT_EQ(test::fileBytes(m_list), badGbk + noAddress + noId);
 
     serveOffer("100003");  // the empty-address row is a row like any other
-    const test::ProcessResult second = run(harvestArguments());
+    const test::ProcessResult second = run(harvestArguments({"--overwrite"}));
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(pythonRows(), std::vector<std::string>{"49\t宝贝100003\t100003"});
     EXPECT_EQ(test::fileBytes(m_list), badGbk + noId);
@@ -350,6 +350,144 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100003", "100004", "100005"}));
     EXPECT_EQ(result.out.find("正在写文件"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("文件写成功！"), std::string::npos) << result.out;
+
+    // The same command again would replace the package with the rest; --append adds it.
+    for (std::size_t i = 2; i < ids.size(); ++i) {
+        serveOffer(ids[i]);
+    }
+    const test::ProcessResult again = run(harvestArguments());
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("--append"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("--overwrite"), std::string::npos) << again.err;
+    const test::ProcessResult rest = run(harvestArguments({"--append"}));
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    std::vector<std::string> all;
+    for (const std::string& id : ids) {
+        all.push_back("49\t宝贝" + id + "\t" + id);
+    }
+    EXPECT_EQ(pythonRows(), all);
+    EXPECT_TRUE(listIds().empty());
+}
+
+TEST_F(HarvestCommandTest, APackageAlreadyAtOutIsReplacedOrAppendedToOnlyWhenAsked) {
+    serveOffer("100001");
+    serveOffer("100002");
+    writeList({"100001"});
+    ASSERT_EQ(run(harvestArguments({"--kind", "5"})).exitCode, 0);
+    const std::string first = test::fileBytes(m_package);
+
+    struct Case {
+        std::vector<std::string> extra;
+        int exitCode;
+        const char* saying;             // on standard error
+        std::vector<std::string> rows;  // the package's afterwards
+    };
+    const std::vector<Case> cases{
+        {{}, 2, "已经存在", {"49\t宝贝100001\t100001"}},
+        {{"--append", "--overwrite"}, 2, "excludes", {"49\t宝贝100001\t100001"}},
+        {{"--append", "--kind", "4"}, 2, "不是商机助理数据包", {"49\t宝贝100001\t100001"}},
+        {{"--append"}, 0, "", {"49\t宝贝100001\t100001", "49\t宝贝100002\t100002"}},
+        {{"--overwrite"}, 0, "", {"49\t宝贝100002\t100002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "neither"
+                                     : c.extra[0] + " " + std::to_string(c.extra.size()));
+        std::ofstream(m_package, std::ios::binary) << first;
+        writeList({"100002"});
+        m_market.clearRequests();
+
+        const test::ProcessResult result = run(harvestArguments(c.extra));
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << result.err;
+        EXPECT_EQ(pythonRows(), c.rows);
+        EXPECT_EQ(m_market.requestsTo("/offer/100002.html").empty(), c.exitCode != 0);
+        EXPECT_EQ(countOf(test::fileBytes(m_package), "version 1.00"), 1U);
+    }
+}
+
+TEST_F(HarvestCommandTest, ListAndPackageInOneFileAreRefusedBeforeAnyRequest) {
+    serveOffer("100001");
+    writeList({"100001"});
+    const std::string listBefore = test::fileBytes(m_list);
+    fs::create_directories(m_dir / "sub");
+    fs::create_symlink(m_list, m_dir / "link.csv");
+    fs::create_hard_link(m_list, m_dir / "hard.csv");
+    for (const fs::path& out :
+         {m_list, m_dir / "link.csv", m_dir / "sub" / ".." / "list.txt", m_dir / "hard.csv"}) {
+        SCOPED_TRACE(out.string());
+        const test::ProcessResult result =
+            run({"harvest", "--list", m_list.string(), "--out", out.string(), "--overwrite",
+                 "--options", optionsDir().string()});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find("同一个文件"), std::string::npos) << result.err;
+        EXPECT_EQ(test::fileBytes(m_list), listBefore);
+        EXPECT_TRUE(m_market.requests().empty());
+    }
+}
+
+TEST_F(HarvestCommandTest, ListAndPackageBehindLinksAreWrittenThroughThem) {
+    serveOffer("100001");  // 100002 fails and stays
+    fs::create_directories(m_dir / "real");
+    const fs::path realList = m_dir / "real" / "list.txt";
+    const fs::path realPackage = m_dir / "real" / "out.csv";
+    m_list = realList;
+    writeList({"100001", "100002"});
+    std::ofstream(realPackage, std::ios::binary) << "an older package\r\n";
+    const fs::path listLink = m_dir / "list-link.txt";
+    fs::create_symlink(realList, listLink);
+    fs::create_symlink(fs::path("real") / "out.csv", m_package);  // relative
+
+    const test::ProcessResult result =
+        run({"harvest", "--list", listLink.string(), "--out", m_package.string(), "--overwrite",
+             "--options", optionsDir().string()});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(listLink));
+    EXPECT_TRUE(fs::is_symlink(m_package));
+    EXPECT_EQ(listIds(), std::vector<std::string>{"100002"});  // the target, through the link
+    EXPECT_EQ(pythonRows(), std::vector<std::string>{"49\t宝贝100001\t100001"});
+}
+
+TEST_F(HarvestCommandTest, TheListIsHeldDuringTheRunAndLinesAddedMeanwhileStay) {
+    auto gate = std::make_shared<test::Gate>();
+    m_market.serve("/offer/100001.html",
+                   [gate, body = offerPage("宝贝100001")](const test::RecordedRequest&) {
+                       gate->wait();
+                       test::FakeResponse response;
+                       response.body = body;
+                       return response;
+                   });
+    writeList({"100001", "100002"});  // 100002 fails and stays
+
+    const pid_t pid = spawn(harvestArguments());
+    ASSERT_TRUE(
+        test::eventually([&] { return !m_market.requestsTo("/offer/100001.html").empty(); }));
+
+    // A collect is refused with a message while the harvest holds the list ...
+    const fs::path page = m_dir / "page.html";
+    std::ofstream(page, std::ios::binary) << test::readFixture("listing/offers/search_data.html");
+    const std::string listDuring = test::fileBytes(m_list);
+    const pid_t collect = spawn({"collect", "--list", m_list.string(), "--page", page.string(),
+                                 "--options", optionsDir().string()});
+    const test::ProcessResult refused = finish(collect);
+    EXPECT_EQ(refused.exitCode, 4) << refused.err;
+    EXPECT_NE(refused.err.find("正被另一个命令使用"), std::string::npos) << refused.err;
+    EXPECT_EQ(test::fileBytes(m_list), listDuring);
+    // ... and a row an editor adds meanwhile is still there after the write-back.
+    std::ofstream(m_list, std::ios::binary | std::ios::app) << "added||300001||1||x\r\n";
+    gate->open();
+    const test::ProcessResult harvested = finish(pid);
+
+    ASSERT_EQ(harvested.exitCode, 0) << harvested.err;
+    EXPECT_EQ(listIds(), (std::vector<std::string>{"100002", "300001"}));
+    EXPECT_FALSE(fs::exists(m_dir / "list.txt.lock"));
+
+    // Once the harvest is through, the collect goes in.
+    const test::ProcessResult collected = run({"collect", "--list", m_list.string(), "--page",
+                                               page.string(), "--options", optionsDir().string()});
+    EXPECT_EQ(collected.exitCode, 0) << collected.err;
+    EXPECT_GT(listIds().size(), 2U);
 }
 
 TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgain) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "support/temp_folder.h"
@@ -9,6 +11,11 @@
 
 namespace quobix {
 namespace {
+
+// The list file as a run leaves it: the lines of the rows it took out go.
+std::string remaining(const ItemListFileRead& read, const std::vector<ItemRow>& left) {
+    return itemListFileWithout(read, takenItemRows(read.itemRows(), left));
+}
 
 using test::readBytes;
 using test::TempFolder;
@@ -197,7 +204,7 @@ TEST(ItemListFile, LinesNotTakenGoBackByteForByte) {
     EXPECT_EQ(rows[3], (ItemRow{"empty address", "3", "", "104"}));
 
     // Nothing taken: the same bytes.
-    EXPECT_EQ(remainingItemListFile(read, rows), file);
+    EXPECT_EQ(remaining(read, rows), file);
 
     // Rows 106 and 108 taken; the empty-ID row stays although the run never had it.
     std::vector<ItemRow> left;
@@ -212,14 +219,13 @@ TEST(ItemListFile, LinesNotTakenGoBackByteForByte) {
             expected += line;
         }
     }
-    EXPECT_EQ(remainingItemListFile(read, left), expected);
+    EXPECT_EQ(remaining(read, left), expected);
 
     // The last line, without a line end, gets one when a line follows it.
     left.push_back(rows[7]);
-    EXPECT_EQ(remainingItemListFile(read, left), expected + lines[9]);
+    EXPECT_EQ(remaining(read, left), expected + lines[9]);
     std::vector<ItemRow> withoutFirst(left.begin() + 1, left.end());
-    EXPECT_EQ(remainingItemListFile(read, withoutFirst),
-              expected.substr(lines[0].size()) + lines[9]);
+    EXPECT_EQ(remaining(read, withoutFirst), expected.substr(lines[0].size()) + lines[9]);
 }
 
 TEST(ItemListFile, TwoEqualRowsLeaveAsManyLinesAsRowsAreLeft) {
@@ -227,7 +233,7 @@ TEST(ItemListFile, TwoEqualRowsLeaveAsManyLinesAsRowsAreLeft) {
     writeBytes(dir / "list.txt", "same||1||||x\r\nsame||1||||x\r\nother||2||||y\r\n");
     const Result<ItemListFileRead> read = readItemListFile(dir / "list.txt");
     ASSERT_TRUE(read);
-    EXPECT_EQ(remainingItemListFile(*read, {ItemRow{"same", "", "x", "1"}}), "same||1||||x\r\n");
+    EXPECT_EQ(remaining(*read, {ItemRow{"same", "", "x", "1"}}), "same||1||||x\r\n");
 }
 
 TEST(ItemListFile, TheReaderRefusesBeforeHoldingTooMuch) {
@@ -248,9 +254,11 @@ TEST(ItemListFile, TheReaderRefusesBeforeHoldingTooMuch) {
 
     EXPECT_EQ(kindOf(readItemListFile(dir / "rows.txt", 100, rows.size() - 1)),
               FailureKind::TooLarge);
-    // A device says no size up front; reading stops at the cap all the same.
+    // A device or a pipe is no list, and is not waited on.
     std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
-    EXPECT_EQ(kindOf(readItemListFile(dir / "zero.txt", 100, 1u << 20)), FailureKind::TooLarge);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "zero.txt", 100, 1u << 20)), FailureKind::Unreadable);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(kindOf(readItemListFile(dir / "pipe.txt")), FailureKind::Unreadable);
     std::filesystem::create_directories(dir / "folder.txt");
     EXPECT_EQ(kindOf(readItemListFile(dir / "folder.txt")), FailureKind::Unreadable);
     EXPECT_EQ(kindOf(readItemListFile(dir / "missing.txt")), FailureKind::Missing);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 
+#include "base/file_lock.h"
 #include "collect/item_list.h"
 #include "support/temp_folder.h"
 
@@ -53,6 +57,8 @@ TEST(ItemListStore, AKeptListThatCannotBeReadIsNeverWrittenOver) {
         {"a folder", [](const fs::path& file, const fs::path&) { fs::create_directory(file); }},
         {"a link to another file",
          [](const fs::path& file, const fs::path& target) { fs::create_symlink(target, file); }},
+        // Opening a pipe for reading would wait for a writer: the program would never start.
+        {"a pipe", [](const fs::path& file, const fs::path&) { ::mkfifo(file.c_str(), 0600); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +82,25 @@ TEST(ItemListStore, AKeptListThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_EQ(fs::symlink_status(file).type(), before);
         EXPECT_EQ(test::readBytes(elsewhere), "someone else's file\r\n");
     }
+}
+
+TEST(ItemListStore, AListAnotherCommandHoldsIsWrittenOnceItIsThrough) {
+    TempFolder dir;
+    const fs::path file = keptItemListPath(dir.path());
+    ItemList list;
+    ItemListStore store(list, file);
+    ASSERT_TRUE(store.load());
+    list.append(ItemRow{"row", "1", "", "1"});
+    {
+        const Result<FileLock> harvest = FileLock::acquire(file, std::chrono::milliseconds(0));
+        ASSERT_TRUE(harvest);
+        const Status saved = store.save();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failure().message, kMessageKeptListBusy + file.string());
+        EXPECT_FALSE(fs::exists(file));
+    }
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(test::readBytes(file), "row||1||1||\r\n");
 }
 
 }  // namespace

@@ -102,6 +102,11 @@ StopAnswer ScriptedDialogs::askStop(const UserMessage& question) {
     return stopAnswer();
 }
 
+ExistingPackageAnswer ScriptedDialogs::askExistingPackage(const UserMessage& question) {
+    existingPackageQuestions.push_back(question);
+    return existingPackageAnswer;
+}
+
 namespace {
 
 // The length of the Log time stamp at the start of `line` ("2017年8月3日4时6分41秒", the

@@ -57,6 +57,7 @@ public:
     void openLoginWindow(const std::string& address) override;
     void openWizard(WizardState& wizard) override;
     StopAnswer askStop(const UserMessage& question) override;
+    ExistingPackageAnswer askExistingPackage(const UserMessage& question) override;
 
     std::vector<UserMessage> messages;
     std::vector<std::string> loginWindows;
@@ -65,6 +66,8 @@ public:
     bool cancelWizard = false;  // press "取消" instead
     std::vector<UserMessage> stopQuestions;
     std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
+    std::vector<UserMessage> existingPackageQuestions;
+    ExistingPackageAnswer existingPackageAnswer = ExistingPackageAnswer::Overwrite;
 };
 
 // The log messages without their time stamps and line ends.

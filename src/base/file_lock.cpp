@@ -1,0 +1,100 @@
+#include "base/file_lock.h"
+
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/atomic_file.h"
+
+namespace quobix {
+namespace {
+
+constexpr std::chrono::milliseconds kRetryPause{50};
+
+// Whether `fd` is still the file at `path`: a holder removes the lock file as it lets go, so
+// a lock taken on a file that was removed meanwhile guards nothing.
+bool stillAt(int fd, const std::filesystem::path& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::filesystem::path lockFilePath(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
+Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
+                                   std::chrono::milliseconds wait) {
+    const std::filesystem::path lockFile = lockFilePath(linkTarget(file).valueOr(file));
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // No lock file can be made there (a read-only or missing folder, a full disk), so
+            // nobody else holds one either.
+            return FileLock();
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (stillAt(fd, lockFile)) {
+                return FileLock(fd, lockFile);
+            }
+            ::close(fd);
+            continue;  // the holder before removed it: take the new one
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR) {
+            return FileLock();  // the file system has no locks: nobody can hold one
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Failure{FailureKind::Unwritable,
+                           file.string() + " is in use by another command working on it"};
+        }
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+FileLock::FileLock(int fd, std::filesystem::path lockFile)
+    : m_fd(fd), m_lockFile(std::move(lockFile)) {}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_lockFile(std::move(other.m_lockFile)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_lockFile = std::move(other.m_lockFile);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    release();
+}
+
+void FileLock::release() {
+    if (m_fd < 0) {
+        return;
+    }
+    // Removed while still held: whoever opens the name next makes a new lock file, and one
+    // that opened this one already sees it gone once it has the lock (stillAt).
+    ::unlink(m_lockFile.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace quobix

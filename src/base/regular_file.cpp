@@ -1,0 +1,149 @@
+#include "base/regular_file.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quobix {
+namespace {
+
+std::string errnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+Failure unreadable(const std::filesystem::path& file, const std::string& why) {
+    return Failure{FailureKind::Unreadable, "cannot read " + file.string() + ": " + why};
+}
+
+}  // namespace
+
+Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPolicy links) {
+    // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it is refused below.
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (links == LinkPolicy::Refuse) {
+        flags |= O_NOFOLLOW;
+    }
+    int fd = -1;
+    do {
+        fd = ::open(file.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            struct stat link {};
+            if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+                return unreadable(file, "it is a link to nothing");
+            }
+            return Failure{FailureKind::Missing, "there is no file " + file.string()};
+        }
+        if (error == ELOOP) {
+            return unreadable(file, links == LinkPolicy::Refuse
+                                        ? "it is a link, and links are not followed here"
+                                        : "it is a loop of links");
+        }
+        if (error == ENXIO) {  // a socket, or a device without its driver
+            return unreadable(file, "it is not a regular file (a device, a pipe or a socket)");
+        }
+        return unreadable(file, errnoText(error));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(file, errnoText(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return unreadable(file, S_ISDIR(info.st_mode)
+                                    ? "it is a folder"
+                                    : "it is not a regular file (a device, a pipe or a socket)");
+    }
+    // Reads of a regular file never wait anyway; the flag is cleared so that nothing later
+    // mistakes the file for a pipe.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return RegularFile(fd, file, static_cast<std::uintmax_t>(info.st_size),
+                       (info.st_mode & 077) != 0, info.st_uid == ::geteuid());
+}
+
+RegularFile::RegularFile(int fd, std::filesystem::path file, std::uintmax_t size, bool openToOthers,
+                         bool ownedByUser)
+    : m_fd(fd),
+      m_file(std::move(file)),
+      m_size(size),
+      m_openToOthers(openToOthers),
+      m_ownedByUser(ownedByUser) {}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_file(std::move(other.m_file)),
+      m_size(other.m_size),
+      m_openToOthers(other.m_openToOthers),
+      m_ownedByUser(other.m_ownedByUser) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+        m_file = std::move(other.m_file);
+        m_size = other.m_size;
+        m_openToOthers = other.m_openToOthers;
+        m_ownedByUser = other.m_ownedByUser;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+Result<std::string> RegularFile::readAll(std::uintmax_t maxBytes) {
+    const auto tooLarge = [&] {
+        return Failure{FailureKind::TooLarge,
+                       m_file.string() + " is larger than " + std::to_string(maxBytes) + " bytes"};
+    };
+    if (m_size > maxBytes) {
+        return tooLarge();
+    }
+    if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+        return unreadable(m_file, errnoText(errno));
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(m_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return unreadable(m_file, errnoText(errno));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        // Read on past the size taken at the start: a file that grew since is still caught.
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            return tooLarge();
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+Result<std::string> readRegularFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                    LinkPolicy links) {
+    Result<RegularFile> opened = RegularFile::open(file, links);
+    if (!opened) {
+        return opened.failure();
+    }
+    return opened->readAll(maxBytes);
+}
+
+}  // namespace quobix
