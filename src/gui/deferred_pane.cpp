@@ -12,12 +12,30 @@ DeferredPane::DeferredPane(Builder build, QWidget* parent)
 }
 
 void DeferredPane::build() {
-    if (m_content != nullptr) {
+    m_scheduled = false;
+    if (m_content != nullptr || !isVisible()) {
         return;
     }
     m_content = m_build(this);
     layout()->addWidget(m_content);
     emit built(m_content);
+}
+
+void DeferredPane::release() {
+    if (m_content == nullptr) {
+        return;
+    }
+    QWidget* content = m_content;
+    m_content = nullptr;
+    content->hide();
+    // Later, not inside the hide that asked for it: the widget may be on the call stack.
+    content->deleteLater();
+    emit released();
+}
+
+void DeferredPane::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    release();
 }
 
 void DeferredPane::paintEvent(QPaintEvent* event) {

@@ -100,6 +100,7 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     m_tabs->addTab(m_collectPage, QStringLiteral("采集"));
     m_tabs->addTab(m_optionsPage, QStringLiteral("配置"));
     m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));
+    m_collectPage->runLog()->setDialogProvider(&m_context.dialogs);
 
     m_loginButton = new QToolButton(m_tabs);
     m_loginButton->setObjectName(QStringLiteral("登陆按钮"));
@@ -298,6 +299,13 @@ RunLog& MainWindow::runLog() const {
 void MainWindow::showPage(Tab tab, Glyph picture, const QString& bannerText) {
     m_banner->setContent(picture, bannerText);
     m_tabs->setCurrentIndex(static_cast<int>(tab));
+}
+
+void MainWindow::showRunProgress() {
+    m_tabs->setCurrentWidget(m_collectPage);
+    RunLogView* log = m_collectPage->runLog();
+    m_collectPage->logTabs()->setCurrentWidget(log);
+    log->followNewLines();
 }
 
 void MainWindow::switchCollectionMode(Glyph picture) {
