@@ -5,7 +5,14 @@
 // place leaves the screen (another tab comes to the front, the window goes to the tray) the
 // widget is released, so a browser that nobody sees draws nothing; it is built afresh the
 // next time the place is painted.
+//
+// A widget that draws through the graphics card (a browser view) is built in a window of its
+// own, embedded in the place. Qt composes a window through the graphics card from the moment
+// such a widget first appears in it, and for good: kept in its own window, the browser leaves
+// the main window to plain drawing, so a repaint of the Run log or the progress bar never
+// goes through the graphics card, before, while or after a web page was shown.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -15,8 +22,11 @@ class DeferredPane : public QWidget {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*(QWidget* parent)>;
+    enum class Hosting { InPlace, OwnWindow };
 
-    explicit DeferredPane(Builder build, QWidget* parent = nullptr);
+    explicit DeferredPane(Builder build, Hosting hosting = Hosting::InPlace,
+                          QWidget* parent = nullptr);
+    ~DeferredPane() override;
 
     // The built widget; nullptr until then.
     QWidget* content() const { return m_content; }
@@ -35,7 +45,11 @@ protected:
 
 private:
     Builder m_build;
+    Hosting m_hosting;
     QWidget* m_content = nullptr;
+    // With Hosting::OwnWindow: the window the widget lives in, and its place in this one.
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_container;
     bool m_scheduled = false;
 };
 

@@ -237,9 +237,14 @@ QWidget* MainWindow::buildHelpPage() {
 
 DeferredPane* MainWindow::makerPane(MakerPage page) {
     // A browser pane starts the browser engine: not before the seller looks at the page.
-    return new DeferredPane([factory = m_context.webPanes,
-                             url = makerPageUrl(m_context.hosts, page),
-                             page](QWidget* parent) { return factory(page, url, parent); });
+    // With a page to load the pane is a browser view: a window of its own keeps the browser's
+    // drawing out of the main window's.
+    const QUrl url = makerPageUrl(m_context.hosts, page);
+    return new DeferredPane(
+        [factory = m_context.webPanes, url, page](QWidget* parent) {
+            return factory(page, url, parent);
+        },
+        url.isEmpty() ? DeferredPane::Hosting::InPlace : DeferredPane::Hosting::OwnWindow);
 }
 
 QWidget* MainWindow::newsPane() const {

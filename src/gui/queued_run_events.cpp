@@ -23,8 +23,10 @@ void QueuedRunEvents::runPhaseChanged(RunPhase phase) {
     QMetaObject::invokeMethod(
         this,
         [this, phase] {
-            emitProgress();
+            // The phase first: a run that starts resets the bar, and the progress held back
+            // is already the new run's.
             emit phaseChanged(phase);
+            emitProgress();
         },
         Qt::QueuedConnection);
 }

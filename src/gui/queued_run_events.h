@@ -8,8 +8,9 @@
 // come out in the order the run set it, also when a worker's "继续" is still on its way.
 //
 // Progress comes out at most every kProgressInterval, the newest figure only: workers report
-// every item, and the bar needs no more than a few repaints a second. A phase change or the
-// summary brings out the progress still held back first, so the bar never lags the run's end.
+// every item, and the bar needs no more than a few repaints a second. A phase change brings
+// out the progress still held back right after it, the summary right before it, so the bar
+// never lags the run.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -316,6 +316,9 @@ private slots:
                      {"车载数据线", "", offerAddress("612345678901"), "612345678901"},
                  }));
         QCOMPARE(window.collectPage()->itemList()->countLabel()->text(), QStringLiteral("4"));
+        // The Run log shows its lines in batches: the last one within a batch's interval.
+        QTRY_VERIFY(window.collectPage()->runLog()->toPlainText().contains(
+            QStringLiteral("  线程：1  读取成功，成功提取了：  4  个宝贝")));
         const QString log = window.collectPage()->runLog()->toPlainText();
         QVERIFY2(
             log.contains(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")),
