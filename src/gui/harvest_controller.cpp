@@ -180,12 +180,15 @@ bool HarvestController::endForExit() {
 
 void HarvestController::applyPhase(RunPhase phase) {
     CollectPage& page = m_context.page;
+    // The lines logged before the change come first.
+    page.runLog()->flush();
     page.applyRunPhase(phase);
     QProgressBar* bar = page.progressBar();
     if (phase == RunPhase::Running) {
         m_progressDone = 0;
         bar->setRange(0, 0);
         bar->show();
+        m_context.window.showRunProgress();
     } else {
         bar->hide();
     }
@@ -204,6 +207,8 @@ SummaryWindow* HarvestController::summaryWindow() const {
 }
 
 void HarvestController::showSummary(const RunSummary& summary) {
+    // The run's last lines are in the log before its summary shows.
+    m_context.page.runLog()->flush();
     m_summary = new SummaryWindow(summary, &m_context.window);
     m_summary->showAtBottomRight();
     emit packageFinished();

@@ -100,6 +100,7 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     m_tabs->addTab(m_collectPage, QStringLiteral("采集"));
     m_tabs->addTab(m_optionsPage, QStringLiteral("配置"));
     m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));
+    m_collectPage->runLog()->setDialogProvider(&m_context.dialogs);
 
     m_loginButton = new QToolButton(m_tabs);
     m_loginButton->setObjectName(QStringLiteral("登陆按钮"));
@@ -236,9 +237,14 @@ QWidget* MainWindow::buildHelpPage() {
 
 DeferredPane* MainWindow::makerPane(MakerPage page) {
     // A browser pane starts the browser engine: not before the seller looks at the page.
-    return new DeferredPane([factory = m_context.webPanes,
-                             url = makerPageUrl(m_context.hosts, page),
-                             page](QWidget* parent) { return factory(page, url, parent); });
+    // With a page to load the pane is a browser view: a window of its own keeps the browser's
+    // drawing out of the main window's.
+    const QUrl url = makerPageUrl(m_context.hosts, page);
+    return new DeferredPane(
+        [factory = m_context.webPanes, url, page](QWidget* parent) {
+            return factory(page, url, parent);
+        },
+        url.isEmpty() ? DeferredPane::Hosting::InPlace : DeferredPane::Hosting::OwnWindow);
 }
 
 QWidget* MainWindow::newsPane() const {
@@ -298,6 +304,13 @@ RunLog& MainWindow::runLog() const {
 void MainWindow::showPage(Tab tab, Glyph picture, const QString& bannerText) {
     m_banner->setContent(picture, bannerText);
     m_tabs->setCurrentIndex(static_cast<int>(tab));
+}
+
+void MainWindow::showRunProgress() {
+    m_tabs->setCurrentWidget(m_collectPage);
+    RunLogView* log = m_collectPage->runLog();
+    m_collectPage->logTabs()->setCurrentWidget(log);
+    log->followNewLines();
 }
 
 void MainWindow::switchCollectionMode(Glyph picture) {

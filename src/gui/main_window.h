@@ -102,6 +102,10 @@ public:
     // The program is ending: a fetch still waiting for the maker's server gives up.
     void cancelBrandWordFetch();
 
+    // A run starts or resumes: the collection tab with the Run log and the progress bar
+    // comes to the front, and the log goes to its end and follows the run's lines.
+    void showRunProgress();
+
     // The harvest run with the collection tab's run buttons.
     HarvestController& harvest() const { return *m_harvest; }
     // Address entry and collection with the collection tab's address bar.

@@ -1,5 +1,7 @@
 #include "gui/queued_run_events.h"
 
+#include <algorithm>
+
 #include "collect/item_list.h"
 
 namespace quobix {
@@ -12,14 +14,24 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 QueuedRunEvents::QueuedRunEvents(ItemList& itemList, QObject* parent)
-    : QObject(parent), m_itemList(itemList) {}
+    : QObject(parent), m_itemList(itemList) {
+    m_progressTimer.setSingleShot(true);
+    connect(&m_progressTimer, &QTimer::timeout, this, &QueuedRunEvents::emitProgress);
+}
 
 // Every lambda holds copies: the caller's values may be gone when the queue gets to it.
 // With `this` as context, a call still queued when this object goes is dropped.
 
 void QueuedRunEvents::runPhaseChanged(RunPhase phase) {
     QMetaObject::invokeMethod(
-        this, [this, phase] { emit phaseChanged(phase); }, Qt::QueuedConnection);
+        this,
+        [this, phase] {
+            // The phase first: a run that starts resets the bar, and the progress held back
+            // is already the new run's.
+            emit phaseChanged(phase);
+            emitProgress();
+        },
+        Qt::QueuedConnection);
 }
 
 void QueuedRunEvents::pauseCaptionChanged(std::string_view caption) {
@@ -40,8 +52,54 @@ void QueuedRunEvents::itemStateChanged(std::size_t, std::size_t listRow, ItemSta
 }
 
 void QueuedRunEvents::progress(std::size_t done, std::size_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, done, total] { emit progressMade(done, total); }, Qt::QueuedConnection);
+    bool queue = false;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        // Workers report in whatever order they get here; the figure only grows in a run.
+        m_progressDone = m_progressHeld ? std::max<qulonglong>(m_progressDone, done) : done;
+        m_progressTotal = total;
+        m_progressHeld = true;
+        queue = !m_progressQueued;
+        m_progressQueued = true;
+    }
+    if (queue) {
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleProgress(); }, Qt::QueuedConnection);
+    }
+}
+
+void QueuedRunEvents::scheduleProgress() {
+    {
+        const std::lock_guard lock(m_progressMutex);
+        m_progressQueued = false;
+    }
+    if (m_progressTimer.isActive()) {
+        return;
+    }
+    const auto interval = static_cast<qint64>(kProgressInterval.count());
+    const qint64 since = m_sinceProgress.isValid() ? m_sinceProgress.elapsed() : interval;
+    if (since >= interval) {
+        emitProgress();
+    } else {
+        m_progressTimer.start(static_cast<int>(interval - since));
+    }
+}
+
+void QueuedRunEvents::emitProgress() {
+    m_progressTimer.stop();
+    qulonglong done = 0;
+    qulonglong total = 0;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        if (!m_progressHeld) {
+            return;
+        }
+        m_progressHeld = false;
+        done = m_progressDone;
+        total = m_progressTotal;
+    }
+    m_sinceProgress.start();
+    emit progressMade(done, total);
 }
 
 void QueuedRunEvents::savePathChanged(const std::string& text) {
@@ -51,7 +109,12 @@ void QueuedRunEvents::savePathChanged(const std::string& text) {
 
 void QueuedRunEvents::summary(const RunSummary& summary) {
     QMetaObject::invokeMethod(
-        this, [this, summary] { emit summaryReady(summary); }, Qt::QueuedConnection);
+        this,
+        [this, summary] {
+            emitProgress();
+            emit summaryReady(summary);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace quobix

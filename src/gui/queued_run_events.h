@@ -7,19 +7,30 @@
 // Calls made on the user-interface thread are queued too: the pause button's caption must
 // come out in the order the run set it, also when a worker's "继续" is still on its way.
 //
+// Progress comes out at most every kProgressInterval, the newest figure only: workers report
+// every item, and the bar needs no more than a few repaints a second. A phase change brings
+// out the progress still held back right after it, the summary right before it, so the bar
+// never lags the run.
+//
 // Item states are the one exception: they go into the Item list on the reporting thread, so
 // each state is on its row before the run's finishing takes rows out of the list, and moves
 // with its row from then on. The list's own change notice carries it to the view on the
 // user-interface thread.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
+#include <mutex>
 
 #include "harvest/run/run_events.h"
 
 namespace quobix {
 
 class ItemList;
+
+inline constexpr std::chrono::milliseconds kProgressInterval{200};
 
 class QueuedRunEvents : public QObject, public RunEvents {
     Q_OBJECT
@@ -45,6 +56,19 @@ signals:
     void summaryReady(const quobix::RunSummary& summary);
 
 private:
+    // On the user-interface thread: emits progressMade now or when the interval is up.
+    void scheduleProgress();
+    // Emits the progress held back, if any.
+    void emitProgress();
+
+    std::mutex m_progressMutex;
+    qulonglong m_progressDone = 0;
+    qulonglong m_progressTotal = 0;
+    bool m_progressHeld = false;    // a figure waits to come out
+    bool m_progressQueued = false;  // a call to scheduleProgress is on its way
+    QTimer m_progressTimer;
+    QElapsedTimer m_sinceProgress;
+
     ItemList& m_itemList;
 };
 

@@ -163,7 +163,8 @@ private slots:
         QVERIFY(page().addButton()->isEnabled());
         QVERIFY(page().startButton()->isEnabled());
         QVERIFY(!page().progressBar()->isVisible());
-        QVERIFY(page().runLog()->toPlainText().contains(
+        // The Run log shows its lines in batches: the last one within a batch's interval.
+        QTRY_VERIFY(page().runLog()->toPlainText().contains(
             QStringLiteral("  宝贝下载完成 【共提取了：  4  个宝贝】")));
     }
 

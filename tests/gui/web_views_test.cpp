@@ -1,8 +1,9 @@
 // The main window with its real panes under the offscreen platform: without a maker web
 // server the panes are plain text views (no browser is started), with one that cannot be
 // reached the browser panes fall back to the local page; never a browser error page. A pane
-// is built only when its tab is first on screen.
+// is built only when its tab is on screen, and let go when another tab comes to the front.
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -100,13 +101,27 @@ private slots:
                                  30000);
         QVERIFY(!pageText(news).contains(QStringLiteral("设置 maker_web 后")));
 
+        // A browser that is not on screen is let go: it draws nothing while another tab shows.
+        const QPointer<QWebEngineView> shownNews(news);
         window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Help));
+        QTRY_VERIFY(shownNews.isNull());
+        QVERIFY(window->newsPane() == nullptr);
         QTRY_VERIFY(window->helpPane() != nullptr);
         auto* help = qobject_cast<QWebEngineView*>(window->helpPane());
         QVERIFY(help != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(help).contains(QStringLiteral("在线帮助页面无法打开")),
                                  30000);
         QVERIFY(pageText(help).contains(QStringLiteral("Quobix 使用帮助")));
+
+        // Back on the start page: the news view is built afresh, the help view let go.
+        const QPointer<QWebEngineView> shownHelp(help);
+        window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Start));
+        QTRY_VERIFY(shownHelp.isNull());
+        QTRY_VERIFY(window->newsPane() != nullptr);
+        news = qobject_cast<QWebEngineView*>(window->newsPane());
+        QVERIFY(news != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(news).contains(QStringLiteral("在线消息页面无法打开")),
+                                 30000);
     }
 };
 

@@ -516,6 +516,15 @@ TEST_F(HarvestRunTest, PauseButtonHoldsWorkersInTheirTransfersUntilResumed) {
 
     EXPECT_EQ(m_events.summaries().at(0), (RunSummary{6, 6, 0}));
     EXPECT_EQ(m_events.captions().back(), kPauseCaption);
+    // The pause and its end are logged once each, in that order.
+    const auto messages = logMessages(m_log);
+    const auto paused = std::find(messages.begin(), messages.end(), " 暂停采集，点“继续”接着采集");
+    const auto resumed = std::find(messages.begin(), messages.end(), " 继续采集");
+    ASSERT_NE(paused, messages.end());
+    ASSERT_NE(resumed, messages.end());
+    EXPECT_LT(paused, resumed);
+    EXPECT_EQ(countMessages(m_log, " 暂停采集，点“继续”接着采集"), 1U);
+    EXPECT_EQ(countMessages(m_log, " 继续采集"), 1U);
 }
 
 // Items 1-6 succeed, 7 has no title, 8-10 hang in transfers that never end.

@@ -15,6 +15,10 @@ namespace {
 // The name the failure reason gives the building of the item's package row.
 constexpr std::string_view kRowStep = "生成数据包行";
 
+// The Run log's lines when the workers are paused and when they go on.
+constexpr std::string_view kPausedLogText = " 暂停采集，点“继续”接着采集";
+constexpr std::string_view kResumedLogText = " 继续采集";
+
 // The run whose worker this thread is, if any. Kept per thread, so a worker can tell it is
 // one while the starting thread is still adding workers to the list.
 thread_local const HarvestRun* t_workerOf = nullptr;
@@ -96,6 +100,7 @@ std::string HarvestRun::pauseCaption() const {
 
 void HarvestRun::changePause(PauseChange change) {
     std::lock_guard lock(m_pauseMutex);
+    const bool wasPaused = m_control.paused();
     switch (change) {
         case PauseChange::Toggle:
             if (m_control.paused()) {
@@ -110,6 +115,10 @@ void HarvestRun::changePause(PauseChange change) {
         case PauseChange::Clear:
             m_control.reset();
             break;
+    }
+    // A pause and its end are part of the run's story; clearing at a run's start is not.
+    if (change != PauseChange::Clear && m_control.paused() != wasPaused) {
+        log(m_control.paused() ? kPausedLogText : kResumedLogText);
     }
     m_events.pauseCaptionChanged(pauseCaptionOf(m_control.paused()));
 }
