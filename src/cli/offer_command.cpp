@@ -7,8 +7,7 @@
 #include <string>
 
 #include "cli/cli_context.h"
-#include "harvest/page/detail_page.h"
-#include "harvest/run/item_pipeline.h"
+#include "harvest/run/single_offer.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
@@ -37,18 +36,6 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     const PackageKind kind = packageKindOf(arguments.kind, context);
 
     out << "Fetching the detail page of offer " << offerId << "\n";
-    const std::string page = fetchDetailPage(offerId, context.hosts);
-    if (page.empty()) {
-        err << "No detail page for offer " << offerId
-            << " (not a numeric offer id, or the marketplace did not answer).\n";
-        return kExitNoInput;
-    }
-    if (isSecurityCheck(page, context.hosts)) {
-        err << "The marketplace answered with its security check. Log in and solve it in the "
-               "desktop program's login window, then try again.\n";
-        return kExitNoInput;
-    }
-
     // The whole pipeline a run gives an item of this kind, without storing pictures.
     Options options;
     options.load(context.settings);
@@ -56,23 +43,28 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     inputs.kind = kind;
     inputs.hosts = context.hosts;
     inputs.options = &options;
-    ItemWork work;
-    work.position = ItemPosition{1, 1, 1};
-    work.item.offerId = offerId;
-    work.options = options.snapshot();
-    work.page = page;
-    for (const PipelineStage& stage : standardPipeline()) {
-        if (const std::optional<std::string> broken = runStage(stage, work, inputs)) {
-            err << "Offer " << offerId << ": " << *broken << "; no package written.\n";
+    const OfferHarvest harvested = harvestOffer(offerId, inputs);
+    switch (harvested.outcome) {
+        case OfferOutcome::Harvested:
+            break;
+        case OfferOutcome::NoPage:
+            err << "No detail page for offer " << offerId
+                << " (not a numeric offer id, or the marketplace did not answer).\n";
             return kExitNoInput;
-        }
+        case OfferOutcome::SecurityCheck:
+            err << "The marketplace answered with its security check. Log in and solve it in "
+                   "the desktop program's login window, then try again.\n";
+            return kExitNoInput;
+        case OfferOutcome::StageFailed:
+            err << "Offer " << offerId << ": " << harvested.reason << "; no package written.\n";
+            return kExitNoInput;
+        case OfferOutcome::NoTitle:
+        case OfferOutcome::Stopped:  // nothing stops this command
+            err << "The page of offer " << offerId
+                << " has no title (offer removed, or not an offer page); no package written.\n";
+            return kExitNoInput;
     }
-    const ItemRecord& item = work.item;
-    if (item.title.empty()) {
-        err << "The page of offer " << offerId
-            << " has no title (offer removed, or not an offer page); no package written.\n";
-        return kExitNoInput;
-    }
+    const ItemRecord& item = harvested.work.item;
     out << "Title: " << item.title << "\n";
 
     const std::string path = arguments.out.empty()

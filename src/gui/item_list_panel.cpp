@@ -143,6 +143,11 @@ void ItemListPanel::buildMenu() {
     m_deleteAction =
         m_menu->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListPanel::deleteSelected);
     m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("预览"), this, [this] {
+        if (const std::optional<std::size_t> row = currentRow()) {
+            emit previewRequested(*row);
+        }
+    });
 }
 
 bool ItemListPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -55,6 +55,10 @@ public:
     // The current (focused) row when it is selected; the open and copy commands use it.
     std::optional<std::size_t> currentRow() const;
 
+signals:
+    // "预览" on the current row: what the next run would make of its offer.
+    void previewRequested(std::size_t row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
