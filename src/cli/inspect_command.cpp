@@ -75,7 +75,8 @@ CLI::App* addInspectCommand(CLI::App& app, InspectArguments& arguments) {
     addOptionsFolderOption(*command, arguments.optionsDir);
     command->callback([command, offer, page] {
         if (offer->count() == 0 && page->count() == 0) {
-            throw CLI::RequiredError(command->get_name() + ": give an ID, an ADDRESS or --page FILE");
+            throw CLI::RequiredError(command->get_name() +
+                                     ": give an ID, an ADDRESS or --page FILE");
         }
     });
     return command;

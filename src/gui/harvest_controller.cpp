@@ -108,8 +108,8 @@ void HarvestController::previewRow(std::size_t row) {
     // The result comes on the preview's thread and is shown on this one, when the dialog is
     // still open by then.
     QPointer<PreviewDialog> target(dialog);
-    dialog->setTicket(m_previewer->start(
-        offerId, m_session->itemInputs(), [this, target](OfferPreview preview) {
+    dialog->setTicket(
+        m_previewer->start(offerId, m_session->itemInputs(), [this, target](OfferPreview preview) {
             QMetaObject::invokeMethod(
                 this,
                 [target, preview = std::move(preview)] {

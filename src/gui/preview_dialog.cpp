@@ -16,18 +16,22 @@ namespace {
 
 constexpr int kThumbnailSize = 96;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 QString failureText(const OfferPreview& preview) {
     switch (preview.outcome) {
         case OfferOutcome::SecurityCheck:
-            return QStringLiteral("预览失败：遇到安全验证。请点IE图标打开登陆窗口输入验证码，"
-                                  "关闭窗口后再预览。");
+            return QStringLiteral(
+                "预览失败：遇到安全验证。请点IE图标打开登陆窗口输入验证码，"
+                "关闭窗口后再预览。");
         case OfferOutcome::NoTitle:
             return QStringLiteral("预览失败：详情页上没有宝贝标题（宝贝已下架，或不是宝贝页面）。");
         case OfferOutcome::NoPage:
             return preview.reason.empty()
-                       ? QStringLiteral("预览失败：没有得到宝贝详情页（宝贝ID不对，或网站没有回应）。")
+                       ? QStringLiteral(
+                             "预览失败：没有得到宝贝详情页（宝贝ID不对，或网站没有回应）。")
                        : QStringLiteral("预览失败：") + text(preview.reason);
         case OfferOutcome::StageFailed:
         case OfferOutcome::Stopped:
@@ -49,9 +53,9 @@ QString priceText(const OfferPreview& preview) {
 }
 
 QString categoryText(const OfferPreview& preview) {
-    const QString source = QStringLiteral("1688类目 ") +
-                           (preview.sourceCatId.empty() ? QStringLiteral("（无）")
-                                                        : text(preview.sourceCatId));
+    const QString source =
+        QStringLiteral("1688类目 ") +
+        (preview.sourceCatId.empty() ? QStringLiteral("（无）") : text(preview.sourceCatId));
     if (preview.kind != PackageKind::Taobao) {
         return source;
     }
@@ -86,9 +90,9 @@ QWidget* thumbnail(const PreviewPicture& picture, QWidget* parent) {
         image->setText(picture.bytes.empty() ? QStringLiteral("下载失败")
                                              : QStringLiteral("不是图片"));
     }
-    auto* caption = new QLabel(picture.main ? QStringLiteral("主图%1").arg(picture.position + 1)
-                                            : text(picture.value),
-                               cell);
+    auto* caption = new QLabel(
+        picture.main ? QStringLiteral("主图%1").arg(picture.position + 1) : text(picture.value),
+        cell);
     caption->setAlignment(Qt::AlignCenter);
     caption->setMaximumWidth(kThumbnailSize);
     caption->setToolTip(caption->text());
@@ -122,8 +126,9 @@ PreviewDialog::PreviewDialog(const QString& offerId, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_status->setWordWrap(true);
-    m_status->setText(QStringLiteral("正在读取宝贝 %1，与生成数据包时的处理相同（不写数据包、列表和图片）……")
-                          .arg(offerId));
+    m_status->setText(
+        QStringLiteral("正在读取宝贝 %1，与生成数据包时的处理相同（不写数据包、列表和图片）……")
+            .arg(offerId));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("标题："), m_title);
@@ -182,8 +187,9 @@ void PreviewDialog::showPreview(const OfferPreview& preview) {
         m_status->setText(failureText(preview));
         return;
     }
-    m_status->setText(QStringLiteral("生成数据包时，这个宝贝将是下面的样子（按向导上次的选择和当前选项；"
-                                     "没有写入数据包、列表或图片）："));
+    m_status->setText(
+        QStringLiteral("生成数据包时，这个宝贝将是下面的样子（按向导上次的选择和当前选项；"
+                       "没有写入数据包、列表或图片）："));
     m_title->setText(text(preview.title));
     m_price->setText(priceText(preview));
     m_category->setText(categoryText(preview));

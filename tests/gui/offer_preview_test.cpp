@@ -80,10 +80,16 @@ private:
                           "http://market.test", m_market->origin());
     }
 
+    FakeResponse pageResponse() const {
+        FakeResponse response;
+        response.body = offerPage();
+        return response;
+    }
+
     void servePictures() {
         const std::pair<const char*, Qt::GlobalColor> pictures[] = {
-            {"/pic/main1.jpg", Qt::red},         {"/pic/main2.jpg", Qt::green},
-            {"/pic/main3.jpg", Qt::blue},        {"/img/ibank/red.jpg", Qt::darkRed},
+            {"/pic/main1.jpg", Qt::red},           {"/pic/main2.jpg", Qt::green},
+            {"/pic/main3.jpg", Qt::blue},          {"/img/ibank/red.jpg", Qt::darkRed},
             {"/img/ibank/blue.jpg", Qt::darkCyan},
         };
         for (const auto& [target, colour] : pictures) {
@@ -99,8 +105,8 @@ private:
         ItemListPanel* panel = m_window->collectPage()->itemList();
         QTreeView* view = panel->view();
         view->selectionModel()->setCurrentIndex(
-            view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                            QItemSelectionModel::Rows);
+            view->model()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QAction* preview = nullptr;
         for (QAction* action : panel->contextMenu()->actions()) {
             if (action->text() == QStringLiteral("预览")) {
@@ -168,15 +174,15 @@ private slots:
     }
 
     void showsTheFinalItemAndWritesNothing() {
-        m_market->serve(std::string("/offer/") + kOfferId + ".html",
-                        FakeResponse{.body = offerPage(), .contentType = "text/html"});
+        m_market->serve(std::string("/offer/") + kOfferId + ".html", pageResponse());
         servePictures();
         // The wizard's last choices apply: 5 yuan more, pictures 1 and 3 swapped.
         QVERIFY(!m_wizard
                      ->confirm(WizardPage{.swapPictures1And3 = true,
                                           .priceAdjustment = true,
                                           .operatorText = "加",
-                                          .numberText = "5"})
+                                          .numberText = "5",
+                                          .roundingText = ""})
                      .has_value());
         const std::vector<ItemRow> rowsBefore = m_list->rows();
 
@@ -226,9 +232,9 @@ private slots:
     void closingAbandonsThePreviewAtOnce() {
         m_gate = std::make_shared<Gate>();
         m_market->serve(std::string("/offer/") + kOfferId + ".html",
-                        [gate = m_gate, page = offerPage()](const RecordedRequest&) {
+                        [gate = m_gate, response = pageResponse()](const RecordedRequest&) {
                             gate->wait();
-                            return FakeResponse{.body = page, .contentType = "text/html"};
+                            return response;
                         });
         QPointer<PreviewDialog> dialog = previewFirstRow();
         QVERIFY(dialog != nullptr);

@@ -9,8 +9,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -153,12 +153,10 @@ private slots:
                               {"尺码", "M,XL"},
                               {"适用季节", "其他"}};
         preview.variants = {{"红色", "M", "10", "14.9"}, {"天蓝", "XL", "20", "16"}};
-        preview.pictures = {{true, 0, "", png(Qt::blue)},
-                            {true, 1, "", png(Qt::green)},
-                            {true, 2, "", png(Qt::red)},
-                            {true, 3, "", ""},
-                            {false, 0, "红色", png(Qt::darkRed)},
-                            {false, 0, "天蓝", png(Qt::darkCyan)}};
+        preview.pictures = {
+            {true, 0, "", png(Qt::blue)},         {true, 1, "", png(Qt::green)},
+            {true, 2, "", png(Qt::red)},          {true, 3, "", ""},
+            {false, 0, "红色", png(Qt::darkRed)}, {false, 0, "天蓝", png(Qt::darkCyan)}};
         PreviewDialog dialog(QStringLiteral("600002"), m_window.get());
         dialog.showPreview(preview);
         dialog.show();

@@ -21,10 +21,14 @@ std::string picturedSweatshirt(const std::string& origin) {
         "var iDetailData = {\"sku\":{\"skuMap\":{\"红色&gt;M\":{\"canBookCount\":10,"
         "\"discountPrice\":\"9.90\",\"saleCount\":0},\"天蓝&gt;XL\":{\"canBookCount\":20,"
         "\"discountPrice\":\"11.00\",\"saleCount\":0}},\"max\":\"30\"}};</script></head>\n"
-        "<body><ul><li data-imgs='{\"original\":\"" + origin + "/pic/main1.jpg\"}'></li>"
-        "<li data-imgs='{\"original\":\"" + origin + "/pic/main2.jpg\"}'></li></ul>"
-        "<script>var skuProps=[{\"value\":[{\"imageUrl\":\"" + origin +
-        "/pic/red.jpg\",\"name\":\"红色\"}]}];</script></body></html>");
+        "<body><ul><li data-imgs='{\"original\":\"" +
+        origin +
+        "/pic/main1.jpg\"}'></li>"
+        "<li data-imgs='{\"original\":\"" +
+        origin +
+        "/pic/main2.jpg\"}'></li></ul>"
+        "<script>var skuProps=[{\"value\":[{\"imageUrl\":\"" +
+        origin + "/pic/red.jpg\",\"name\":\"红色\"}]}];</script></body></html>");
 }
 
 class OfferPreviewRunTest : public RunTest {
@@ -49,7 +53,8 @@ TEST_F(OfferPreviewRunTest, ShowsTheItemAsTheNextRunWouldPackageIt) {
                      .confirm(WizardPage{.removeBrandWords = true,
                                          .priceAdjustment = true,
                                          .operatorText = "乘",
-                                         .numberText = "2"})
+                                         .numberText = "2",
+                                         .roundingText = ""})
                      .has_value());
 
     const OfferPreview preview = previewOffer("600001", session().itemInputs());
@@ -86,8 +91,8 @@ TEST_F(OfferPreviewRunTest, AnAbandonedPreviewEndsWithoutItsCallback) {
     OfferPreview done;
     {
         OfferPreviewer previewer;
-        const std::shared_ptr<PreviewTicket> waiting = previewer.start(
-            "600002", session().itemInputs(), [&calls](OfferPreview) { ++calls; });
+        const std::shared_ptr<PreviewTicket> waiting =
+            previewer.start("600002", session().itemInputs(), [&calls](OfferPreview) { ++calls; });
         waiting->abandon();
         // Ends although the page never comes: the transfer checks the ticket.
         previewer.waitForAll();

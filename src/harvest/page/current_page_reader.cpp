@@ -309,9 +309,13 @@ LiteralAt findLiteral(std::string_view page) {
 
 }  // namespace
 
-std::string_view currentPageLiteral(std::string_view page) { return findLiteral(page).text; }
+std::string_view currentPageLiteral(std::string_view page) {
+    return findLiteral(page).text;
+}
 
-CurrentPageForm currentPageForm(std::string_view page) { return findLiteral(page).form; }
+CurrentPageForm currentPageForm(std::string_view page) {
+    return findLiteral(page).form;
+}
 
 std::optional<DetailPageValues> readCurrentPage(std::string_view page, PackageKind kind) {
     const std::string_view literalText = currentPageLiteral(page);

@@ -98,16 +98,11 @@ struct ValueLabel {
     std::string_view label;
 };
 constexpr ValueLabel kLabels[] = {
-    {"title", "标题"},
-    {"category", "1688类目"},
-    {"priceTiers", "价格区间"},
-    {"referencePrice", "参考价"},
-    {"stock", "库存"},
-    {"unit", "单位"},
-    {"location", "所在地"},
-    {"attributes", "属性"},
-    {"mainPictures", "主图"},
-    {"descriptionAddress", "描述地址"},
+    {"title", "标题"},          {"category", "1688类目"},
+    {"priceTiers", "价格区间"}, {"referencePrice", "参考价"},
+    {"stock", "库存"},          {"unit", "单位"},
+    {"location", "所在地"},     {"attributes", "属性"},
+    {"mainPictures", "主图"},   {"descriptionAddress", "描述地址"},
     {"features", "1688属性ID"},
 };
 
@@ -138,7 +133,9 @@ std::string variantText(const SkuVariant& variant, std::string_view referencePri
     return text;
 }
 
-Json::Value text(std::string_view value) { return Json::Value(sanitizeUtf8(value)); }
+Json::Value text(std::string_view value) {
+    return Json::Value(sanitizeUtf8(value));
+}
 
 Json::Value textArray(const std::vector<std::string>& values) {
     Json::Value array(Json::arrayValue);
@@ -218,7 +215,9 @@ PageInspection inspectPage(std::string_view page) {
     return inspection;
 }
 
-bool isOfferPage(const PageInspection& inspection) { return !inspection.title.empty(); }
+bool isOfferPage(const PageInspection& inspection) {
+    return !inspection.title.empty();
+}
 
 std::string inspectionText(const PageInspection& page) {
     std::string out;
@@ -241,9 +240,9 @@ std::string inspectionText(const PageInspection& page) {
     line(out, "referencePrice", page.referencePrice);
     line(out, "stock", page.stock);
     line(out, "unit", page.unit);
-    line(out, "location", page.province.empty() && page.city.empty()
-                              ? std::string()
-                              : page.province + " " + page.city);
+    line(out, "location",
+         page.province.empty() && page.city.empty() ? std::string()
+                                                    : page.province + " " + page.city);
     out += "属性：" + std::to_string(page.attributes.size()) + "个\n";
     for (const InspectedAttribute& attribute : page.attributes) {
         out += "  " + attribute.name + "：" + attribute.value + "\n";
@@ -261,8 +260,8 @@ std::string inspectionText(const PageInspection& page) {
         out += "  " + picture.value + "  " + picture.address + "\n";
     }
     line(out, "descriptionAddress", page.descriptionAddress);
-    out += "1688属性ID：" + std::to_string(page.features.size() + page.saleDimensions.size()) +
-           "个\n";
+    out +=
+        "1688属性ID：" + std::to_string(page.features.size() + page.saleDimensions.size()) + "个\n";
     for (const PageFeature& feature : page.features) {
         out += "  " + feature.name + "  " + feature.fid + "\n";
     }

@@ -192,8 +192,8 @@ std::shared_ptr<PreviewTicket> OfferPreviewer::start(std::string offerId, RunInp
     reapFinished();
     auto ticket = std::make_shared<PreviewTicket>();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([ticket, finished, offerId = std::move(offerId),
-                        inputs = std::move(inputs), done = std::move(done)]() mutable {
+    std::thread thread([ticket, finished, offerId = std::move(offerId), inputs = std::move(inputs),
+                        done = std::move(done)]() mutable {
         {
             const web::ScopedAbortCheck abortCheck([&ticket] { return ticket->abandoned(); });
             OfferPreview preview =

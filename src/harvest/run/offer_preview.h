@@ -22,10 +22,10 @@
 namespace quobix {
 
 struct PreviewPicture {
-    bool main = true;    // a main picture; else a variant's (colour) picture
-    int position = 0;    // a main picture's place in the package, from 0
-    std::string value;   // the variant value it shows; "" for a main picture
-    std::string bytes;   // the picture as the package's folder would hold it; "" when it failed
+    bool main = true;   // a main picture; else a variant's (colour) picture
+    int position = 0;   // a main picture's place in the package, from 0
+    std::string value;  // the variant value it shows; "" for a main picture
+    std::string bytes;  // the picture as the package's folder would hold it; "" when it failed
 };
 
 struct PreviewProperty {
