@@ -174,6 +174,15 @@ OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
         preview.variants = arrayVariants(item.skuArray);
     }
     preview.pictures = picturesOf(item.picture, folder.path());
+    // Property matching names a colour picture's value by its Taobao ids; the seller knows it
+    // by the page's name. The colour pictures keep the page's order in the list.
+    const std::vector<ColourPicture>& colours = pageValuesOf(work, inputs.kind).colourPictures;
+    std::size_t colour = 0;
+    for (PreviewPicture& picture : preview.pictures) {
+        if (!picture.main && colour < colours.size()) {
+            picture.value = colours[colour++].value;
+        }
+    }
     return preview;
 }
 
