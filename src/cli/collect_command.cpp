@@ -69,13 +69,6 @@ std::vector<AddRequest> addRequestsOf(CollectionMode mode, const std::vector<std
     return requests;
 }
 
-// A page saved from a browser as text: by its meta charset, else UTF-8 when it is well-formed
-// UTF-8 (what browsers save in), else GBK.
-std::string savedPageText(const std::string& bytes) {
-    const bool declared = !metaCharset(bytes).empty();
-    return pageText(bytes, declared || sanitizeUtf8(bytes) != bytes ? "" : "utf-8");
-}
-
 // The offers of saved listing pages appended to the list, each page's Run log lines as a
 // crawled page's. Returns the rows added, or why a file cannot be read.
 Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const Hosts& hosts,

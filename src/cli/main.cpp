@@ -6,6 +6,7 @@
 #include "cli/cli_context.h"
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
+#include "cli/inspect_command.h"
 #include "cli/offer_command.h"
 #include "cli/usage_text.h"
 #include "web/curl_global.h"
@@ -35,9 +36,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli::OfferArguments offer;
     cli::HarvestArguments harvest;
     cli::CollectArguments collect;
+    cli::InspectArguments inspect;
     const CLI::App* collectCommand = cli::addCollectCommand(app, collect);
     const CLI::App* harvestCommand = cli::addHarvestCommand(app, harvest);
     const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
+    const CLI::App* inspectCommand = cli::addInspectCommand(app, inspect);
     cli::nameCommandsGroup(app);
     try {
         app.parse(argc, argv);
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
     if (offerCommand->parsed()) {
         return cli::runOfferCommand(offer, std::cout, std::cerr);
+    }
+    if (inspectCommand->parsed()) {
+        return cli::runInspectCommand(inspect, std::cout, std::cerr);
     }
     if (harvestCommand->parsed()) {
         return cli::runHarvestCommand(harvest, std::cout, std::cerr);

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "cli/cli_context.h"
-#include "harvest/page/detail_page.h"
-#include "harvest/run/item_pipeline.h"
+#include "harvest/run/single_offer.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
@@ -37,16 +36,6 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     const PackageKind kind = packageKindOf(arguments.kind, context);
 
     out << "正在下载宝贝 " << offerId << " 的详情页\n";
-    const std::string page = fetchDetailPage(offerId, context.hosts);
-    if (page.empty()) {
-        err << "宝贝 " << offerId << " 没有详情页（ID 不是数字，或市场没有回答）。\n";
-        return kExitNoInput;
-    }
-    if (isSecurityCheck(page, context.hosts)) {
-        err << "市场回答了安全验证。请在桌面程序的登录窗口登录并完成验证，然后再试。\n";
-        return kExitNoInput;
-    }
-
     // The whole pipeline a run gives an item of this kind, without storing pictures.
     Options options;
     options.load(context.settings);
@@ -54,23 +43,26 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     inputs.kind = kind;
     inputs.hosts = context.hosts;
     inputs.options = &options;
-    ItemWork work;
-    work.position = ItemPosition{1, 1, 1};
-    work.item.offerId = offerId;
-    work.options = options.snapshot();
-    work.page = page;
-    for (const PipelineStage& stage : standardPipeline()) {
-        if (const std::optional<std::string> broken = runStage(stage, work, inputs)) {
-            err << "宝贝 " << offerId << "：" << *broken << "；没有写数据包。\n";
+    const OfferHarvest harvested = harvestOffer(offerId, inputs);
+    switch (harvested.outcome) {
+        case OfferOutcome::Harvested:
+            break;
+        case OfferOutcome::NoPage:
+            err << "宝贝 " << offerId << " 没有详情页（ID 不是数字，或市场没有回答）。\n";
             return kExitNoInput;
-        }
+        case OfferOutcome::SecurityCheck:
+            err << "市场回答了安全验证。请在桌面程序的登录窗口登录并完成验证，然后再试。\n";
+            return kExitNoInput;
+        case OfferOutcome::StageFailed:
+            err << "宝贝 " << offerId << "：" << harvested.reason << "；没有写数据包。\n";
+            return kExitNoInput;
+        case OfferOutcome::NoTitle:
+        case OfferOutcome::Stopped:  // nothing stops this command
+            err << "宝贝 " << offerId
+                << " 的页面上没有标题（宝贝已下架，或不是宝贝页）；没有写数据包。\n";
+            return kExitNoInput;
     }
-    const ItemRecord& item = work.item;
-    if (item.title.empty()) {
-        err << "宝贝 " << offerId
-            << " 的页面上没有标题（宝贝已下架，或不是宝贝页）；没有写数据包。\n";
-        return kExitNoInput;
-    }
+    const ItemRecord& item = harvested.work.item;
     out << "标题：" << item.title << "\n";
 
     const std::string path = arguments.out.empty()

@@ -8,7 +8,9 @@
 #include "collect/item_list.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
+#include "gui/item_list_panel.h"
 #include "gui/main_window.h"
+#include "gui/preview_dialog.h"
 #include "gui/queued_run_events.h"
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
@@ -80,13 +82,16 @@ private:
 HarvestController::HarvestController(const HarvestControllerContext& context)
     : m_context(context),
       m_events(std::make_unique<QueuedRunEvents>(context.list)),
-      m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)) {
+      m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)),
+      m_previewer(std::make_unique<OfferPreviewer>()) {
     m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
         m_context.list, m_context.options, m_context.wizard, *m_context.page.runLog(), *m_events,
         *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
         /*writeEmptyPackage=*/true, m_context.optionsDir, m_context.saveList});
 
     CollectPage& page = m_context.page;
+    connect(page.itemList(), &ItemListPanel::previewRequested, this,
+            &HarvestController::previewRow);
     connect(page.changePathButton(), &QPushButton::clicked, this,
             &HarvestController::choosePackageFile);
     connect(page.startButton(), &QPushButton::clicked, this, &HarvestController::startRun);
@@ -107,6 +112,27 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
 HarvestController::~HarvestController() {
     // The workers end here, before the run log and the list view they report to.
     m_session.reset();
+    m_previewer.reset();
+}
+
+void HarvestController::previewRow(std::size_t row) {
+    const std::string offerId = m_context.list.row(row).id;
+    auto* dialog = new PreviewDialog(QString::fromStdString(offerId), &m_context.window);
+    // The result comes on the preview's thread and is shown on this one, when the dialog is
+    // still open by then.
+    QPointer<PreviewDialog> target(dialog);
+    dialog->setTicket(
+        m_previewer->start(offerId, m_session->itemInputs(), [this, target](OfferPreview preview) {
+            QMetaObject::invokeMethod(
+                this,
+                [target, preview = std::move(preview)] {
+                    if (target) {
+                        target->showPreview(preview);
+                    }
+                },
+                Qt::QueuedConnection);
+        }));
+    dialog->show();
 }
 
 void HarvestController::choosePackageFile() {

@@ -22,6 +22,7 @@ class CollectPage;
 class DialogProvider;
 class ItemList;
 class MainWindow;
+class OfferPreviewer;
 class Options;
 class QueuedRunEvents;
 class SummaryWindow;
@@ -67,6 +68,11 @@ public:
     // resumes it into its own package file, "放弃" deletes its journal.
     void offerUnfinishedRun();
 
+    // "预览": the row's offer through the whole pipeline on a thread of its own, with the
+    // wizard's last choices and the options in force, shown in a PreviewDialog. Nothing is
+    // written to a package, the list or the picture folder.
+    void previewRow(std::size_t row);
+
     // The Summary window of the last finished run while it is open.
     SummaryWindow* summaryWindow() const;
 
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<QueuedRunEvents> m_events;
     std::unique_ptr<Dialogs> m_dialogs;
     QPointer<SummaryWindow> m_summary;
+    std::unique_ptr<OfferPreviewer> m_previewer;
     qulonglong m_progressDone = 0;
     // Last: its workers end while everything they report to is still there.
     std::unique_ptr<HarvestSession> m_session;

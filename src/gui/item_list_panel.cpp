@@ -168,6 +168,11 @@ void ItemListPanel::buildMenu() {
         m_menu->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListPanel::deleteSelected);
     m_undoAction = m_menu->addAction(QStringLiteral("撤销"), this, &ItemListPanel::undo);
     m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("预览"), this, [this] {
+        if (const std::optional<std::size_t> row = currentRow()) {
+            emit previewRequested(*row);
+        }
+    });
     // The keys work wherever the list has the focus.
     m_deleteAction->setShortcut(QKeySequence::Delete);
     m_undoAction->setShortcut(QKeySequence::Undo);

@@ -71,6 +71,10 @@ public:
     // commands use it.
     std::optional<std::size_t> currentRow() const;
 
+signals:
+    // "预览" on the current row: what the next run would make of its offer.
+    void previewRequested(std::size_t row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

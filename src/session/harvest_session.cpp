@@ -253,6 +253,12 @@ StartResult HarvestSession::startWorkers(PackageKind kind,
     return StartResult::Started;
 }
 
+RunInputs HarvestSession::itemInputs() const {
+    RunInputs inputs = runInputs(m_setup.packageKind.value_or(m_setup.options.packageKind()));
+    inputs.pictureFolder.clear();
+    return inputs;
+}
+
 RunInputs HarvestSession::runInputs(PackageKind kind) const {
     RunInputs inputs;
     inputs.kind = kind;

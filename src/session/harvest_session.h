@@ -157,6 +157,10 @@ public:
 
     // The maker's Brand-word list, for the next run's title cleaning.
     void setBrandWords(std::vector<std::string> words);
+    // What one item of a run started now reads: the package kind, the wizard's last choices,
+    // the options in force, the Brand-word list; no picture folder.
+    RunInputs itemInputs() const;
+
     // The stages every item passes (standardPipeline() unless replaced).
     void setPipeline(ItemPipeline pipeline);
 

@@ -316,4 +316,9 @@ std::string pageText(std::string_view body, std::string_view charset) {
     return gbkToUtf8(bytes);
 }
 
+std::string savedPageText(std::string_view bytes) {
+    const bool declared = !metaCharset(bytes).empty();
+    return pageText(bytes, declared || sanitizeUtf8(bytes) != bytes ? "" : "utf-8");
+}
+
 }  // namespace quobix

@@ -50,4 +50,8 @@ std::string metaCharset(std::string_view body);
 // Bytes that are not UTF-8 in a page declared UTF-8 become U+FFFD.
 std::string pageText(std::string_view body, std::string_view charset = {});
 
+// A page saved from a browser as text: by its meta charset, else UTF-8 when it is well-formed
+// UTF-8 (what browsers save in), else GBK.
+std::string savedPageText(std::string_view bytes);
+
 }  // namespace quobix

@@ -203,7 +203,7 @@ private slots:
         }
         QCOMPARE(entries,
                  QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表", "-",
-                              "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "撤销", "-"}));
+                              "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "撤销", "-", "预览"}));
     }
 
     void deleteWithTwoRowsOfTheSameName() {

@@ -7,8 +7,10 @@
 // The suite is built only with that setting; run by hand without the variable, every case
 // is skipped.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
 #include "gui/main_window.h"
+#include "gui/preview_dialog.h"
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
@@ -125,6 +128,40 @@ private slots:
         list.close();
         dialog->setDirectory(m_dir.path());
         save(dialog.get(), "list-file-dialog");
+    }
+
+    void previewDialog() {
+        const auto png = [](Qt::GlobalColor colour) {
+            QImage image(120, 120, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes.toStdString();
+        };
+        OfferPreview preview;
+        preview.outcome = OfferOutcome::Harvested;
+        preview.offerId = "600002";
+        preview.title = "星河纯棉圆领卫衣 秋冬加绒加厚 男女同款宽松情侣装 韩版潮流上衣外套";
+        preview.price = "16";
+        preview.sourceCatId = "1031918";
+        preview.cid = "50000436";
+        preview.properties = {{"品牌", "星河"},
+                              {"型号", "XH-01"},
+                              {"颜色", "红色,天蓝"},
+                              {"尺码", "M,XL"},
+                              {"适用季节", "其他"}};
+        preview.variants = {{"红色", "M", "10", "14.9"}, {"天蓝", "XL", "20", "16"}};
+        preview.pictures = {
+            {true, 0, "", png(Qt::blue)},         {true, 1, "", png(Qt::green)},
+            {true, 2, "", png(Qt::red)},          {true, 3, "", ""},
+            {false, 0, "红色", png(Qt::darkRed)}, {false, 0, "天蓝", png(Qt::darkCyan)}};
+        PreviewDialog dialog(QStringLiteral("600002"), m_window.get());
+        dialog.showPreview(preview);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(&dialog, "preview");
     }
 
     void cleanupTestCase() { m_window.reset(); }

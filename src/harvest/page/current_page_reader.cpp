@@ -277,7 +277,14 @@ void readMainPictures(JsonNode mainImage, JsonNode images, DetailPageValues& val
 
 }  // namespace
 
-std::string_view currentPageLiteral(std::string_view page) {
+namespace {
+
+struct LiteralAt {
+    std::string_view text;
+    CurrentPageForm form = CurrentPageForm::None;
+};
+
+LiteralAt findLiteral(std::string_view page) {
     std::size_t at = assignedValue(page, kContextName);
     if (at != std::string_view::npos && at < page.size() && page[at] != '{') {
         // The function form: the literal is the argument after window.contextPath.
@@ -290,13 +297,24 @@ std::string_view currentPageLiteral(std::string_view page) {
             }
         }
     }
-    if (at == std::string_view::npos || at >= page.size() || page[at] != '{') {
-        at = assignedValue(page, kMobileDataName);
+    if (at != std::string_view::npos && at < page.size() && page[at] == '{') {
+        return {page.substr(at), CurrentPageForm::Desktop};
     }
-    if (at == std::string_view::npos || at >= page.size() || page[at] != '{') {
-        return {};
+    at = assignedValue(page, kMobileDataName);
+    if (at != std::string_view::npos && at < page.size() && page[at] == '{') {
+        return {page.substr(at), CurrentPageForm::Mobile};
     }
-    return page.substr(at);
+    return {};
+}
+
+}  // namespace
+
+std::string_view currentPageLiteral(std::string_view page) {
+    return findLiteral(page).text;
+}
+
+CurrentPageForm currentPageForm(std::string_view page) {
+    return findLiteral(page).form;
 }
 
 std::optional<DetailPageValues> readCurrentPage(std::string_view page, PackageKind kind) {

@@ -48,6 +48,11 @@ namespace quobix {
 // carries none.
 std::string_view currentPageLiteral(std::string_view page);
 
+// Where a page's data literal stands: the desktop page's window.context or the mobile page's
+// window.__INIT_DATA; None when the page carries neither.
+enum class CurrentPageForm { None, Desktop, Mobile };
+CurrentPageForm currentPageForm(std::string_view page);
+
 // The values of a page that carries the data literal; std::nullopt for any other page (and
 // for one whose literal does not even open as an object).
 std::optional<DetailPageValues> readCurrentPage(std::string_view page, PackageKind kind);

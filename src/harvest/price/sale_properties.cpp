@@ -117,24 +117,32 @@ std::string pictureFeatureId(std::string_view featureDefinitionPage, std::string
 
 }  // namespace
 
-SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions& wizard) {
-    const bool twoValues =
-        values.skuKeys == SkuKeys::TwoWithPrices || values.skuKeys == SkuKeys::Two;
+std::vector<SkuVariant> pricedVariants(const DetailPageValues& values,
+                                       const WizardOptions& wizard) {
     const bool pagePrices =
         values.skuKeys == SkuKeys::TwoWithPrices || values.skuKeys == SkuKeys::OneWithPrices;
     const std::string referencePrice = adjustPrice(values.referencePrice, wizard);
+    std::vector<SkuVariant> variants = values.skuVariants;
+    for (SkuVariant& variant : variants) {
+        variant.price = pagePrices ? adjustPrice(variant.price, wizard) : referencePrice;
+    }
+    return variants;
+}
+
+SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions& wizard) {
+    const bool twoValues =
+        values.skuKeys == SkuKeys::TwoWithPrices || values.skuKeys == SkuKeys::Two;
 
     SkuListAndPrice result;
-    result.price = referencePrice;
-    for (const SkuVariant& variant : values.skuVariants) {
-        const std::string price = pagePrices ? adjustPrice(variant.price, wizard) : referencePrice;
-        std::string entry = price + ":" + variant.stock + "::";
+    result.price = adjustPrice(values.referencePrice, wizard);
+    for (const SkuVariant& variant : pricedVariants(values, wizard)) {
+        std::string entry = variant.price + ":" + variant.stock + "::";
         if (twoValues) {
             entry += variant.secondValue + ";";
         }
         entry += variant.firstValue + ";";
         result.skuList.insert(0, entry);
-        result.price = price;
+        result.price = variant.price;
     }
     return result;
 }

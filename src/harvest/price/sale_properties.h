@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harvest/item/item_work.h"
 #include "harvest/page/detail_page_reader.h"
@@ -21,6 +22,11 @@ struct SkuListAndPrice {
     // The last variant's price when the variants carry prices, else the reference price.
     std::string price;
 };
+
+// The page's variants in page order, each with the price the item's row gives it: its own
+// price through the wizard's Price adjustment, or the adjusted reference price when the
+// variants were read without prices.
+std::vector<SkuVariant> pricedVariants(const DetailPageValues& values, const WizardOptions& wizard);
 
 // Every price taken from the page passes through the wizard's Price adjustment; variants
 // read without prices, and an item without variants, take the reference price.
