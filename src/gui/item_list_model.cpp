@@ -135,7 +135,7 @@ void ItemListModel::onChange(const ItemListChange& change) {
             break;
         case ItemListChange::Kind::SelectionChanged:
             if (!m_syncing) {
-                showListSelection();
+                showRowSelection(change.first);
             }
             break;
         case ItemListChange::Kind::StateChanged: {
@@ -176,18 +176,43 @@ void ItemListModel::showListSelection() {
     if (!m_selection) {
         return;
     }
+    // One range per run of neighbouring rows: a run selects the rows it harvests mostly in
+    // order, and the view's cost of drawing a selection grows with its ranges.
     QItemSelection wanted;
-    for (const std::size_t row : m_list.selectedRows()) {
-        if (static_cast<int>(row) < m_rowCount) {
-            wanted.select(index(static_cast<int>(row), 0),
-                          index(static_cast<int>(row), columnCount() - 1));
+    const std::vector<std::size_t> rows = m_list.selectedRows();
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) {
+            ++last;
         }
+        const int top = static_cast<int>(rows[first]);
+        const int bottom = std::min(static_cast<int>(rows[last]), m_rowCount - 1);
+        if (top <= bottom) {
+            wanted.select(index(top, 0), index(bottom, columnCount() - 1));
+        }
+        first = last + 1;
     }
+    applySelection(wanted, QItemSelectionModel::ClearAndSelect);
+}
+
+void ItemListModel::showRowSelection(std::size_t row) {
+    if (!m_selection || static_cast<int>(row) >= m_rowCount) {
+        return;
+    }
+    // One row changed: the view's selection changes by that row only, never rebuilt whole.
+    const int shown = static_cast<int>(row);
+    applySelection(QItemSelection(index(shown, 0), index(shown, columnCount() - 1)),
+                   m_list.isSelected(row) ? QItemSelectionModel::Select
+                                          : QItemSelectionModel::Deselect);
+}
+
+void ItemListModel::applySelection(QItemSelection selection,
+                                   QItemSelectionModel::SelectionFlags how) {
     if (const QAbstractProxyModel* proxy = proxyOf(m_selection)) {
-        wanted = proxy->mapSelectionFromSource(wanted);
+        selection = proxy->mapSelectionFromSource(selection);
     }
     m_syncing = true;
-    m_selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+    m_selection->select(selection, how);
     m_syncing = false;
 }
 

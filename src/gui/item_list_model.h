@@ -52,6 +52,8 @@ private:
     void onChange(const ItemListChange& change);
     void onViewSelectionChanged();
     void showListSelection();
+    void showRowSelection(std::size_t row);
+    void applySelection(QItemSelection selection, QItemSelectionModel::SelectionFlags how);
 
     ItemList& m_list;
     int m_listenerId = 0;
