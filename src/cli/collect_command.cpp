@@ -1,6 +1,7 @@
 #include "cli/collect_command.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstddef>
 #include <limits>
 #include <mutex>
@@ -18,9 +19,12 @@
 #include "collect/item_list_file.h"
 #include "collect/page_offers.h"
 #include "collect/page_range.h"
+#include "shell/hosts.h"
+#include "shell/options.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "text/utf8.h"
+#include "web/request_pacer.h"
 
 namespace quobix::cli {
 namespace {
@@ -130,6 +134,13 @@ CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
             "FIRST-LAST"))
         ->option_text("FIRST-LAST");
     addOptionsFolderOption(*command, arguments.optionsDir);
+    command
+        ->add_option("--pace", arguments.pace,
+                     "at least MS milliseconds between two page requests to the marketplace, "
+                     "with a small random spread; 0: as fast as the network allows (over the "
+                     "settings file)")
+        ->check(CLI::Range(0, kMaxPaceMilliseconds))
+        ->option_text("MS");
     return command;
 }
 
@@ -164,6 +175,13 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         return stopOnSettingsFile(err, opened.failure());
     }
     CliContext& context = **opened;
+    Options options;
+    options.load(context.settings);
+    if (arguments.pace >= 0) {
+        options.setPaceMilliseconds(arguments.pace);
+    }
+    const web::ScopedPacer pacing(marketplacePacer(
+        std::chrono::milliseconds(options.snapshot().paceMilliseconds), context.hosts));
     ItemList list;
     const std::vector<ItemRow> existingRows =
         existing ? existing->itemRows() : std::vector<ItemRow>();

@@ -147,6 +147,53 @@ Status writeListBack(const ItemListFileRead& read, const ItemList& list, const s
     return writeListFile(file, bytes);
 }
 
+// The options for long runs: pacing, waiting out the marketplace's check, incomplete rows and
+// the pages kept for a report. Each goes over the settings file for this run only.
+void addLongRunOptions(CLI::App& command, HarvestArguments& arguments) {
+    command
+        .add_option("--pace", arguments.pace,
+                    "at least MS milliseconds between two page requests to the marketplace, "
+                    "across all workers, with a small random spread; pictures are not paced; 0: "
+                    "as fast as the network allows")
+        ->check(CLI::Range(0, kMaxPaceMilliseconds))
+        ->option_text("MS");
+    command
+        .add_option("--check-wait", arguments.checkWait,
+                    "when an item meets the marketplace's security check or anti-robot answer, "
+                    "every worker waits SECONDS (doubling with each further check of the run) "
+                    "and the item is tried again; after 8 waits the run stops and packages what "
+                    "is done; 0: such items fail")
+        ->check(CLI::Range(0, kMaxCheckWaitSeconds))
+        ->option_text("SECONDS");
+    command
+        .add_option("--keep-pages", arguments.keepPages,
+                    "keep a copy of the detail page of every item that was incomplete, failed "
+                    "or met a check in DIR (created for the owner alone), to send with a report")
+        ->option_text("DIR");
+    command
+        .add_option("--incomplete", arguments.incomplete,
+                    "items lacking a price, main picture, stock or category: into the package "
+                    "(package) or left in the list as failed (fail)")
+        ->check(CLI::IsMember({"package", "fail"}))
+        ->option_text("package|fail");
+}
+
+// The long-run flags over the options loaded from the settings file.
+void applyLongRunOptions(const HarvestArguments& arguments, Options& options) {
+    if (arguments.pace >= 0) {
+        options.setPaceMilliseconds(arguments.pace);
+    }
+    if (arguments.checkWait >= 0) {
+        options.setCheckWaitSeconds(arguments.checkWait);
+    }
+    if (!arguments.keepPages.empty()) {
+        options.setKeepPagesFolder(arguments.keepPages);
+    }
+    if (!arguments.incomplete.empty()) {
+        options.setIncompleteToPackage(arguments.incomplete == "package");
+    }
+}
+
 }  // namespace
 
 CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
@@ -207,6 +254,7 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
             },
             "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
+    addLongRunOptions(*command, arguments);
     command->add_flag("--resume", arguments.resume,
                       "go on with a run into --out that was cut short (killed, crashed): the "
                       "items in the journal beside the package (PACKAGE.journal) are not "
@@ -254,6 +302,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             options.setReplacementLink(link);
         }
     }
+
+    applyLongRunOptions(arguments, options);
 
     ItemList list;
     list.append(listRead->itemRows());

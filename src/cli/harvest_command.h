@@ -28,6 +28,11 @@ struct HarvestArguments {
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
     // Go on with a run into --out that was cut short, from the journal beside it.
     bool resume = false;
+    // Long runs, over the settings file for this run; -1 / empty: the settings file's.
+    int pace = -1;           // --pace MS
+    int checkWait = -1;      // --check-wait SECONDS
+    std::string keepPages;   // --keep-pages DIR
+    std::string incomplete;  // --incomplete package|fail
 };
 
 // Adds the command "harvest" to `app`, filling `arguments`; returns the command.
