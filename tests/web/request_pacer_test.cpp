@@ -47,6 +47,7 @@ TEST_F(RequestPacerTest, PicturesPassAndTheAbortCheckEndsTheWait) {
     auto pacer = std::make_shared<RequestPacer>(std::chrono::minutes(10),
                                                 std::vector<std::string>{"127.0.0.1"});
     std::atomic<bool> stop{false};
+    std::atomic<bool> pictureCame{false};
 
     auto waiting = std::async(std::launch::async, [&] {
         const ScopedAbortCheck check([&] { return stop.load(); });
@@ -57,13 +58,14 @@ TEST_F(RequestPacerTest, PicturesPassAndTheAbortCheckEndsTheWait) {
         picture.url = origin + "/picture.jpg";
         picture.kind = RequestKind::Picture;
         const std::string pictureBytes = fetch(picture);
+        pictureCame = true;
         PageRequest second;
         second.url = origin + "/page.html";
         fetch(second);
         return std::tuple{first, pictureBytes, second.failure};
     });
-    // The picture came while the second page waits for its turn.
-    ASSERT_TRUE(test::eventually([&] { return !server.requestsTo("/picture.jpg").empty(); }));
+    // The picture came by the first page's turn; the second page waits for its own.
+    ASSERT_TRUE(test::eventually([&] { return pictureCame.load(); }));
     stop = true;
     ASSERT_EQ(waiting.wait_for(test::kHangGuard), std::future_status::ready);
     const auto [first, pictureBytes, failure] = waiting.get();
