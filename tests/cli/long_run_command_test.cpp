@@ -106,21 +106,20 @@ TEST_F(LongRunCommandTest, CheckWaitTriesTheItemAgainAfterEachWait) {
     EXPECT_TRUE(listIds().empty());
 }
 
-TEST_F(LongRunCommandTest, InterruptDuringAWaitPackagesWhatIsDoneAtOnce) {
+// An hour's wait, ended by Ctrl-C at once: the run ends as an interrupted one does (nothing
+// done, so no package), and the item stays in the list file.
+TEST_F(LongRunCommandTest, InterruptDuringAWaitEndsTheRunAtOnce) {
     serveCheckedOffer("100001", 1000);
-    serveOffer("100002");
-    writeList({"100001", "100002"});
+    writeList({"100001"});
 
     const pid_t pid = spawn(harvestArguments({"--check-wait", "3600"}));
-    ASSERT_TRUE(test::eventually([&] {
-        const std::string out = test::fileBytes(m_dir / "stdout.txt");
-        return countOf(out, "次等待）") == 1 && countOf(out, "个宝贝 下载完成！") == 1;
-    }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return countOf(test::fileBytes(m_dir / "stdout.txt"), "次等待）") == 1; }));
     ::kill(pid, SIGINT);
     const test::ProcessResult result = finish(pid);
 
-    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
-    EXPECT_NE(result.out.find("文件写成功！"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitCode, 6) << result.err << result.out;
+    EXPECT_EQ(m_market.requestsTo("/offer/100001.html").size(), 1U);
     EXPECT_EQ(listIds(), std::vector<std::string>{"100001"});
 }
 

@@ -74,10 +74,15 @@ protected:
         }
     }
 
-    // The offer answers the anti-robot page to its first `checks` requests, then its page.
-    void serveCheckedOffer(const std::string& id, int checks) {
+    // The offer answers the anti-robot page to its first `checks` requests, then its page;
+    // with a gate, the first answer waits for it.
+    void serveCheckedOffer(const std::string& id, int checks,
+                           std::shared_ptr<Gate> gate = nullptr) {
         auto asked = std::make_shared<std::atomic<int>>(0);
-        m_market.serve("/offer/" + id + ".html", [asked, checks, id](const RecordedRequest&) {
+        m_market.serve("/offer/" + id + ".html", [asked, checks, id, gate](const RecordedRequest&) {
+            if (gate) {
+                gate->wait();
+            }
             FakeResponse response;
             response.body =
                 ++*asked <= checks ? readFixture("detail/anti_robot.html") : offerPage("宝贝" + id);
@@ -160,10 +165,14 @@ TEST_F(LongRunTest, AfterEightWaitsTheRunStopsWithItsPackageAndKeepsTheRest) {
     m_options.setCheckWaitSeconds(1);
     const auto ids = numberedIds(2);
     serveOffers({ids[0]});
-    serveCheckedOffer(ids[1], 1000);
+    // The checks hold every worker: the first comes once the other item is done.
+    const auto gate = newGate();
+    serveCheckedOffer(ids[1], 1000, gate);
     m_list.append(itemRows(ids));
-
-    runToEnd();
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 1; }));
+    gate->open();
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
     EXPECT_EQ(countContaining(m_log, "次等待）"), 8U);
     EXPECT_EQ(countContaining(m_log, "又遇到验证码拦截：已等待 8 次，停止采集"), 1U);
