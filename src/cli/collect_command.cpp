@@ -20,9 +20,12 @@
 #include "collect/item_list_file.h"
 #include "collect/page_offers.h"
 #include "collect/page_range.h"
+#include "shell/hosts.h"
+#include "shell/options.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "text/utf8.h"
+#include "web/request_pacer.h"
 
 namespace quobix::cli {
 namespace {
@@ -144,6 +147,12 @@ CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
             "FIRST-LAST"))
         ->option_text("FIRST-LAST");
     addOptionsFolderOption(*command, arguments.optionsDir);
+    command
+        ->add_option("--pace", arguments.pace,
+                     "向市场发出的两个页面请求之间至少相隔 MS 毫秒，另加少许随机间隔；0：网络允许"
+                     "多快就多快（优先于设置文件）")
+        ->check(CLI::Range(0, kMaxPaceMilliseconds))
+        ->option_text("MS");
     return command;
 }
 
@@ -177,6 +186,13 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         return stopOnSettingsFile(err, opened.failure());
     }
     CliContext& context = **opened;
+    Options options;
+    options.load(context.settings);
+    if (arguments.pace >= 0) {
+        options.setPaceMilliseconds(arguments.pace);
+    }
+    const web::ScopedPacer pacing(marketplacePacer(
+        std::chrono::milliseconds(options.snapshot().paceMilliseconds), context.hosts));
     ItemList list;
     const std::vector<ItemRow> existingRows =
         *existing ? (*existing)->itemRows() : std::vector<ItemRow>();

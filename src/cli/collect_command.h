@@ -20,6 +20,8 @@ struct CollectArguments {
     std::string mode = "single";         // single, listing or shop
     std::string pages;                   // "FIRST-LAST" or empty
     std::string optionsDir;
+    // --pace: the least milliseconds between two page requests; -1: the settings file's.
+    int pace = -1;
 };
 
 // Adds the command "collect" to `app`, filling `arguments`; returns the command.

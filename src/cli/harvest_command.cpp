@@ -233,6 +233,51 @@ std::optional<int> checkAppendKind(const HarvestArguments& arguments,
     return std::nullopt;
 }
 
+// The options for long runs: pacing, waiting out the marketplace's check, incomplete rows and
+// the pages kept for a report. Each goes over the settings file for this run only.
+void addLongRunOptions(CLI::App& command, HarvestArguments& arguments) {
+    command
+        .add_option("--pace", arguments.pace,
+                    "所有线程向市场发出的两个页面请求之间至少相隔 MS 毫秒，另加少许随机间隔；"
+                    "图片不受限制；0：网络允许多快就多快")
+        ->check(CLI::Range(0, kMaxPaceMilliseconds))
+        ->option_text("MS");
+    command
+        .add_option("--check-wait", arguments.checkWait,
+                    "宝贝遇到市场的安全验证或验证码拦截时，所有线程等待 SECONDS 秒（本次生成中"
+                    "每再遇到一次加倍）后重试该宝贝；等待 8 次后停止生成并把已完成的写入数据包；"
+                    "0：这样的宝贝算失败")
+        ->check(CLI::Range(0, kMaxCheckWaitSeconds))
+        ->option_text("SECONDS");
+    command
+        .add_option("--keep-pages", arguments.keepPages,
+                    "把不完整、失败或遇到验证的宝贝的详情页各存一份到 DIR（只有本人可读），"
+                    "可随问题报告一起发送")
+        ->option_text("DIR");
+    command
+        .add_option("--incomplete", arguments.incomplete,
+                    "缺少价格、主图、库存或类目的宝贝：写入数据包（package），或作为失败留在列表中"
+                    "（fail）")
+        ->check(CLI::IsMember({"package", "fail"}))
+        ->option_text("package|fail");
+}
+
+// The long-run flags over the options loaded from the settings file.
+void applyLongRunOptions(const HarvestArguments& arguments, Options& options) {
+    if (arguments.pace >= 0) {
+        options.setPaceMilliseconds(arguments.pace);
+    }
+    if (arguments.checkWait >= 0) {
+        options.setCheckWaitSeconds(arguments.checkWait);
+    }
+    if (!arguments.keepPages.empty()) {
+        options.setKeepPagesFolder(arguments.keepPages);
+    }
+    if (!arguments.incomplete.empty()) {
+        options.setIncompleteToPackage(arguments.incomplete == "package");
+    }
+}
+
 }  // namespace
 
 CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
@@ -283,6 +328,7 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
             },
             "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
+    addLongRunOptions(*command, arguments);
     command->add_flag("--resume", arguments.resume,
                       "继续一次中断（被终止、崩溃）的生成到 --out：数据包旁续传记录"
                       "（PACKAGE.journal）中的宝贝不再下载，数据包含有它们和其余宝贝");
@@ -343,6 +389,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             options.setReplacementLink(link);
         }
     }
+
+    applyLongRunOptions(arguments, options);
 
     ItemList list;
     list.append(listRead->itemRows());

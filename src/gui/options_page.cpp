@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -54,7 +55,12 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
       m_alibabaPackage(new QRadioButton(QStringLiteral("生成阿里巴巴商机助理数据包"), this)),
       m_taobaoPackage(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
       m_loginOnce(new QCheckBox(QStringLiteral("登陆窗口只弹出一次，未关闭软件前不再弹出"), this)),
-      m_save(new QPushButton(QStringLiteral("保存配置"), this)) {
+      m_save(new QPushButton(QStringLiteral("保存配置"), this)),
+      m_pace(new QSpinBox(this)),
+      m_checkWait(new QSpinBox(this)),
+      m_incompleteToPackage(new QCheckBox(
+          QStringLiteral("不完整的宝贝（缺少价格、主图、库存或类目）也生成数据包"), this)),
+      m_keepPagesFolder(new QLineEdit(this)) {
     setObjectName(QStringLiteral("配置"));
     m_replacementLink->setObjectName(QStringLiteral("替换链接"));
     m_mappings->setObjectName(QStringLiteral("属性匹配"));
@@ -111,6 +117,30 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     outputLayout->addLayout(kinds);
     outputLayout->addWidget(m_loginOnce);
 
+    // 长时间采集: pacing, waiting out the marketplace's check, incomplete rows, kept pages.
+    auto* longRuns = new QGroupBox(QStringLiteral("长时间采集"), this);
+    auto* longRunsLayout = new QGridLayout(longRuns);
+    m_pace->setObjectName(QStringLiteral("请求间隔"));
+    m_pace->setRange(0, kMaxPaceMilliseconds);
+    m_pace->setSingleStep(100);
+    m_pace->setSpecialValueText(QStringLiteral("不限"));
+    m_pace->setSuffix(QStringLiteral(" 毫秒"));
+    m_checkWait->setObjectName(QStringLiteral("验证码等待"));
+    m_checkWait->setRange(0, kMaxCheckWaitSeconds);
+    m_checkWait->setSingleStep(30);
+    m_checkWait->setSpecialValueText(QStringLiteral("暂停，等我输入验证码"));
+    m_checkWait->setSuffix(QStringLiteral(" 秒"));
+    m_keepPagesFolder->setObjectName(QStringLiteral("问题详情页文件夹"));
+    m_keepPagesFolder->setPlaceholderText(QStringLiteral("不保存"));
+    longRunsLayout->addWidget(new QLabel(QStringLiteral("两次页面请求至少间隔"), this), 0, 0);
+    longRunsLayout->addWidget(m_pace, 0, 1);
+    longRunsLayout->addWidget(new QLabel(QStringLiteral("遇到验证码拦截时自动等待"), this), 1, 0);
+    longRunsLayout->addWidget(m_checkWait, 1, 1);
+    longRunsLayout->addWidget(m_incompleteToPackage, 2, 0, 1, 2);
+    longRunsLayout->addWidget(new QLabel(QStringLiteral("保存问题详情页到文件夹"), this), 3, 0);
+    longRunsLayout->addWidget(m_keepPagesFolder, 3, 1);
+    longRunsLayout->setColumnStretch(1, 1);
+
     auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("说明"));
     note->setTextFormat(Qt::PlainText);
@@ -130,6 +160,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     layout->addWidget(pictures);
     layout->addWidget(special, 1);
     layout->addWidget(output);
+    layout->addWidget(longRuns);
     layout->addLayout(bottom);
 
     showOptions();
@@ -159,6 +190,14 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     });
     connect(m_loginOnce, &QCheckBox::toggled, this,
             [this](bool on) { m_options.setLoginWindowOnce(on); });
+    connect(m_pace, &QSpinBox::valueChanged, this,
+            [this](int value) { m_options.setPaceMilliseconds(value); });
+    connect(m_checkWait, &QSpinBox::valueChanged, this,
+            [this](int value) { m_options.setCheckWaitSeconds(value); });
+    connect(m_incompleteToPackage, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setIncompleteToPackage(on); });
+    connect(m_keepPagesFolder, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_options.setKeepPagesFolder(text.toStdString()); });
     connect(m_addMapping, &QPushButton::clicked, this, &OptionsPage::addMapping);
     connect(m_save, &QPushButton::clicked, this, &OptionsPage::saveSettings);
 
@@ -210,6 +249,10 @@ void OptionsPage::showOptions() {
     const QSignalBlocker blockMappings(m_mappings);
     const QSignalBlocker blockKinds(m_packageGroup);
     const QSignalBlocker blockLogin(m_loginOnce);
+    const QSignalBlocker blockPace(m_pace);
+    const QSignalBlocker blockCheckWait(m_checkWait);
+    const QSignalBlocker blockIncomplete(m_incompleteToPackage);
+    const QSignalBlocker blockKeepPages(m_keepPagesFolder);
 
     m_downloadPictures->setChecked(options.downloadDescriptionPictures);
     m_mobileDescription->setChecked(options.makeMobileDescription);
@@ -231,6 +274,14 @@ void OptionsPage::showOptions() {
     (options.packageKindSelection == PackageKind::Alibaba ? m_alibabaPackage : m_taobaoPackage)
         ->setChecked(true);
     m_loginOnce->setChecked(options.loginWindowOnce);
+    m_pace->setValue(options.paceMilliseconds);
+    m_checkWait->setValue(options.checkWaitSeconds);
+    m_incompleteToPackage->setChecked(options.incompleteToPackage);
+    // The model trims the folder; a box being typed in keeps its text and cursor.
+    if (const QString folder = QString::fromStdString(options.keepPagesFolder);
+        m_keepPagesFolder->text().trimmed() != folder) {
+        m_keepPagesFolder->setText(folder);
+    }
 }
 
 }  // namespace quobix

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace quobix {
 
@@ -46,6 +47,10 @@ public:
     QRadioButton* taobaoPackage() const { return m_taobaoPackage; }
     QCheckBox* loginWindowOnce() const { return m_loginOnce; }
     QPushButton* saveButton() const { return m_save; }
+    QSpinBox* pace() const { return m_pace; }
+    QSpinBox* checkWait() const { return m_checkWait; }
+    QCheckBox* incompleteToPackage() const { return m_incompleteToPackage; }
+    QLineEdit* keepPagesFolder() const { return m_keepPagesFolder; }
 
 private:
     void showOptions();
@@ -69,6 +74,11 @@ private:
     QRadioButton* m_taobaoPackage;
     QCheckBox* m_loginOnce;
     QPushButton* m_save;
+    // 长时间采集
+    QSpinBox* m_pace;
+    QSpinBox* m_checkWait;
+    QCheckBox* m_incompleteToPackage;
+    QLineEdit* m_keepPagesFolder;
 };
 
 }  // namespace quobix

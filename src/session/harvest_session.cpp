@@ -291,6 +291,13 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
         setup.pipeline = m_pipeline;
     }
     setup.securityCheck = m_setup.securityCheck;
+    // The long-run options as they stand at the start hold for the whole run.
+    const OptionsSnapshot options = m_setup.options.snapshot();
+    setup.checkWait = options.checkWaitSeconds * m_setup.checkWaitSecond;
+    setup.pacer =
+        marketplacePacer(std::chrono::milliseconds(options.paceMilliseconds), m_setup.hosts);
+    setup.incompleteToPackage = options.incompleteToPackage;
+    setup.keptPages = options.keepPagesFolder;
     setup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
         return buildRow(item, rowKind);
     };

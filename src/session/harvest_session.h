@@ -80,6 +80,8 @@ struct HarvestSessionSetup {
     // it could not be written. Empty: the list is kept nowhere else. The run's journal goes
     // only when both the package and the list are written.
     std::function<bool()> saveList;
+    // The length of one second of the check-wait option (tests shorten it).
+    std::chrono::milliseconds checkWaitSecond{1000};
 };
 
 enum class StartResult {

@@ -23,6 +23,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.failures = request.failures;
     result.summary.failures =
         request.total > request.successes ? request.total - request.successes : 0;
+    result.summary.incomplete = request.incomplete;
 
     context.session.setAddressBuffer({});
 

@@ -3,8 +3,13 @@
 namespace quobix {
 
 std::string summaryText(const RunSummary& summary) {
-    return "复制已经完成：\r\n下载总数： " + std::to_string(summary.total) + "\r\n成功下载： " +
-           std::to_string(summary.successes) + "\r\n下载失败： " + std::to_string(summary.failures);
+    std::string text = "复制已经完成：\r\n下载总数： " + std::to_string(summary.total) +
+                       "\r\n成功下载： " + std::to_string(summary.successes) + "\r\n下载失败： " +
+                       std::to_string(summary.failures);
+    if (summary.incomplete > 0) {
+        text += "\r\n不完整： " + std::to_string(summary.incomplete);
+    }
+    return text;
 }
 
 }  // namespace quobix

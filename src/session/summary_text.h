@@ -10,7 +10,8 @@ namespace quobix {
 
 inline constexpr const char* kSummaryTitle = "复制完成！";
 
-// "复制已经完成：", then the total, successes and failures, one line each, CR LF between.
+// "复制已经完成：", then the total, successes and failures, one line each, CR LF between;
+// then "不完整：" with the count of incomplete items when there are any.
 std::string summaryText(const RunSummary& summary);
 
 }  // namespace quobix

@@ -3,6 +3,7 @@
 #include "shell/settings_file.h"
 #include "text/strings.h"
 #include "web/address.h"
+#include "web/request_pacer.h"
 
 namespace quobix {
 namespace {
@@ -86,6 +87,33 @@ Hosts loadHosts(const SettingsValues& settings) {
 std::string offerPageAddress(std::string_view offerId, const Hosts& hosts) {
     const std::string origin = hosts.origin(HostKey::Detail, "https");
     return origin.empty() ? std::string() : origin + "/offer/" + std::string(offerId) + ".html";
+}
+
+std::vector<std::string> marketplacePageHosts(const Hosts& hosts) {
+    std::vector<std::string> names;
+    for (const HostKey key : {HostKey::Detail, HostKey::Offer, HostKey::Spu, HostKey::Tmall,
+                              HostKey::Login, HostKey::Security}) {
+        if (std::string name = hosts.hostName(key); !name.empty()) {
+            names.push_back(std::move(name));
+        }
+    }
+    // A named domain of three labels or more; an IP address has no domain to widen to.
+    const std::string detail = hosts.hostName(HostKey::Detail);
+    const bool numeric = detail.find_first_not_of("0123456789.") == std::string::npos;
+    const std::size_t firstDot = detail.find('.');
+    if (!numeric && firstDot != std::string::npos &&
+        detail.find('.', firstDot + 1) != std::string::npos) {
+        names.push_back(detail.substr(firstDot + 1));
+    }
+    return names;
+}
+
+std::shared_ptr<web::RequestPacer> marketplacePacer(std::chrono::milliseconds pace,
+                                                    const Hosts& hosts) {
+    if (pace.count() <= 0) {
+        return nullptr;
+    }
+    return std::make_shared<web::RequestPacer>(pace, marketplacePageHosts(hosts));
 }
 
 }  // namespace quobix

@@ -5,9 +5,16 @@
 // An empty host means the endpoint is not used: nothing is sent to it.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace quobix::web {
+class RequestPacer;
+}  // namespace quobix::web
 
 namespace quobix {
 
@@ -62,5 +69,15 @@ Hosts loadHosts(const SettingsValues& settings);
 // An offer's page on the offer-detail host, "https://<detail>/offer/<id>.html" (the host's
 // own origin when the setting is one), as lists and links name it; "" when the host is empty.
 std::string offerPageAddress(std::string_view offerId, const Hosts& hosts);
+
+// The host names of the marketplace's pages, for pacing: the detail, offer, SPU, Tmall,
+// login and security-check hosts, and the marketplace's domain (the detail host without its
+// first label, "1688.com" for "detail.1688.com"), under which the shops live. The picture
+// hosts and the services of Taobao and the maker are not among them.
+std::vector<std::string> marketplacePageHosts(const Hosts& hosts);
+
+// The pacer of the page requests to those hosts, `pace` apart; null when `pace` is 0.
+std::shared_ptr<web::RequestPacer> marketplacePacer(std::chrono::milliseconds pace,
+                                                    const Hosts& hosts);
 
 }  // namespace quobix

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "shell/settings_file.h"
@@ -44,6 +45,15 @@ const char* modeText(HyperlinkMode mode) {
             break;
     }
     return "3";
+}
+
+// A stored whole number within 0 .. `maximum`; anything else reads as 0.
+int storedCount(const std::string& text, int maximum) {
+    const std::string value = trim(text);
+    if (value.empty() || !isAsciiDigits(value)) {
+        return 0;
+    }
+    return value.size() > 9 ? maximum : std::min(std::stoi(value), maximum);
 }
 
 UserMessage writeFailure(const SettingsFile& file, const std::string& reason) {
@@ -116,6 +126,25 @@ void Options::setLoginWindowOnce(bool on) {
     update([on](OptionsSnapshot& s) { s.loginWindowOnce = on; });
 }
 
+void Options::setPaceMilliseconds(int milliseconds) {
+    const int value = std::clamp(milliseconds, 0, kMaxPaceMilliseconds);
+    update([value](OptionsSnapshot& s) { s.paceMilliseconds = value; });
+}
+
+void Options::setCheckWaitSeconds(int seconds) {
+    const int value = std::clamp(seconds, 0, kMaxCheckWaitSeconds);
+    update([value](OptionsSnapshot& s) { s.checkWaitSeconds = value; });
+}
+
+void Options::setIncompleteToPackage(bool on) {
+    update([on](OptionsSnapshot& s) { s.incompleteToPackage = on; });
+}
+
+void Options::setKeepPagesFolder(std::string folder) {
+    std::string value = trim(folder);
+    update([&value](OptionsSnapshot& s) { s.keepPagesFolder = std::move(value); });
+}
+
 void Options::load(const SettingsFile& file) {
     // A settings file that cannot be read behaves like one without keys.
     load(file.values().valueOr({}));
@@ -131,6 +160,10 @@ void Options::load(const SettingsValues& file) {
     const std::string kind = file.read(kSectionSave, kKeyPackageKind);
     const std::optional<std::string> postingForm =
         file.find(kSectionPostingForm, kKeyPostingFormTemplate);
+    const std::string pace = file.read(kSectionRun, kKeyPace);
+    const std::string checkWait = file.read(kSectionRun, kKeyCheckWait);
+    const std::string incomplete = file.read(kSectionRun, kKeyIncomplete);
+    const std::string keepPages = file.read(kSectionRun, kKeyKeepPages);
 
     update([&](OptionsSnapshot& s) {
         s.downloadDescriptionPictures = download == kSettingTrue;
@@ -151,6 +184,11 @@ void Options::load(const SettingsValues& file) {
                                     ? replaceAll(replaceAll(*postingForm, kTemplateCrMarker, "\r"),
                                                  kTemplateLfMarker, "\n")
                                     : std::string(kDefaultPostingFormTemplate);
+        s.paceMilliseconds = storedCount(pace, kMaxPaceMilliseconds);
+        s.checkWaitSeconds = storedCount(checkWait, kMaxCheckWaitSeconds);
+        // Packaged unless the file says otherwise.
+        s.incompleteToPackage = incomplete.empty() || incomplete == kSettingTrue;
+        s.keepPagesFolder = trim(keepPages);
     });
 }
 
@@ -182,6 +220,10 @@ UserMessage Options::save(SettingsFile& file) {
          replaceAll(withCrLf(state.attributeMappings), kCrLf, kMappingLineBreakMarker)});
     const PackageKind kind = state.packageKindSelection;
     entries.push_back({kSectionSave, kKeyPackageKind, std::to_string(packageKindNumber(kind))});
+    entries.push_back({kSectionRun, kKeyPace, std::to_string(state.paceMilliseconds)});
+    entries.push_back({kSectionRun, kKeyCheckWait, std::to_string(state.checkWaitSeconds)});
+    entries.push_back({kSectionRun, kKeyIncomplete, boolText(state.incompleteToPackage)});
+    entries.push_back({kSectionRun, kKeyKeepPages, state.keepPagesFolder});
 
     const Status written = file.write(entries);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });

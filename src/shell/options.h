@@ -47,6 +47,16 @@ inline constexpr const char* kDefaultPostingFormTemplate =
 inline constexpr const char* kTemplateCrMarker = "\\r";
 inline constexpr const char* kTemplateLfMarker = "\\n";
 
+// Long runs: pacing, waiting out the marketplace's check, incomplete rows, kept pages.
+inline constexpr const char* kSectionRun = "RUN";
+inline constexpr const char* kKeyPace = "pace";              // milliseconds; 0 or missing: off
+inline constexpr const char* kKeyCheckWait = "checkwait";    // seconds; 0 or missing: off
+inline constexpr const char* kKeyIncomplete = "incomplete";  // "假": kept out of the package
+inline constexpr const char* kKeyKeepPages = "keeppages";    // a folder; empty: none kept
+// The largest values the settings take; a larger one counts as these.
+inline constexpr int kMaxPaceMilliseconds = 600'000;
+inline constexpr int kMaxCheckWaitSeconds = 3'600;
+
 // Boolean values in the settings file; only kSettingTrue reads as true.
 inline constexpr const char* kSettingTrue = "真";
 inline constexpr const char* kSettingFalse = "假";
@@ -85,6 +95,19 @@ struct OptionsSnapshot {
     bool loginWindowOnce = false;
     // The posting form template, its line breaks real ones; only load() sets it.
     std::string postingFormTemplate = kDefaultPostingFormTemplate;
+    // The least time between two page requests to the marketplace, across all workers
+    // ("请求间隔（毫秒）"); 0: as fast as the network allows.
+    int paceMilliseconds = 0;
+    // The first wait when an item meets the marketplace's check, in seconds ("遇到验证码拦截
+    // 时等待（秒）"); 0: the desktop program pauses for the seller, the command line fails
+    // the item.
+    int checkWaitSeconds = 0;
+    // Items lacking a price, main picture, stock or category go into the package
+    // ("不完整的宝贝也生成数据包"); false: they stay in the list as failed.
+    bool incompleteToPackage = true;
+    // Where copies of the detail pages of incomplete, failed and checked items go ("保存问题
+    // 详情页到文件夹"); empty: none are kept.
+    std::string keepPagesFolder;
 
     friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
 };
@@ -111,6 +134,11 @@ public:
     void setAttributeMappings(const std::string& text);  // line breaks as CR LF
     void setPackageKindSelection(PackageKind kind);
     void setLoginWindowOnce(bool on);
+    // Values outside 0 .. the maximum are brought within it.
+    void setPaceMilliseconds(int milliseconds);
+    void setCheckWaitSeconds(int seconds);
+    void setIncompleteToPackage(bool on);
+    void setKeepPagesFolder(std::string folder);
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that

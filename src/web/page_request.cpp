@@ -6,6 +6,7 @@
 #include "text/strings.h"
 #include "web/cookie_merge.h"
 #include "web/request_defaults.h"
+#include "web/request_pacer.h"
 #include "web/wire_text.h"
 
 namespace quobix::web {
@@ -46,6 +47,10 @@ std::string performRequest(PageRequest& request, std::string* contentType) {
     if (!address) {
         request.failure = unusableAddress();
         return {};  // nothing was opened, nothing else changes
+    }
+    if (!awaitRequestTurn(*address, request.kind)) {
+        request.failure = turnStopped();
+        return {};  // stopped before anything was sent
     }
     Request sent{.address = std::move(*address), .method = request.method};
     request.extraHeaders =

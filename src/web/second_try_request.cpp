@@ -5,6 +5,7 @@
 #include "text/strings.h"
 #include "web/cookie_merge.h"
 #include "web/request_defaults.h"
+#include "web/request_pacer.h"
 #include "web/wire_text.h"
 
 namespace quobix::web {
@@ -34,6 +35,10 @@ std::string fetch(SecondTryRequest& request) {
     std::optional<Address> address = requestAddress(request.url);
     if (!address) {
         request.failure = unusableAddress();
+        return {};
+    }
+    if (!awaitRequestTurn(*address, request.kind)) {
+        request.failure = turnStopped();
         return {};
     }
     Request sent{.address = std::move(*address), .method = request.method};

@@ -5,6 +5,7 @@
 #include "text/strings.h"
 #include "web/cookie_merge.h"
 #include "web/picture_request.h"
+#include "web/request_pacer.h"
 #include "web/wire_text.h"
 
 namespace quobix::web {
@@ -65,6 +66,10 @@ std::string fetch(TimeLimitedRequest& request) {
     std::optional<Address> address = plainHttpAddress(request.url);
     if (request.method == Method::Head || !address) {
         request.failure = unusableAddress();
+        return {};
+    }
+    if (!awaitRequestTurn(*address, request.kind)) {
+        request.failure = turnStopped();
         return {};
     }
     Request sent{.address = std::move(*address), .method = request.method};

@@ -308,7 +308,8 @@ private slots:
         QVERIFY(!summary->isModal());
         QCOMPARE(summary->windowTitle(), QStringLiteral("复制完成！"));
         QCOMPARE(summary->text()->text(),
-                 QStringLiteral("复制已经完成：\n下载总数： 4\n成功下载： 3\n下载失败： 1"));
+                 QStringLiteral("复制已经完成：\n下载总数： 4\n成功下载： 3\n下载失败： 1\n"
+                                "不完整： 3"));
         const QRect screen = summary->screen()->geometry();
         const QRect frame = summary->frameGeometry();
         QCOMPARE(frame.left(), screen.width() - frame.width() - 10);
@@ -371,7 +372,8 @@ private slots:
         QCOMPARE(m_list->rowCount(), std::size_t(3));
         QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
         QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
-                 QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3"));
+                 QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3\n"
+                                "不完整： 2"));
         controlsFollowTheTable(RunPhase::Idle);
     }
 

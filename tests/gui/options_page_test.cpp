@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -183,6 +184,34 @@ private slots:
             QList<ShownMessage>({{QStringLiteral("提示"), QStringLiteral("上下属性名不能为空")}}));
         QCOMPARE(page.sourceName()->text(), QStringLiteral("颜色"));
         QVERIFY(page.attributeMappings()->toPlainText().isEmpty());
+    }
+
+    void longRunControlsReachTheModelAndTheSettingsFile() {
+        {
+            Session first(settingsPath());
+            OptionsPage& page = *first.page;
+            QCOMPARE(page.pace()->text(), QStringLiteral("不限"));
+            QVERIFY(page.incompleteToPackage()->isChecked());
+            page.pace()->setValue(800);
+            page.checkWait()->setValue(120);
+            page.incompleteToPackage()->click();
+            quobix::test::typeText(page.keepPagesFolder(), "/tmp/问题页面");
+
+            const OptionsSnapshot options = first.options.snapshot();
+            QCOMPARE(options.paceMilliseconds, 800);
+            QCOMPARE(options.checkWaitSeconds, 120);
+            QVERIFY(!options.incompleteToPackage);
+            QCOMPARE(options.keepPagesFolder, std::string("/tmp/问题页面"));
+            QTest::mouseClick(page.saveButton(), Qt::LeftButton);
+        }
+
+        Session second(settingsPath());
+        OptionsPage& page = *second.page;
+        page.loadSettings();
+        QCOMPARE(page.pace()->value(), 800);
+        QCOMPARE(page.checkWait()->value(), 120);
+        QVERIFY(!page.incompleteToPackage()->isChecked());
+        QCOMPARE(page.keepPagesFolder()->text(), QStringLiteral("/tmp/问题页面"));
     }
 
     void modelChangesFromAnotherThreadReachTheWidgets() {

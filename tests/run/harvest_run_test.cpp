@@ -47,7 +47,9 @@ TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
     EXPECT_EQ(countMessages(m_log, " 数据包存放位置" + m_package.string()), 1U);
     ASSERT_EQ(m_events.summaries().size(), 1U);
-    EXPECT_EQ(m_events.summaries()[0], (RunSummary{3, 3, 0}));
+    // offerPage() shows no price, no picture and no category: every row is incomplete.
+    EXPECT_EQ(m_events.summaries()[0],
+              (RunSummary{.total = 3, .successes = 3, .failures = 0, .incomplete = 3}));
     EXPECT_EQ(m_events.phases(), (std::vector<RunPhase>{RunPhase::Running, RunPhase::Idle}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{3, 3}));
 
@@ -132,7 +134,8 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
         }
     }
     EXPECT_EQ(taken.size(), 500U);
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{500, 500, 0}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 500, .successes = 500, .failures = 0, .incomplete = 500}));
     EXPECT_TRUE(m_list.empty());
 }
 
@@ -178,7 +181,8 @@ TEST_F(HarvestRunTest, APageThatBreaksOffOrStallsHalfWayFailsItsItemWithTheReaso
 
     EXPECT_EQ(rowTitles(packageRows(m_package)),
               (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 4, .successes = 2, .failures = 2, .incomplete = 2}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{4, 4}));
     const auto failed = [&](const std::string& id, std::string_view reason) {
@@ -264,7 +268,8 @@ TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) 
         linesEnding("没有成功：" + withoutWhat + "（宝贝 " + ids[2] + "：宝贝" + ids[2] + "）"), 1);
     EXPECT_EQ(rowTitles(packageRows(m_package)),
               (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 2, 2}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 4, .successes = 2, .failures = 2, .incomplete = 2}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     ASSERT_TRUE(session().lastFinishing().has_value());
     std::vector<ItemFailure> failures = session().lastFinishing()->failures;
@@ -492,7 +497,8 @@ TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAl
     EXPECT_EQ(session().pauseCaption(), kPauseCaption);
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{10, 9, 1}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 10, .successes = 9, .failures = 1, .incomplete = 9}));
     EXPECT_EQ(listIds(m_list), std::set<std::string>{"100002"}) << "the checked item stays";
     EXPECT_EQ(m_market.requestsTo("/offer/100002.html").size(), 1U) << "not fetched again";
 }
@@ -514,7 +520,8 @@ TEST_F(HarvestRunTest, PauseButtonHoldsWorkersInTheirTransfersUntilResumed) {
     session().togglePause();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{6, 6, 0}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 6, .successes = 6, .failures = 0, .incomplete = 6}));
     EXPECT_EQ(m_events.captions().back(), kPauseCaption);
     // The pause and its end are logged once each, in that order.
     const auto messages = logMessages(m_log);
@@ -571,7 +578,8 @@ TEST_F(StopTest, YesPackagesTheFinishedRowsAndKeepsTheRest) {
               "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
               "点<取消>---不中止返回继续处理！");
     EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 6U);
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{10, 6, 4}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 10, .successes = 6, .failures = 4, .incomplete = 6}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{m_ids[6], m_ids[7], m_ids[8], m_ids[9]}));
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
     for (const std::string& message : logMessages(m_log)) {
@@ -610,7 +618,8 @@ TEST_F(HarvestRunTest, CancelLeavesTheRunGoing) {
     gate->open();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{3, 3, 0}));
+    EXPECT_EQ(m_events.summaries().at(0),
+              (RunSummary{.total = 3, .successes = 3, .failures = 0, .incomplete = 3}));
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -137,6 +138,8 @@ protected:
     // The session's setup, read when it is created.
     bool m_writeEmptyPackage = true;
     std::function<bool()> m_saveList;
+    // One second of the check-wait option; tests that wait out checks shorten it.
+    std::chrono::milliseconds m_checkWaitSecond{1000};
     std::unique_ptr<HarvestSession> m_session;
 };
 

@@ -260,5 +260,49 @@ TEST(Options, MappingLineBreaksAreHeldAsCrLf) {
     EXPECT_EQ(file.read("DL_PIC", "pp"), "a==b###c==d###e==f###");
 }
 
+TEST(Options, LongRunSettingsRoundTripAndStayWithinTheirLimits) {
+    TempFolder dir;
+    SettingsFile file(dir / "options.ini");
+    Options options;
+    options.load(file);
+    OptionsSnapshot s = options.snapshot();
+    EXPECT_EQ(s.paceMilliseconds, 0);
+    EXPECT_EQ(s.checkWaitSeconds, 0);
+    EXPECT_TRUE(s.incompleteToPackage) << "packaged unless the file says otherwise";
+    EXPECT_EQ(s.keepPagesFolder, "");
+
+    options.setPaceMilliseconds(1500);
+    options.setCheckWaitSeconds(90);
+    options.setIncompleteToPackage(false);
+    options.setKeepPagesFolder("  /tmp/问题页面 ");
+    EXPECT_FALSE(options.save(file).isError);
+    EXPECT_EQ(file.read("RUN", "pace"), "1500");
+    EXPECT_EQ(file.read("RUN", "checkwait"), "90");
+    EXPECT_EQ(file.read("RUN", "incomplete"), "假");
+    EXPECT_EQ(file.read("RUN", "keeppages"), "/tmp/问题页面");
+    Options loaded;
+    loaded.load(file);
+    s = loaded.snapshot();
+    EXPECT_EQ(s.paceMilliseconds, 1500);
+    EXPECT_EQ(s.checkWaitSeconds, 90);
+    EXPECT_FALSE(s.incompleteToPackage);
+    EXPECT_EQ(s.keepPagesFolder, "/tmp/问题页面");
+
+    // What a hand-edited file or a front end may hand in.
+    const struct {
+        const char* pace;
+        int expected;
+    } paces[] = {{"abc", 0}, {"-5", 0}, {"99999999999", kMaxPaceMilliseconds}, {" 250 ", 250}};
+    for (const auto& c : paces) {
+        ASSERT_TRUE(file.write("RUN", "pace", c.pace));
+        loaded.load(file);
+        EXPECT_EQ(loaded.snapshot().paceMilliseconds, c.expected) << c.pace;
+    }
+    loaded.setCheckWaitSeconds(-1);
+    EXPECT_EQ(loaded.snapshot().checkWaitSeconds, 0);
+    loaded.setCheckWaitSeconds(kMaxCheckWaitSeconds + 1);
+    EXPECT_EQ(loaded.snapshot().checkWaitSeconds, kMaxCheckWaitSeconds);
+}
+
 }  // namespace
 }  // namespace quobix

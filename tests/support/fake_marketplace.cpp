@@ -388,6 +388,7 @@ struct FakeMarketplace::State {
             std::optional<RecordedRequest> request = readRequest(fd, buffer);
             if (!request)
                 break;
+            request->arrivedAt = std::chrono::steady_clock::now();
             {
                 std::lock_guard lock(requestsMutex);
                 recorded.push_back(*request);

@@ -23,6 +23,8 @@ struct RecordedRequest {
     std::string target;  // path[?query], as on the request line
     std::string body;    // de-chunked when the client sent it chunked
     std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+    // When the server had read the whole request: pacing is judged by these.
+    std::chrono::steady_clock::time_point arrivedAt{};
 
     // First value of the header, name compared without case; "" when absent.
     std::string header(std::string_view name) const;

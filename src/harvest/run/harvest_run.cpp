@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "harvest/item/row_check.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/pictures/pictures.h"
 #include "shell/run_log.h"
@@ -57,7 +58,10 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_body.clear();
         m_harvestedRows.clear();
         m_failures.clear();
+        m_incomplete = 0;
     }
+    m_checkWaits =
+        m_setup.checkWait.count() > 0 ? std::make_unique<CheckWaits>(m_setup.checkWait) : nullptr;
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
     changePause(PauseChange::Clear);
     setPhase(RunPhase::Running);
@@ -152,6 +156,8 @@ void HarvestRun::workerBody(int number) {
     // Stop reaches a worker inside a long transfer, and pause holds it there, through the
     // transfer's abort check.
     web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
+    // One pacer for all five: the gap holds between the requests of different workers.
+    web::ScopedPacer pacing(m_setup.pacer);
     // The worker's picture downloads; its connections serve every item the worker takes.
     web::FetchPool pictures(kPictureFetchesInFlight);
     std::size_t lastItem = 0;
@@ -194,10 +200,11 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     work.log = [this](std::string_view message) { log(message); };
     work.fetchPool = &pictures;
 
-    web::FetchedPage fetched = requestDetailPage(row.offerId, m_setup.inputs.hosts);
-    if (!m_control.checkpoint()) {
+    std::optional<ItemPage> itemPage = fetchItemPage(number, row);
+    if (!itemPage) {
         return false;
     }
+    web::FetchedPage& fetched = itemPage->fetched;
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
@@ -206,7 +213,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     }
     work.page = std::move(fetched.text);
     const int pageStatus = fetched.status;
-    const bool securityCheck = isSecurityCheck(work.page, m_setup.inputs.hosts);
+    const bool securityCheck = itemPage->securityCheck;
     if (securityCheck) {
         // The worker keeps the page it holds: it has no title, so the item fails and its
         // row stays in the list for a later run.
@@ -227,6 +234,20 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
             break;
         }
     }
+    // What the row lacks, named in the Run log; the setting decides whether it is packaged.
+    std::vector<RowValue> missing;
+    if (!broken && !work.item.title.empty()) {
+        missing = missingRowValues(work.item, m_setup.inputs.kind);
+        if (!missing.empty()) {
+            log(incompleteItemMessage(at, row.offerId, missing));
+            keepPage(row.offerId, work.page, KeptPageReason::Incomplete);
+            if (!m_setup.incompleteToPackage) {
+                broken = incompleteItemReason(missing);
+                RunControl::RunLock lock(m_control);
+                ++m_incomplete;
+            }
+        }
+    }
     std::string packageRow;
     if (!broken && !work.item.title.empty() && m_setup.buildRow) {
         broken = guardedStep(
@@ -234,11 +255,15 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     }
 
     if (!broken && !work.item.title.empty()) {
-        if (!addRow(row, itemNumber, packageRow)) {
+        if (!addRow(row, itemNumber, packageRow, !missing.empty())) {
             return false;
         }
         countDone(number, itemNumber);
     } else {
+        // A check page has been kept when it came; an incomplete one just now.
+        if (!securityCheck && missing.empty()) {
+            keepPage(row.offerId, work.page, KeptPageReason::Failed);
+        }
         countDone(number, itemNumber,
                   broken              ? std::move(*broken)
                   : securityCheck     ? std::string(kFailedSecurityCheck)
@@ -248,7 +273,8 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     return true;
 }
 
-bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow) {
+bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow,
+                        bool incomplete) {
     {
         RunControl::RunLock lock(m_control);
         if (m_control.stopRequested()) {
@@ -256,6 +282,9 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
         }
         m_body += packageRow;
         ++m_successes;
+        if (incomplete) {
+            ++m_incomplete;
+        }
         m_harvestedRows.push_back(itemNumber - 1);
     }
     // Outside the run lock, which guards only the Run state. The finishing cannot overtake
@@ -297,6 +326,50 @@ void HarvestRun::countDone(int number, std::size_t itemNumber,
     m_events.progress(counted.item, total);
 }
 
+std::optional<HarvestRun::ItemPage> HarvestRun::fetchItemPage(int number, const RunItem& row) {
+    while (true) {
+        ItemPage page{requestDetailPage(row.offerId, m_setup.inputs.hosts)};
+        if (!m_control.checkpoint()) {
+            return std::nullopt;
+        }
+        if (page.fetched.failure) {
+            return page;
+        }
+        page.securityCheck = isSecurityCheck(page.fetched.text, m_setup.inputs.hosts);
+        if (!page.securityCheck) {
+            return page;
+        }
+        keepPage(row.offerId, page.fetched.text, KeptPageReason::Check);
+        if (!m_checkWaits) {
+            return page;
+        }
+        const std::optional<CheckWait> wait = m_checkWaits->meet();
+        if (!wait) {
+            // As a stop with "是": the package of what is done, the rest stays in the list.
+            log(checkWaitsSpentMessage(number, row.offerId));
+            stop(StopMode::Package);
+            return std::nullopt;
+        }
+        if (!wait->joined) {
+            log(checkWaitMessage(number, row.offerId, *wait));
+            m_control.holdUntil(wait->until);
+        }
+        // Held here with every other worker; a pause or a stop acts at once.
+        if (!m_control.checkpoint()) {
+            return std::nullopt;
+        }
+    }
+}
+
+void HarvestRun::keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason) {
+    if (m_setup.keptPages.empty() || page.empty()) {
+        return;
+    }
+    if (const auto kept = keepDetailPage(m_setup.keptPages, offerId, page, reason); !kept) {
+        log(" 详情页没有保存：" + kept.failure().message);
+    }
+}
+
 void HarvestRun::meetSecurityCheck(int number, const RunItem& row) {
     if (m_setup.securityCheck == SecurityCheckPolicy::FailItem) {
         log(securityCheckMessage(number));
@@ -326,6 +399,7 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         m_harvestedRows.clear();
         request.failures = std::move(m_failures);
         m_failures.clear();
+        request.incomplete = m_incomplete;
     }
     if (ending != Ending::Discard && m_setup.finish) {
         request.normalEnd = ending == Ending::None;

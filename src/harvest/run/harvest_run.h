@@ -17,17 +17,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "harvest/item/kept_pages.h"
+#include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/run_control.h"
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
 #include "web/fetch_pool.h"
+#include "web/page_request.h"
+#include "web/request_pacer.h"
 
 namespace quobix {
 
@@ -63,6 +70,9 @@ struct FinishRequest {
     // The items that ended without a row, in finishing order (items a stop cut short are
     // not among them).
     std::vector<ItemFailure> failures;
+    // Items whose rows lacked what every listable offer has (row_check.h), whether they
+    // went into the body or failed.
+    std::size_t incomplete = 0;
 };
 
 enum class SecurityCheckPolicy {
@@ -100,6 +110,19 @@ struct HarvestRunSetup {
     // Idle right after.
     std::function<void()> ended;
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
+    // Positive: an item that meets the security check is not left to securityCheck; every
+    // worker waits this long (doubling with each further check of the run, check_wait.h),
+    // then the item is asked for again.
+    std::chrono::milliseconds checkWait{0};
+    // The pacer of the run's page requests, shared by its workers; null: no pacing.
+    std::shared_ptr<web::RequestPacer> pacer;
+    // An item whose row lacks what every listable offer has (row_check.h) goes into the
+    // package all the same (true) or fails with what it lacks (false); the Run log names
+    // what it lacks either way.
+    bool incompleteToPackage = true;
+    // Where a copy of the detail page of every item that ended incomplete or failed, or met
+    // the security check, is kept (kept_pages.h); empty: none is kept.
+    std::filesystem::path keptPages;
     // Starts one worker thread; std::thread's own constructor unless replaced (tests make it
     // fail). A worker whose thread cannot start counts as one that found no item.
     std::function<std::thread(std::function<void()>)> startThread;
@@ -149,10 +172,20 @@ private:
     enum class Ending { None, Package, Discard };
 
     void workerBody(int number);
+    struct ItemPage {
+        web::FetchedPage fetched;
+        bool securityCheck = false;
+    };
+    // The item's detail page; while the run waits out checks, asked for again after each
+    // wait. std::nullopt when the worker must leave (a stop, or the waits ran out and the
+    // run stops with a package).
+    std::optional<ItemPage> fetchItemPage(int number, const RunItem& row);
+    void keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason);
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
     // The item's package row joins the body; false when a stop came first and dropped it.
-    bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow);
+    bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow,
+                bool incomplete);
     void meetSecurityCheck(int number, const RunItem& row);
     // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
     // count the progress shows, and for a failed item the line naming it and why; the front
@@ -187,6 +220,8 @@ private:
     std::string m_body;
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
+    std::size_t m_incomplete = 0;
+    std::unique_ptr<CheckWaits> m_checkWaits;  // null: checks are left to the policy
 
     std::mutex m_pauseMutex;  // one pause change and its caption at a time
 

@@ -27,6 +27,7 @@ bool threadHoldsRunLock() {
 void RunControl::reset() {
     std::lock_guard lock(m_gateMutex);
     m_paused = false;
+    m_holdUntil = {};
     m_stop = false;
 }
 
@@ -48,6 +49,14 @@ bool RunControl::paused() const {
     return m_paused;
 }
 
+void RunControl::holdUntil(std::chrono::steady_clock::time_point until) {
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_holdUntil = until;
+    }
+    m_gate.notify_all();
+}
+
 void RunControl::requestStop() {
     {
         std::lock_guard lock(m_gateMutex);
@@ -65,10 +74,19 @@ bool RunControl::checkpoint() {
         return true;
     }
     std::unique_lock lock(m_gateMutex);
-    if (m_paused && !m_stop) {
-        ++m_waiting;
-        m_gate.wait(lock, [this] { return !m_paused || m_stop; });
-        --m_waiting;
+    // A pause that comes during a hold takes over at once; the hold goes on after it.
+    while (!m_stop) {
+        if (m_paused) {
+            ++m_waiting;
+            m_gate.wait(lock, [this] { return !m_paused || m_stop; });
+            --m_waiting;
+        } else if (const auto until = m_holdUntil; std::chrono::steady_clock::now() < until) {
+            ++m_waiting;
+            m_gate.wait_until(lock, until, [this] { return m_paused || m_stop; });
+            --m_waiting;
+        } else {
+            break;
+        }
     }
     return !m_stop;
 }

@@ -6,6 +6,7 @@
 // taken by a paused or ending worker.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -39,12 +40,17 @@ public:
     void resume();
     bool paused() const;
 
+    // Every worker waits at its next safe point until `until` (a wait of the run, as for a
+    // security check), without a change of the pause state; pause and stop act meanwhile as
+    // ever. A later call replaces the time.
+    void holdUntil(std::chrono::steady_clock::time_point until);
+
     // Every worker leaves at its next safe point; workers held at the gate leave at once.
     void requestStop();
     bool stopRequested() const;
 
-    // A safe point: waits while the run is paused; false when the worker must end. Returns
-    // true at once while the calling thread holds a run lock.
+    // A safe point: waits while the run is paused or held; false when the worker must end.
+    // Returns true at once while the calling thread holds a run lock.
     bool checkpoint();
 
     // Workers waiting at the gate right now.
@@ -64,6 +70,7 @@ private:
     mutable std::mutex m_gateMutex;
     std::condition_variable m_gate;
     bool m_paused = false;
+    std::chrono::steady_clock::time_point m_holdUntil{};
     std::atomic<bool> m_stop{false};
     std::size_t m_waiting = 0;
     mutable std::mutex m_runMutex;

@@ -76,6 +76,9 @@ struct RunSummary {
     std::size_t total = 0;
     std::size_t successes = 0;
     std::size_t failures = 0;
+    // Items whose rows lacked what every listable offer has ("不完整"): among the successes
+    // when such rows are packaged, among the failures when they are kept out.
+    std::size_t incomplete = 0;
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
