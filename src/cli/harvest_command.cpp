@@ -15,7 +15,9 @@
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "harvest/taobao/brand_word_list.h"
+#include "package/package_paths.h"
 #include "session/harvest_session.h"
+#include "session/run_choices.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
@@ -137,6 +139,49 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
     return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
 }
 
+// The first choice option among `arguments` that says otherwise than the unfinished run's
+// `choices`, as typed; std::nullopt when every one given agrees. An option left out agrees.
+std::optional<std::string> contradictedChoice(const HarvestArguments& arguments,
+                                              const RunChoices& choices) {
+    if (const auto kind = parsePackageKind(arguments.kind); kind && *kind != choices.kind) {
+        return "--kind " + arguments.kind;
+    }
+    const WizardOptions& wizard = choices.wizard;
+    const std::pair<bool, bool> flags[] = {
+        {arguments.removeBrand, wizard.removeBrandWords},
+        {arguments.brandOther, wizard.brandToOther},
+        {arguments.hiddenLink, wizard.hiddenSourceLink},
+        {arguments.swapPictures, wizard.swapPictures1And3},
+        {arguments.descriptionPictures, choices.options.downloadDescriptionPictures},
+        {arguments.mobileDescription, choices.options.makeMobileDescription},
+    };
+    const char* flagNames[] = {"--remove-brand",  "--brand-other",          "--hidden-link",
+                               "--swap-pictures", "--description-pictures", "--mobile-description"};
+    for (std::size_t i = 0; i < std::size(flags); ++i) {
+        if (flags[i].first && !flags[i].second) {
+            return std::string(flagNames[i]);
+        }
+    }
+    if (const auto parts = priceParts(arguments.price)) {
+        if (!wizard.priceAdjustment || wizard.priceOperator != parts->first ||
+            wizard.priceOperand != readNumber(parts->second)) {
+            return "--price \"" + arguments.price + "\"";
+        }
+    }
+    if (!arguments.round.empty() && wizard.priceAdjustment &&
+        wizard.priceRounding != (arguments.round == "yuan" ? kRoundYuan : "")) {
+        return "--round " + arguments.round;
+    }
+    if (!arguments.links.empty()) {
+        const auto [mode, link] = linkModeOf(arguments.links);
+        if (mode != choices.options.hyperlinkMode ||
+            (mode == HyperlinkMode::Replace && link != choices.options.replacementLink)) {
+            return "--links " + arguments.links;
+        }
+    }
+    return std::nullopt;
+}
+
 // The lines of the rows that are left (failed, never reached, or without an ID) stay in the
 // list file as they were, byte for byte; the harvested ones go.
 Status writeListBack(const ItemListFileRead& read, const ItemList& list, const std::string& file) {
@@ -208,9 +253,12 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
             "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
     command->add_flag("--resume", arguments.resume,
-                      "go on with a run into --out that was cut short (killed, crashed): the "
-                      "items in the journal beside the package (PACKAGE.journal) are not "
-                      "harvested again and the package holds them with the rest");
+                      "go on with a run into --out that was cut short (killed, crashed), as "
+                      "the same run: its kind, wizard choices and description options come "
+                      "from the journal beside the package (PACKAGE.journal), and an option "
+                      "that says otherwise is refused; the journal's items that the list "
+                      "still holds are not harvested again and the package holds them with "
+                      "the rest, in the list's order");
     return command;
 }
 
@@ -284,21 +332,28 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // there is nothing done to package.
     session.setBrandWords(fetchBrandWordList(context.hosts));
 
-    // A resumed package keeps the kind it was started with.
+    // A resumed run is the same run: its kind and every choice come from its journal, and an
+    // option that says otherwise is a mistake, not a new choice.
     PackageKind packageKind = kind;
     if (arguments.resume) {
-        const auto earlier = readRunJournal(session.unfinishedRunJournal());
-        if (!earlier) {
+        const auto earlier =
+            readRunJournal(runJournalPath(packageFile(session.state().savePath())));
+        if (earlier) {
+            if (const auto contradicted = contradictedChoice(arguments, earlier->choices)) {
+                err << contradicted.value() << " does not match the unfinished run into "
+                    << arguments.out
+                    << ", which was started with: " << runChoicesSummary(earlier->choices)
+                    << ".\nA resumed run keeps the choices it was started with; leave the "
+                       "option out.\n";
+                return kExitUsage;
+            }
+            packageKind = earlier->choices.kind;
+        } else if (earlier.failure().kind == FailureKind::Missing) {
             std::lock_guard lock(outMutex);
             out << "No unfinished run into " << arguments.out << ": harvesting the whole list.\n"
                 << std::flush;
-        } else if (!arguments.kind.empty() && earlier->kind != kind) {
-            err << "The unfinished run into " << arguments.out << " makes a "
-                << packageKindName(earlier->kind) << " package, not the --kind given.\n";
-            return kExitUsage;
-        } else {
-            packageKind = earlier->kind;
         }
+        // A journal that cannot be used, or one another run writes, is refused by the start.
     }
     StopSignals signals;
     const StartResult started =

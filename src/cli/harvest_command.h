@@ -26,7 +26,8 @@ struct HarvestArguments {
     bool descriptionPictures = false;
     bool mobileDescription = false;
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
-    // Go on with a run into --out that was cut short, from the journal beside it.
+    // Go on with a run into --out that was cut short, from the journal beside it, with the
+    // choices the journal holds.
     bool resume = false;
 };
 
