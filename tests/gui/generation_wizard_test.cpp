@@ -190,6 +190,7 @@ private slots:
         window->openGenerationWizard();
         QCOMPARE(seen, expected);
         QCOMPARE(dialogs.dialogsRun, 3);
+        window.reset();  // before the list and options it shows
     }
 };
 

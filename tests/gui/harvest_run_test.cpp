@@ -5,6 +5,7 @@
 // and the program's end while a run goes.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,16 +113,16 @@ private:
 
     // The priced SKU fixture as `id`'s page, held back until `gate` opens when given.
     void serveSkuOffer(const std::string& id, std::shared_ptr<Gate> gate = nullptr) {
-        m_market->serve(
-            "/offer/" + id + ".html",
-            [gate, body = readFixture("detail/taobao_sku.html")](const RecordedRequest&) {
-                if (gate) {
-                    gate->wait();
-                }
-                FakeResponse response;
-                response.body = body;
-                return response;
-            });
+        m_market->serve("/offer/" + id + ".html",
+                        [gate, body = quobix::test::readFixture("detail/taobao_sku.html")](
+                            const RecordedRequest&) {
+                            if (gate) {
+                                gate->wait();
+                            }
+                            FakeResponse response;
+                            response.body = body;
+                            return response;
+                        });
     }
 
     std::shared_ptr<Gate> serveGated(const std::vector<std::string>& ids) {
@@ -532,10 +533,10 @@ private slots:
         QCOMPARE(rows.size(), 4);
         // Every row made with the run's 乘 2, the resumed one too, and in the list's order.
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            QVERIFY2(rows[i].contains(QStringLiteral("20.80")) &&
-                         !rows[i].contains(QStringLiteral("10.40")),
-                     qPrintable(rows[i]));
-            QVERIFY(rows[i].contains(QString::fromStdString(ids[i < 3 ? i : 4])));
+            QVERIFY2(rows[i].contains(QStringLiteral("\"24:0::20.9:80::20.8:120::\"")),
+                     qPrintable(rows[i]));  // skuProps: 12.00, 10.45 and 10.40 doubled
+            const std::size_t item = i < 3 ? static_cast<std::size_t>(i) : 4;
+            QVERIFY(rows[i].contains(QString::fromStdString(ids[item])));
         }
         QVERIFY(page().runLog()->toPlainText().contains(
             QStringLiteral("沿用这个数据包开始时的选项：生成淘宝助理5.X数据，调整价格 乘 2")));
