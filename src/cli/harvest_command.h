@@ -38,11 +38,13 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 // on `out`. The rows that did not give a package row are written back to the list file.
 // Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Every finished item
 // goes to a journal beside the package until the package and the list file are written; a
-// run that was killed goes on from it with --resume, and without --resume the command
-// refuses to start over it. Returns the exit code: 0 when the package and the list file were
-// written, kExitNothingHarvested when no item succeeded (then no package is written and an
-// existing file at --out is left as it was), kExitWriteFailed when either could not be
-// written, kExitNotStarted when the run did not start.
+// run that was killed goes on from it with --resume, with the choices the journal holds, and
+// without --resume the command refuses to start over it. A journal that cannot be used, or
+// one another harvest is writing, refuses the start too. Returns the exit code: 0 when the
+// package and the list file were written, kExitNothingHarvested when no item succeeded (then
+// no package is written and an existing file at --out is left as it was), kExitWriteFailed
+// when either could not be written, kExitUsage for an option that contradicts the choices of
+// the run --resume goes on with, kExitNotStarted when the run did not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

@@ -1,18 +1,17 @@
 #include "session/journalled_rows.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 namespace quobix {
 
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   const std::optional<RunJournalContents>& earlier) {
+                                   std::optional<RunJournalContents> earlier) {
     JournalledRows split;
     // The entries of each offer, oldest first.
-    std::unordered_map<std::string, std::vector<const std::string*>> entries;
+    std::unordered_map<std::string, std::vector<std::string*>> entries;
     if (earlier) {
-        for (const JournalEntry& entry : earlier->entries) {
+        for (JournalEntry& entry : earlier->entries) {
             entries[entry.offerId].push_back(&entry.row);
         }
     }
@@ -23,7 +22,7 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
         std::size_t& next = used[rows[index].id];
         if (found != entries.end() && next < found->second.size()) {
             split.done.push_back(index);
-            split.doneRows.push_back(*found->second[next++]);
+            split.doneRows.push_back(std::move(*found->second[next++]));
         } else {
             split.pending.push_back(index);
         }
@@ -48,12 +47,6 @@ std::string RunRows::take(const std::string& offerId) {
 }
 
 void addJournalledRows(const JournalledRows& rows, RunRows& added, FinishRequest& request) {
-    // List row -> its package row (std::nullopt: one the run added); a map keeps them in the
-    // list's order.
-    std::map<std::size_t, std::optional<std::string>> byListRow;
-    for (std::size_t i = 0; i < rows.done.size(); ++i) {
-        byListRow.emplace(rows.done[i], rows.doneRows[i]);
-    }
     std::vector<std::size_t> harvested;
     harvested.reserve(request.harvestedRows.size());
     for (const std::size_t row : request.harvestedRows) {
@@ -62,14 +55,21 @@ void addJournalledRows(const JournalledRows& rows, RunRows& added, FinishRequest
     // Rows of one offer are taken in the list's order; which of its rows a worker finished
     // first does not matter, they are rows of the same offer.
     std::sort(harvested.begin(), harvested.end());
-    for (const std::size_t listRow : harvested) {
-        byListRow.emplace(listRow, std::nullopt);
-    }
+    // Both are in the list's order: merged, they are the package's rows.
     request.harvestedRows.clear();
     request.body.clear();
-    for (auto& [listRow, row] : byListRow) {
-        request.harvestedRows.push_back(listRow);
-        request.body += row ? *row : added.take(rows.offerIds[listRow]);
+    std::size_t done = 0;
+    std::size_t fresh = 0;
+    while (done < rows.done.size() || fresh < harvested.size()) {
+        if (fresh == harvested.size() ||
+            (done < rows.done.size() && rows.done[done] < harvested[fresh])) {
+            request.harvestedRows.push_back(rows.done[done]);
+            request.body += rows.doneRows[done++];
+        } else {
+            const std::size_t listRow = harvested[fresh++];
+            request.harvestedRows.push_back(listRow);
+            request.body += added.take(rows.offerIds[listRow]);
+        }
     }
     request.successes += rows.done.size();
     request.total += rows.done.size();

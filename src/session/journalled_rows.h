@@ -28,9 +28,9 @@ struct JournalledRows {
     std::vector<std::string> offerIds;  // the offer id of every list row
 };
 
-// Without a journal every row is pending.
+// Without a journal every row is pending. The rows used are moved out of `earlier`.
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   const std::optional<RunJournalContents>& earlier);
+                                   std::optional<RunJournalContents> earlier);
 
 // The package rows the run's workers add, kept by offer id so that the finishing can put
 // them in the list's order. Safe from any thread.
