@@ -127,7 +127,7 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (m_run->running()) {
         return StartResult::AlreadyRunning;
     }
-    std::optional<RunJournalContents> earlier;
+    std::optional<RunChoices> earlier;
     if (const std::optional<StartResult> refused = checkUnfinishedRunAndList(how, earlier)) {
         return *refused;
     }
@@ -140,7 +140,7 @@ StartResult HarvestSession::startRun(RunStart how) {
     // first part was made with, and the wizard is not asked again.
     RunChoices choices;
     if (earlier) {
-        choices = earlier->choices;
+        choices = *earlier;
     } else {
         choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
         if (choices.kind == PackageKind::Taobao && !confirmWizard()) {
@@ -154,7 +154,7 @@ StartResult HarvestSession::startRun(RunStart how) {
 }
 
 std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
-    RunStart how, std::optional<RunJournalContents>& earlier) {
+    RunStart how, std::optional<RunChoices>& earlier) {
     // Only a package path the user chose can have a journal beside it: a default path is
     // new at every start.
     if (!m_state.savePathIsDefault()) {
@@ -170,8 +170,8 @@ std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
     return std::nullopt;
 }
 
-std::optional<StartResult> HarvestSession::checkJournal(
-    RunStart how, std::optional<RunJournalContents>& earlier) {
+std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
+                                                        std::optional<RunChoices>& earlier) {
     const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
     if (runJournalInUse(journal)) {
         m_setup.dialogs.showMessage(runInProgressMessage(journal));
@@ -190,7 +190,7 @@ std::optional<StartResult> HarvestSession::checkJournal(
     if (how == RunStart::Fresh) {
         return StartResult::UnfinishedRun;
     }
-    earlier = std::move(read).value();
+    earlier = std::move(read->choices);
     return std::nullopt;
 }
 

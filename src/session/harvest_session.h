@@ -173,12 +173,11 @@ private:
     // The steps of startRun, in their order. A refusal leaves what the steps before it
     // changed: the package path, the ticked login box, the removed rows.
 
-    // Checks: an unfinished run into the package file (read into `earlier` when resumed), a
-    // journal that cannot be used or that another run writes, an empty list.
-    std::optional<StartResult> checkUnfinishedRunAndList(
-        RunStart how, std::optional<RunJournalContents>& earlier);
-    std::optional<StartResult> checkJournal(RunStart how,
-                                            std::optional<RunJournalContents>& earlier);
+    // Checks: an unfinished run into the package file (its choices read into `earlier` when
+    // resumed), a journal that cannot be used or that another run writes, an empty list.
+    std::optional<StartResult> checkUnfinishedRunAndList(RunStart how,
+                                                         std::optional<RunChoices>& earlier);
+    std::optional<StartResult> checkJournal(RunStart how, std::optional<RunChoices>& earlier);
     // Folders: the default package path in the desktop folder when none was chosen, and the
     // package texts derived from the path.
     void preparePackagePath();
