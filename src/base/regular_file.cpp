@@ -21,9 +21,10 @@ Failure unreadable(const std::filesystem::path& file, const std::string& why) {
 
 }  // namespace
 
-Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPolicy links) {
+Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file,
+                                                int accessFlags, LinkPolicy links) {
     // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it is refused below.
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int flags = accessFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == LinkPolicy::Refuse) {
         flags |= O_NOFOLLOW;
     }
@@ -45,7 +46,10 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPol
                                         ? "it is a link, and links are not followed here"
                                         : "it is a loop of links");
         }
-        if (error == ENXIO) {  // a socket, or a device without its driver
+        if (error == EISDIR) {
+            return unreadable(file, "it is a folder");
+        }
+        if (error == ENXIO) {  // a socket, a device without its driver, a pipe without reader
             return unreadable(file, "it is not a regular file (a device, a pipe or a socket)");
         }
         return unreadable(file, errnoText(error));
@@ -62,11 +66,21 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPol
                                     ? "it is a folder"
                                     : "it is not a regular file (a device, a pipe or a socket)");
     }
-    // Reads of a regular file never wait anyway; the flag is cleared so that nothing later
-    // mistakes the file for a pipe.
+    // Reads and writes of a regular file never wait anyway; the flag is cleared so that
+    // nothing later mistakes the file for a pipe, and writes stay whole.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return RegularFile(fd, file, static_cast<std::uintmax_t>(info.st_size),
-                       (info.st_mode & 077) != 0, info.st_uid == ::geteuid());
+    return OpenedRegularFile{fd, static_cast<std::uintmax_t>(info.st_size),
+                             static_cast<unsigned>(info.st_mode & 07777),
+                             static_cast<unsigned>(info.st_uid)};
+}
+
+Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPolicy links) {
+    const Result<OpenedRegularFile> opened = openRegularDescriptor(file, O_RDONLY, links);
+    if (!opened) {
+        return opened.failure();
+    }
+    return RegularFile(opened->fd, file, opened->size, (opened->mode & 077) != 0,
+                       opened->owner == ::geteuid());
 }
 
 RegularFile::RegularFile(int fd, std::filesystem::path file, std::uintmax_t size, bool openToOthers,

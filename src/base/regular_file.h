@@ -17,6 +17,19 @@ enum class LinkPolicy {
     Refuse,  // a symbolic link at the name is refused as Unreadable
 };
 
+// Opens `file` for `accessFlags` (O_RDONLY or O_RDWR) without waiting on whatever is at the
+// name, and checks the open file itself is a regular one, so nothing can be swapped in
+// between. Returns the descriptor (blocking mode, close-on-exec), which the caller closes;
+// fails as RegularFile::open says.
+struct OpenedRegularFile {
+    int fd = -1;
+    std::uintmax_t size = 0;
+    unsigned mode = 0;  // the permission bits
+    unsigned owner = 0;
+};
+Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file, int accessFlags,
+                                                LinkPolicy links = LinkPolicy::Follow);
+
 // An open, read-only regular file; closed when it goes.
 class RegularFile {
 public:

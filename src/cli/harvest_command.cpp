@@ -22,6 +22,7 @@
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "session/harvest_session.h"
+#include "session/run_choices.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
@@ -150,6 +151,49 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
 
 // How long a harvest waits for a collect that is writing the list file to finish.
 constexpr std::chrono::seconds kListLockWait{10};
+
+// The first choice option among `arguments` that says otherwise than the unfinished run's
+// `choices`, as typed; std::nullopt when every one given agrees. An option left out agrees.
+std::optional<std::string> contradictedChoice(const HarvestArguments& arguments,
+                                              const RunChoices& choices) {
+    if (const auto kind = parsePackageKind(arguments.kind); kind && *kind != choices.kind) {
+        return "--kind " + arguments.kind;
+    }
+    const WizardOptions& wizard = choices.wizard;
+    const std::pair<bool, bool> flags[] = {
+        {arguments.removeBrand, wizard.removeBrandWords},
+        {arguments.brandOther, wizard.brandToOther},
+        {arguments.hiddenLink, wizard.hiddenSourceLink},
+        {arguments.swapPictures, wizard.swapPictures1And3},
+        {arguments.descriptionPictures, choices.options.downloadDescriptionPictures},
+        {arguments.mobileDescription, choices.options.makeMobileDescription},
+    };
+    const char* flagNames[] = {"--remove-brand",  "--brand-other",          "--hidden-link",
+                               "--swap-pictures", "--description-pictures", "--mobile-description"};
+    for (std::size_t i = 0; i < std::size(flags); ++i) {
+        if (flags[i].first && !flags[i].second) {
+            return std::string(flagNames[i]);
+        }
+    }
+    if (const auto parts = priceParts(arguments.price)) {
+        if (!wizard.priceAdjustment || wizard.priceOperator != parts->first ||
+            wizard.priceOperand != readNumber(parts->second)) {
+            return "--price \"" + arguments.price + "\"";
+        }
+    }
+    if (!arguments.round.empty() && wizard.priceAdjustment &&
+        wizard.priceRounding != (arguments.round == "yuan" ? kRoundYuan : "")) {
+        return "--round " + arguments.round;
+    }
+    if (!arguments.links.empty()) {
+        const auto [mode, link] = linkModeOf(arguments.links);
+        if (mode != choices.options.hyperlinkMode ||
+            (mode == HyperlinkMode::Replace && link != choices.options.replacementLink)) {
+            return "--links " + arguments.links;
+        }
+    }
+    return std::nullopt;
+}
 
 // The list file as it is now, less the lines of the rows the run harvested; every other line
 // stays byte for byte: the rows that failed, were never reached or have no ID, and lines
@@ -330,8 +374,10 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
         ->option_text("keep|remove|replace=ADDRESS");
     addLongRunOptions(*command, arguments);
     command->add_flag("--resume", arguments.resume,
-                      "继续一次中断（被终止、崩溃）的生成到 --out：数据包旁续传记录"
-                      "（PACKAGE.journal）中的宝贝不再下载，数据包含有它们和其余宝贝");
+                      "继续一次中断（被终止、崩溃）的生成到 --out，作为同一次生成：数据包类型、"
+                      "向导选项和描述选项都取自数据包旁的续传记录（PACKAGE.journal），与之不符的"
+                      "选项会被拒绝；续传记录中列表仍有的宝贝不再下载，数据包按列表的顺序含有它们"
+                      "和其余宝贝");
     CLI::Option* append = command->add_flag(
         "--append", arguments.append,
         "--out 处已有数据包时：本次的宝贝接在它原有的宝贝之后（须为同一类型的数据包；只保留"
@@ -425,21 +471,26 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // there is nothing done to package.
     session.setBrandWords(fetchBrandWordList(context.hosts));
 
-    // A resumed package keeps the kind it was started with.
+    // A resumed run is the same run: its kind and every choice come from its journal, and an
+    // option that says otherwise is a mistake, not a new choice.
     PackageKind packageKind = kind;
     if (arguments.resume) {
-        const auto earlier = readRunJournal(session.unfinishedRunJournal());
-        if (!earlier) {
+        const auto earlier =
+            readRunJournal(runJournalPath(packageFile(session.state().savePath())));
+        if (earlier) {
+            if (const auto contradicted = contradictedChoice(arguments, earlier->choices)) {
+                err << contradicted.value() << " 与生成到 " << arguments.out
+                    << " 的未完成记录不符，它开始时的选项是：" << runChoicesSummary(earlier->choices)
+                    << "。\n续传沿用开始时的选项；请去掉这个选项。\n";
+                return kExitUsage;
+            }
+            packageKind = earlier->choices.kind;
+        } else if (earlier.failure().kind == FailureKind::Missing) {
             std::lock_guard lock(outMutex);
             out << "没有生成到 " << arguments.out << " 的未完成记录：生成整个列表。\n"
                 << std::flush;
-        } else if (!arguments.kind.empty() && earlier->kind != kind) {
-            err << "生成到 " << arguments.out << " 的未完成记录是" << packageKindName(earlier->kind)
-                << "数据包，与给出的 --kind 不同。\n";
-            return kExitUsage;
-        } else {
-            packageKind = earlier->kind;
         }
+        // A journal that cannot be used, or one another run writes, is refused by the start.
     }
     if (const std::optional<int> refused =
             checkAppendKind(arguments, packagePath, packageKind, err)) {

@@ -26,7 +26,8 @@ struct HarvestArguments {
     bool descriptionPictures = false;
     bool mobileDescription = false;
     std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
-    // Go on with a run into --out that was cut short, from the journal beside it.
+    // Go on with a run into --out that was cut short, from the journal beside it, with the
+    // choices the journal holds.
     bool resume = false;
     // A package file at --out already: this run's rows go after its own, or replace them.
     // Without either, such a file stops the command.
@@ -50,11 +51,13 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 // request (kExitUsage), as it does when --list and --out are one file.
 // Ctrl-C (SIGINT) or SIGTERM stops the run and packages what is done. Every finished item
 // goes to a journal beside the package until the package and the list file are written; a
-// run that was killed goes on from it with --resume, and without --resume the command
-// refuses to start over it. Returns the exit code: 0 when the package and the list file were
-// written, kExitNothingHarvested when no item succeeded (then no package is written and an
-// existing file at --out is left as it was), kExitWriteFailed when either could not be
-// written, kExitNotStarted when the run did not start.
+// run that was killed goes on from it with --resume, with the choices the journal holds, and
+// without --resume the command refuses to start over it. A journal that cannot be used, or
+// one another harvest is writing, refuses the start too. Returns the exit code: 0 when the
+// package and the list file were written, kExitNothingHarvested when no item succeeded (then
+// no package is written and an existing file at --out is left as it was), kExitWriteFailed
+// when either could not be written, kExitUsage for an option that contradicts the choices of
+// the run --resume goes on with, kExitNotStarted when the run did not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

@@ -11,13 +11,16 @@
 #include <QVBoxLayout>
 
 #include "gui/dialog_provider.h"
+#include "shell/settings_file.h"
 
 namespace quobix {
 
-GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs, QWidget* parent)
+GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs,
+                                   SettingsFile* settings, QWidget* parent)
     : QDialog(parent),
       m_state(state),
       m_dialogs(dialogs),
+      m_settings(settings),
       m_pages(new QTabWidget(this)),
       m_removeBrandWords(new QCheckBox(QStringLiteral("去除标题中的品牌及违规词"))),
       m_brandToOther(new QCheckBox(QStringLiteral("品牌改为“other/其他”"))),
@@ -76,7 +79,7 @@ GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs, 
     connect(m_confirm, &QPushButton::clicked, this, &GenerationWizard::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &GenerationWizard::cancel);
 
-    showPage(wizardDesignState());
+    showPage(wizardPageOf(m_state.options()));
 }
 
 WizardPage GenerationWizard::page() const {
@@ -107,6 +110,15 @@ void GenerationWizard::confirm() {
     if (const auto refusal = m_state.confirm(page())) {
         showMessage(m_dialogs, this, *refusal);
         return;
+    }
+    if (m_settings != nullptr) {
+        // The run goes on with the choices either way; the seller learns that the next start
+        // will not show them.
+        if (const Status kept = saveWizardOptions(*m_settings, m_state.options()); !kept) {
+            showMessage(m_dialogs, this,
+                        UserMessage{"向导选项没有保存：" + kept.failure().message,
+                                    kDefaultMessageTitle, true});
+        }
     }
     accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The generation wizard "生成向导", opened before every Taobao Assistant run. It is created
-// afresh for each opening and starts from the design state; the rules of "确认" and "取消"
-// are the core's WizardState.
+// The generation wizard "生成向导", opened before every fresh Taobao Assistant run. It is
+// created afresh for each opening and shows the seller's last confirmed choices; "确认" keeps
+// them in the settings file for the next program start. The rules of "确认" and "取消" are the
+// core's WizardState.
 
 #include <QDialog>
 
@@ -16,15 +17,18 @@ class QTabWidget;
 namespace quobix {
 
 class DialogProvider;
+class SettingsFile;
 
 class GenerationWizard : public QDialog {
     Q_OBJECT
 public:
-    GenerationWizard(WizardState& state, DialogProvider& dialogs, QWidget* parent = nullptr);
+    // `settings`: where "确认" keeps the choices; nullptr keeps them for this program run only.
+    GenerationWizard(WizardState& state, DialogProvider& dialogs, SettingsFile* settings = nullptr,
+                     QWidget* parent = nullptr);
 
     // The first page as the user left it.
     WizardPage page() const;
-    // Puts a page state into the controls (the design state at every opening).
+    // Puts a page state into the controls (the state's last choices at every opening).
     void showPage(const WizardPage& page);
 
     QCheckBox* removeBrandWords() const { return m_removeBrandWords; }
@@ -48,6 +52,7 @@ private:
 
     WizardState& m_state;
     DialogProvider& m_dialogs;
+    SettingsFile* m_settings;
     QTabWidget* m_pages;
     QCheckBox* m_removeBrandWords;
     QCheckBox* m_brandToOther;

@@ -30,6 +30,7 @@
 #include "gui/run_log_view.h"
 #include "session/harvest_session.h"
 #include "shell/desktop_folder.h"
+#include "shell/settings_file.h"
 
 namespace quobix {
 namespace {
@@ -280,6 +281,10 @@ void MainWindow::buildTray() {
 
 void MainWindow::loadSettings() {
     m_optionsPage->loadSettings();
+    // The wizard opens with the choices the seller last confirmed.
+    if (auto wizard = loadWizardOptions(m_context.settings.values().valueOr({}))) {
+        m_context.wizard.setOptions(std::move(*wizard));
+    }
 }
 
 void MainWindow::showTrayIcon() {
@@ -337,7 +342,7 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::openGenerationWizard() {
-    GenerationWizard wizard(m_context.wizard, m_context.dialogs, this);
+    GenerationWizard wizard(m_context.wizard, m_context.dialogs, &m_context.settings, this);
     m_context.dialogs.execDialog(wizard);
 }
 

@@ -29,26 +29,26 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     }
 }
 
-// Every package row into the journal; the first write that fails is logged, and the run
-// goes on with its rows in memory only.
-std::function<void(const RunItem&, const std::string&)> journalWriter(
-    std::shared_ptr<RunJournal> journal, RunLog& log) {
+// Every package row kept for the finishing and written into the journal; the first write
+// that fails is logged, and the run goes on with its rows in memory only.
+std::function<void(const RunItem&, const std::string&)> rowKeeper(
+    std::shared_ptr<RunRows> rows, std::shared_ptr<RunJournal> journal, RunLog& log) {
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    return [journal = std::move(journal), failed, &log](const RunItem& item,
-                                                        const std::string& row) {
+    return [rows = std::move(rows), journal = std::move(journal), failed, &log](
+               const RunItem& item, const std::string& row) {
+        rows->add(item.offerId, row);
         if (!journal->append(item.offerId, row) && !failed->exchange(true)) {
             log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + journal->file().string());
         }
     };
 }
 
-// The Hyperlink mode and the Replacement link count as they stand at the finishing; the
-// hidden links are the run's, as the wizard left them at its start.
-LinkHandling linkHandlingAtFinishing(const Options& options, RunLog& log, bool hiddenLinks) {
-    return [&options, &log, hiddenLinks](std::string body) {
-        const OptionsSnapshot now = options.snapshot();
-        return applyLinkHandling(std::move(body),
-                                 {now.hyperlinkMode, now.replacementLink, hiddenLinks},
+// The links of the descriptions as the run's choices say, to the end.
+LinkHandling linkHandlingOf(const RunChoices& choices, RunLog& log) {
+    return [links = LinkSettings{choices.options.hyperlinkMode, choices.options.replacementLink,
+                                 choices.wizard.hiddenSourceLink},
+            &log](std::string body) {
+        return applyLinkHandling(std::move(body), links,
                                  [&log](std::string_view message) { log.log(message); });
     };
 }
@@ -60,6 +60,18 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
                 " 个宝贝。\r\n点<继续>接着生成，已完成的宝贝不再下载；\r\n点<放弃>删除这次的"
                 "记录，以后重新下载全部宝贝。",
             kResumeQuestionTitle};
+}
+
+UserMessage unusableJournalMessage(const Failure& failure) {
+    return {"续传记录无法使用，没有开始生成数据包：\r\n" + failure.message +
+                "\r\n请检查这个文件；删除它后，它记录的宝贝会重新下载。",
+            kMessageHintTitle, true};
+}
+
+UserMessage runInProgressMessage(const std::filesystem::path& journal) {
+    return {"另一个采集正在生成这个数据包，没有开始：\r\n" + journal.string() +
+                "\r\n请等它完成后再生成，或换一个保存位置。",
+            kMessageHintTitle, true};
 }
 
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
@@ -94,7 +106,7 @@ std::filesystem::path HarvestSession::unfinishedRunJournal() const {
         return {};
     }
     const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
-    return readRunJournal(journal) ? journal : std::filesystem::path();
+    return !runJournalInUse(journal) && readRunJournal(journal) ? journal : std::filesystem::path();
 }
 
 bool HarvestSession::discardUnfinishedRun() {
@@ -105,7 +117,7 @@ bool HarvestSession::discardUnfinishedRun() {
 std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
     for (const std::filesystem::path& journal :
          runJournalsIn(m_setup.desktop / std::string(kPackageFolderName))) {
-        if (readRunJournal(journal)) {
+        if (!runJournalInUse(journal) && readRunJournal(journal)) {
             return journal;
         }
     }
@@ -116,7 +128,7 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (m_run->running()) {
         return StartResult::AlreadyRunning;
     }
-    std::optional<RunJournalContents> earlier;
+    std::optional<RunChoices> earlier;
     if (const std::optional<StartResult> refused = checkUnfinishedRunAndList(how, earlier)) {
         return *refused;
     }
@@ -125,36 +137,67 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (const std::optional<StartResult> refused = takeRunRows()) {
         return *refused;
     }
-    // The rows of a resumed run must all be of the package's own kind.
-    const PackageKind kind =
-        earlier ? earlier->kind : m_setup.packageKind.value_or(m_setup.options.packageKind());
-    if (const std::optional<StartResult> refused = choosePackageWrite(kind)) {
+    // A resumed run is the same run: the rows still to come are made with the choices its
+    // first part was made with, and the wizard is not asked again. Its rows must all be of
+    // the package's own kind.
+    RunChoices choices;
+    if (earlier) {
+        choices = *earlier;
+    } else {
+        choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
+    }
+    if (const std::optional<StartResult> refused = choosePackageWrite(choices.kind)) {
         return *refused;
     }
-    if (kind == PackageKind::Taobao && !confirmWizard()) {
-        return StartResult::WizardCancelled;
+    if (!earlier) {
+        if (choices.kind == PackageKind::Taobao && !confirmWizard()) {
+            return StartResult::WizardCancelled;
+        }
+        choices.wizard = m_setup.wizard.options();
+        choices.options = rowOptionsOf(m_setup.options.snapshot());
     }
     createFolder(m_state.packageTexts().pictureFolderPath(), m_setup.log);
-    return startWorkers(kind, earlier);
+    return startWorkers(choices, earlier.has_value());
 }
 
 std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
-    RunStart how, std::optional<RunJournalContents>& earlier) {
+    RunStart how, std::optional<RunChoices>& earlier) {
     // Only a package path the user chose can have a journal beside it: a default path is
     // new at every start.
-    if (const std::filesystem::path journal = unfinishedRunJournal(); !journal.empty()) {
-        if (how == RunStart::Fresh) {
-            return StartResult::UnfinishedRun;
-        }
-        if (Result<RunJournalContents> read = readRunJournal(journal)) {
-            earlier = std::move(read).value();
+    if (!m_state.savePathIsDefault()) {
+        if (const std::optional<StartResult> refused = checkJournal(how, earlier)) {
+            return refused;
         }
     }
-    // A resumed run whose every item is in the journal still has its package to write.
-    if (m_setup.list.empty() && !(earlier && !earlier->entries.empty())) {
+    // A resume packages only the items the list still holds.
+    if (m_setup.list.empty()) {
         m_setup.dialogs.showMessage({kMessageEmptyList, kMessageHintTitle});
         return StartResult::EmptyList;
     }
+    return std::nullopt;
+}
+
+std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
+                                                        std::optional<RunChoices>& earlier) {
+    const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
+    if (runJournalInUse(journal)) {
+        m_setup.dialogs.showMessage(runInProgressMessage(journal));
+        return StartResult::RunInProgress;
+    }
+    Result<RunJournalContents> read = readRunJournal(journal);
+    if (!read) {
+        if (read.failure().kind == FailureKind::Missing) {
+            return std::nullopt;
+        }
+        // Never passed over: without a usable journal the run would go unprotected, and a
+        // resume would harvest again what the file may still hold.
+        m_setup.dialogs.showMessage(unusableJournalMessage(read.failure()));
+        return StartResult::UnusableJournal;
+    }
+    if (how == RunStart::Fresh) {
+        return StartResult::UnfinishedRun;
+    }
+    earlier = std::move(read->choices);
     return std::nullopt;
 }
 
@@ -228,8 +271,19 @@ bool HarvestSession::confirmWizard() {
     return !m_setup.wizard.takeCancelled();
 }
 
-StartResult HarvestSession::startWorkers(PackageKind kind,
-                                         const std::optional<RunJournalContents>& earlier) {
+StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume) {
+    RunJournalContents resumed;
+    Result<std::unique_ptr<RunJournal>> opened = openJournal(choices, resumed, resume);
+    if (!opened) {
+        m_setup.dialogs.showMessage(unusableJournalMessage(opened.failure()));
+        return StartResult::UnusableJournal;
+    }
+    std::shared_ptr<RunJournal> journal = std::move(opened).value();
+    if (!journal) {
+        m_setup.dialogs.showMessage(
+            runInProgressMessage(runJournalPath(packageFile(m_state.savePath()))));
+        return StartResult::RunInProgress;
+    }
     ItemList& list = m_setup.list;
     // The selection shows this run's progress from here on; what was selected before means
     // nothing to the run (it tracks the rows it harvested itself).
@@ -237,16 +291,17 @@ StartResult HarvestSession::startWorkers(PackageKind kind,
     // The rows are copied while the list is locked, so their indexes stay valid for the
     // whole run. Rows whose items the journal holds are done already.
     list.setLocked(true);
-    JournalledRows rows = splitJournalledRows(list.rows(), earlier);
-    if (earlier) {
-        m_setup.log.log(kResumeLogPrefix + std::to_string(earlier->entries.size()));
+    JournalledRows rows =
+        splitJournalledRows(list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt);
+    if (resume) {
+        m_setup.log.log(kResumeLogPrefix + std::to_string(rows.done.size()));
+        m_setup.log.log(kResumeChoicesLogPrefix + runChoicesSummary(choices));
     }
-    std::shared_ptr<RunJournal> journal = openJournal(earlier.has_value(), kind);
     {
         std::lock_guard lock(m_dropMutex);
         m_dropJournal = false;
     }
-    if (!m_run->start(runSetup(kind, std::move(rows), std::move(journal)))) {
+    if (!m_run->start(runSetup(choices, std::move(rows), std::move(journal)))) {
         list.setLocked(false);
         return StartResult::AlreadyRunning;
     }
@@ -254,20 +309,24 @@ StartResult HarvestSession::startWorkers(PackageKind kind,
 }
 
 RunInputs HarvestSession::itemInputs() const {
-    RunInputs inputs = runInputs(m_setup.packageKind.value_or(m_setup.options.packageKind()));
+    RunChoices choices;
+    choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
+    choices.wizard = m_setup.wizard.options();
+    choices.options = rowOptionsOf(m_setup.options.snapshot());
+    RunInputs inputs = runInputs(choices, m_setup.options);
     inputs.pictureFolder.clear();
     return inputs;
 }
 
-RunInputs HarvestSession::runInputs(PackageKind kind) const {
+RunInputs HarvestSession::runInputs(const RunChoices& choices, const Options& runOptions) const {
     RunInputs inputs;
-    inputs.kind = kind;
+    inputs.kind = choices.kind;
     inputs.hosts = m_setup.hosts;
-    inputs.wizard = m_setup.wizard.options();
-    inputs.options = &m_setup.options;
+    inputs.wizard = choices.wizard;
+    inputs.options = &runOptions;
     inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
     inputs.optionsDir = m_setup.optionsDir;
-    if (kind == PackageKind::Taobao) {
+    if (choices.kind == PackageKind::Taobao) {
         inputs.categories = std::make_shared<CategoryCatalog>(
             PropertyListSources{m_setup.hosts, m_setup.optionsDir});
     }
@@ -276,7 +335,7 @@ RunInputs HarvestSession::runInputs(PackageKind kind) const {
     return inputs;
 }
 
-HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
+HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRows rows,
                                          std::shared_ptr<RunJournal> journal) {
     ItemList& list = m_setup.list;
     HarvestRunSetup setup;
@@ -285,7 +344,11 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
         const ItemRow row = list.row(index);
         setup.items.push_back({row.id, row.name, index});
     }
-    setup.inputs = runInputs(kind);
+    // The run's own options, fixed at its start: a change on the options tab acts on the
+    // next run, never on half of this one.
+    auto runOptions = std::make_shared<const Options>(
+        withRowOptions(m_setup.options.snapshot(), choices.options));
+    setup.inputs = runInputs(choices, *runOptions);
     {
         std::lock_guard lock(m_mutex);
         setup.pipeline = m_pipeline;
@@ -301,17 +364,15 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
     setup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
         return buildRow(item, rowKind);
     };
-    if (journal) {
-        setup.rowAdded = journalWriter(journal, m_setup.log);
-    }
+    auto added = std::make_shared<RunRows>();
+    setup.rowAdded = rowKeeper(added, journal, m_setup.log);
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
-    setup.finish = [this, kind, journal, rows = std::move(rows), packageWrite = m_packageWrite,
-                    linkHandling = linkHandlingAtFinishing(m_setup.options, m_setup.log,
-                                                           setup.inputs.wizard.hiddenSourceLink)](
-                       FinishRequest& request) {
-        addJournalledRows(rows, request);
+    setup.finish = [this, kind = choices.kind, journal, added, rows = std::move(rows),
+                    packageWrite = m_packageWrite,
+                    linkHandling = linkHandlingOf(choices, m_setup.log)](FinishRequest& request) {
+        addJournalledRows(rows, *added, request);
         FinishingContext context{m_state,
                                  m_setup.list,
                                  m_setup.log,
@@ -326,7 +387,8 @@ HarvestRunSetup HarvestSession::runSetup(PackageKind kind, JournalledRows rows,
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);
     };
-    setup.ended = [this, journal = std::move(journal)] { endRun(journal.get()); };
+    // The options live until the run's workers are gone (the next start or the session's end).
+    setup.ended = [this, journal = std::move(journal), runOptions] { endRun(journal.get()); };
     return setup;
 }
 
@@ -345,24 +407,16 @@ void HarvestSession::endRun(RunJournal* journal) {
     }
 }
 
-std::shared_ptr<RunJournal> HarvestSession::openJournal(bool resume, PackageKind kind) {
+Result<std::unique_ptr<RunJournal>> HarvestSession::openJournal(const RunChoices& choices,
+                                                                RunJournalContents& resumed,
+                                                                bool resume) {
     const std::filesystem::path file = runJournalPath(packageFile(m_state.savePath()));
-    const auto opened = [&]() -> Result<std::unique_ptr<RunJournal>> {
-        if (resume) {
-            return RunJournal::reopen(file);
-        }
-        if (std::error_code ec; std::filesystem::exists(file, ec)) {
-            // Not a journal (else the start would have stopped for it): not ours to replace.
-            return Failure{FailureKind::Invalid, file.string() + " is there and is not a journal"};
-        }
-        return RunJournal::create(file, kind);
-    };
-    Result<std::unique_ptr<RunJournal>> journal = opened();
-    if (!journal) {
-        m_setup.log.log(" 无法写续传记录，本次中断后不能接着生成：" + journal.failure().message);
-        return nullptr;
+    if (resume) {
+        return RunJournal::reopen(file, resumed);
     }
-    return std::move(journal).value();
+    std::error_code ignored;  // a folder that cannot be made fails the creation below
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    return RunJournal::create(file, choices);
 }
 
 void HarvestSession::togglePause() {

@@ -33,8 +33,6 @@ class Options;
 class RunLog;
 class WizardState;
 
-inline constexpr std::size_t kMaxRunItems = 1000;
-
 inline constexpr const char* kMessageHintTitle = "提示";
 inline constexpr const char* kMessageCheckFileName = "请检查文件名是否正确！";
 inline constexpr const char* kMessageEmptyList =
@@ -96,13 +94,21 @@ enum class StartResult {
     // The package file has the journal of a run that did not finish beside it: start again
     // with RunStart::Resume, or discardUnfinishedRun() first. Nothing was changed.
     UnfinishedRun,
+    // The file at the journal's place cannot be used as one (no journal, damaged, of an
+    // earlier version, a folder, a pipe), or no journal can be written there: the run does
+    // not start unprotected. The message names the file and what is wrong.
+    UnusableJournal,
+    // Another run, of this program or a second one, is writing into the same package now.
+    RunInProgress,
 };
 
 enum class RunStart {
     Fresh,
-    // Go on with the unfinished run into the same package: the items its journal holds are
-    // not harvested again, and the package gets their rows with the new ones. Without a
-    // journal, the same as Fresh.
+    // Go on with the unfinished run into the same package, as the same run: its package kind,
+    // wizard choices and row options come from its journal (the wizard is not asked, the Run
+    // log shows them); the items the journal holds that the list still has are not harvested
+    // again, and the package gets their rows with the new ones. Without a journal, the same
+    // as Fresh.
     Resume,
 };
 
@@ -117,6 +123,13 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
 // The Run log line of a resumed run: the count of items already done follows.
 inline constexpr const char* kResumeLogPrefix =
     " 接着生成上次未完成的数据包，已完成的宝贝不再下载：";
+// The Run log line of a resumed run: the run's choices follow (runChoicesSummary).
+inline constexpr const char* kResumeChoicesLogPrefix = " 沿用这个数据包开始时的选项：";
+
+// The refusals of a journal that cannot be used (the failure's message names the file and
+// what is wrong) and of a package another run is writing into.
+UserMessage unusableJournalMessage(const Failure& failure);
+UserMessage runInProgressMessage(const std::filesystem::path& journal);
 
 // The front end's handle on runs: one for the whole program.
 class HarvestSession {
@@ -138,12 +151,13 @@ public:
     StartResult startRun(RunStart how = RunStart::Fresh);
 
     // The journal of an unfinished run into the package file of the Save-path box; empty
-    // when there is none (or the box shows no file).
+    // when there is none, it cannot be used, a run is writing it, or the box shows no file.
     std::filesystem::path unfinishedRunJournal() const;
     // Deletes that journal: its items will be harvested again. False when it stays.
     bool discardUnfinishedRun();
     // The journal of the newest unfinished run into the default package folder on the
-    // desktop, where the runs go that were not given a file; empty when there is none.
+    // desktop, where the runs go that were not given a file; empty when there is none (a
+    // journal another run is writing is none).
     std::filesystem::path unfinishedDefaultRun() const;
 
     void togglePause();
@@ -175,10 +189,11 @@ private:
     // The steps of startRun, in their order. A refusal leaves what the steps before it
     // changed: the package path, the ticked login box, the removed rows.
 
-    // Checks: an unfinished run into the package file (read into `earlier` when resumed),
-    // an empty list.
-    std::optional<StartResult> checkUnfinishedRunAndList(
-        RunStart how, std::optional<RunJournalContents>& earlier);
+    // Checks: an unfinished run into the package file (its choices read into `earlier` when
+    // resumed), a journal that cannot be used or that another run writes, an empty list.
+    std::optional<StartResult> checkUnfinishedRunAndList(RunStart how,
+                                                         std::optional<RunChoices>& earlier);
+    std::optional<StartResult> checkJournal(RunStart how, std::optional<RunChoices>& earlier);
     // Folders: the default package path in the desktop folder when none was chosen, and the
     // package texts derived from the path.
     void preparePackagePath();
@@ -189,19 +204,21 @@ private:
     std::optional<StartResult> takeRunRows();
     // The Generation wizard; false when it was cancelled.
     bool confirmWizard();
-    // The list locked, its rows split by the journal, the journal opened and the run set up.
-    StartResult startWorkers(PackageKind kind, const std::optional<RunJournalContents>& earlier);
-    RunInputs runInputs(PackageKind kind) const;
-    HarvestRunSetup runSetup(PackageKind kind, JournalledRows rows,
+    // The journal made (or taken again on a resume), the list locked, its rows split by the
+    // journal and the run set up.
+    StartResult startWorkers(const RunChoices& choices, bool resume);
+    RunInputs runInputs(const RunChoices& choices, const Options& runOptions) const;
+    HarvestRunSetup runSetup(const RunChoices& choices, JournalledRows rows,
                              std::shared_ptr<RunJournal> journal);
     // The run's end, after the finishing or instead of it: the list unlocked, the journal
     // closed, or deleted when a stop dropped the run.
     void endRun(RunJournal* journal);
 
     void derivePackageTexts();
-    // The journal of the run about to start; nullptr (and a Run log line) when none can be
-    // written: the run goes on without.
-    std::shared_ptr<RunJournal> openJournal(bool resume, PackageKind kind);
+    // The journal of the run about to start, with what it holds on a resume; nullptr when
+    // another run holds it. Fails when none can be written or the one there cannot be used.
+    Result<std::unique_ptr<RunJournal>> openJournal(const RunChoices& choices,
+                                                    RunJournalContents& resumed, bool resume);
 
     HarvestSessionSetup m_setup;
     SessionState m_state;

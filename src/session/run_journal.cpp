@@ -1,31 +1,21 @@
 #include "session/run_journal.h"
 
+#include "base/regular_file.h"
+
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
-
-#include "base/atomic_file.h"
 
 namespace fs = std::filesystem;
 
 namespace quobix {
 namespace {
 
-constexpr std::string_view kFirstLinePrefix = "quobix run journal 1 kind ";
-
-std::string firstLine(PackageKind kind) {
-    return std::string(kFirstLinePrefix) + (kind == PackageKind::Alibaba ? "4" : "5") + "\n";
-}
-
-std::optional<PackageKind> kindOfFirstLine(std::string_view line) {
-    for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {
-        if (std::string(line) + "\n" == firstLine(kind)) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
+constexpr std::string_view kFirstLine = "quobix run journal 2";
+// The first line of the journals of earlier versions, which recorded only the package kind.
+constexpr std::string_view kOldFirstLinePrefix = "quobix run journal 1";
 
 void appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -115,36 +105,138 @@ fs::path packageOfRunJournal(const fs::path& journal) {
     return journal.parent_path() / name.substr(0, name.size() - kRunJournalSuffix.size());
 }
 
-Result<RunJournalContents> readRunJournal(const fs::path& file) {
-    const Result<std::string> bytes = readFileContents(file);
-    if (!bytes) {
-        return bytes.failure();
-    }
-    std::string_view text(*bytes);
-    const std::size_t firstEnd = text.find('\n');
-    const auto kind = firstEnd == std::string_view::npos
-                          ? std::nullopt
-                          : kindOfFirstLine(text.substr(0, firstEnd));
-    if (!kind) {
-        return Failure{FailureKind::Invalid, file.string() + " is not a journal"};
-    }
-    RunJournalContents contents;
-    contents.kind = *kind;
-    text.remove_prefix(firstEnd + 1);
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+namespace {
+
+// The lines of a journal's text: each without its LF, and without the CR that a conversion
+// to CR LF put before it (a CR the program wrote is always escaped).
+class JournalLines {
+public:
+    explicit JournalLines(std::string_view text) : m_text(text) {}
+
+    // The next whole line; std::nullopt at the end. A last line without its LF is left in
+    // rest().
+    std::optional<std::string_view> next() {
+        const std::size_t end = m_text.find('\n');
         if (end == std::string_view::npos) {
-            ++contents.droppedLines;  // cut short by the crash
+            return std::nullopt;
+        }
+        std::string_view line = m_text.substr(0, end);
+        m_text.remove_prefix(end + 1);
+        ++m_number;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        return line;
+    }
+    std::string_view rest() const { return m_text; }
+    std::size_t number() const { return m_number; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_number = 0;
+};
+
+Failure unusable(const fs::path& file, const std::string& why,
+                 FailureKind kind = FailureKind::Invalid) {
+    return Failure{kind, "cannot use the journal " + file.string() + ": " + why};
+}
+
+Result<RunJournalContents> parseRunJournal(std::string_view bytes, const fs::path& file) {
+    if (bytes.empty()) {
+        return unusable(file, "it is empty");
+    }
+    JournalLines lines(bytes);
+    const std::optional<std::string_view> first = lines.next();
+    if (!first || *first != kFirstLine) {
+        if (bytes.starts_with(kOldFirstLinePrefix)) {
+            return unusable(file,
+                            "an earlier version of the program wrote it without the run's "
+                            "choices (price adjustment, wizard and description options), so "
+                            "its items cannot be packaged the same way; delete it to harvest "
+                            "them again");
+        }
+        return unusable(file, "it is not a run journal");
+    }
+    std::map<std::string, std::string, std::less<>> texts;
+    for (;;) {
+        const std::optional<std::string_view> line = lines.next();
+        if (!line) {
+            return unusable(file, "its list of the run's choices is cut short");
+        }
+        if (line->empty()) {
             break;
         }
-        if (auto entry = entryOf(text.substr(0, end))) {
-            contents.entries.push_back(std::move(*entry));
-        } else {
-            ++contents.droppedLines;
+        std::optional<JournalEntry> choice = entryOf(*line);
+        if (!choice) {
+            return unusable(file, "line " + std::to_string(lines.number()) +
+                                      " is not one of the run's choices");
         }
-        text.remove_prefix(end + 1);
+        texts[choice->offerId] = std::move(choice->row);
     }
+    Result<RunChoices> choices = runChoicesOfTexts([&texts](std::string_view name) {
+        const auto found = texts.find(name);
+        return found == texts.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+    if (!choices) {
+        return unusable(file, choices.failure().message);
+    }
+    RunJournalContents contents;
+    contents.choices = std::move(choices).value();
+    while (const std::optional<std::string_view> line = lines.next()) {
+        std::optional<JournalEntry> entry = entryOf(*line);
+        if (!entry) {
+            return unusable(file, "line " + std::to_string(lines.number()) +
+                                      " is not a finished item as the program writes it");
+        }
+        if (contents.entries.size() == kMaxRunItems) {
+            return unusable(file,
+                            "it holds more than " + std::to_string(kMaxRunItems) +
+                                " items, more than one run takes",
+                            FailureKind::OverLimit);
+        }
+        contents.entries.push_back(std::move(*entry));
+    }
+    contents.lastLineCutShort = !lines.rest().empty();
     return contents;
+}
+
+std::string journalHead(const RunChoices& choices) {
+    std::string head(kFirstLine);
+    head += '\n';
+    for (const auto& [name, text] : runChoiceTexts(choices)) {
+        appendEscaped(head, name);
+        head += '\t';
+        appendEscaped(head, text);
+        head += '\n';
+    }
+    head += '\n';
+    return head;
+}
+
+// What reading the journal at `file` failed with, worded as the journal's own failure.
+Failure readFailure(const fs::path& file, const Failure& failure) {
+    if (failure.kind == FailureKind::Missing) {
+        return failure;
+    }
+    const std::string prefix = "cannot read " + file.string() + ": ";
+    const std::string why = failure.message.starts_with(prefix)
+                                ? failure.message.substr(prefix.size())
+                                : failure.message;
+    return unusable(file, why, failure.kind);
+}
+
+}  // namespace
+
+Result<RunJournalContents> readRunJournal(const fs::path& file) {
+    const Result<std::string> bytes = readRegularFile(file);
+    if (!bytes) {
+        return readFailure(file, bytes.failure());
+    }
+    return parseRunJournal(*bytes, file);
+}
+
+bool runJournalInUse(const fs::path& file) {
+    return lockedByAnotherProcess(file);
 }
 
 namespace {
@@ -164,6 +256,10 @@ Status removeFile(const fs::path& file) {
 Status discardRunJournal(const fs::path& file) {
     if (const Result<RunJournalContents> read = readRunJournal(file); !read) {
         return read.failure();
+    }
+    if (runJournalInUse(file)) {
+        return Failure{FailureKind::Unwritable,
+                       "cannot delete the journal " + file.string() + ": a run is writing it"};
     }
     return removeFile(file);
 }
@@ -189,52 +285,52 @@ std::vector<fs::path> runJournalsIn(const fs::path& folder) {
     return journals;
 }
 
-RunJournal::RunJournal(fs::path file) : m_file(std::move(file)) {}
+RunJournal::RunJournal(LockedFile file) : m_file(file.path()), m_out(std::move(file)) {}
 
 RunJournal::~RunJournal() {
     close();
 }
 
-Result<std::unique_ptr<RunJournal>> RunJournal::create(const fs::path& file, PackageKind kind) {
-    // Whole or not at all: a journal is never found without its first line.
-    if (const Status written = replaceFileContents(file, firstLine(kind)); !written) {
-        return written.failure();
+Result<std::unique_ptr<RunJournal>> RunJournal::create(const fs::path& file,
+                                                       const RunChoices& choices) {
+    // Whole and locked or not at all: no one ever finds the journal without its choices.
+    Result<std::optional<LockedFile>> created = LockedFile::createNew(file, journalHead(choices));
+    if (!created) {
+        return created.failure();
     }
-    std::unique_ptr<RunJournal> journal(new RunJournal(file));
-    if (const Status opened = journal->open(); !opened) {
-        return opened.failure();
+    if (!*created) {
+        return std::unique_ptr<RunJournal>();
     }
-    return journal;
+    return std::unique_ptr<RunJournal>(new RunJournal(std::move(**created)));
 }
 
-Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file) {
-    const Result<std::string> bytes = readFileContents(file);
-    if (!bytes || !readRunJournal(file)) {
-        return Failure{bytes ? FailureKind::Invalid : bytes.failure().kind,
-                       "cannot read the journal " + file.string()};
+Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file,
+                                                       RunJournalContents& contents) {
+    Result<std::optional<LockedFile>> opened = LockedFile::openExisting(file);
+    if (!opened) {
+        return readFailure(file, opened.failure());
+    }
+    if (!*opened) {
+        return std::unique_ptr<RunJournal>();
+    }
+    LockedFile& locked = **opened;
+    const Result<std::string> bytes = locked.readAll();
+    if (!bytes) {
+        return readFailure(file, bytes.failure());
+    }
+    Result<RunJournalContents> read = parseRunJournal(*bytes, file);
+    if (!read) {
+        return read.failure();
     }
     const std::size_t whole = wholeLinesLength(*bytes);
     if (whole < bytes->size()) {
-        std::error_code ec;
-        fs::resize_file(file, whole, ec);
-        if (ec) {
-            return Failure{FailureKind::Unwritable,
-                           "cannot repair the journal " + file.string() + ": " + ec.message()};
+        if (const Status cut = locked.truncate(whole); !cut) {
+            return Failure{FailureKind::Unwritable, "cannot repair the journal " + file.string() +
+                                                        ": " + cut.failure().message};
         }
     }
-    std::unique_ptr<RunJournal> journal(new RunJournal(file));
-    if (const Status opened = journal->open(); !opened) {
-        return opened.failure();
-    }
-    return journal;
-}
-
-Status RunJournal::open() {
-    m_out.open(m_file, std::ios::binary | std::ios::app);
-    if (!m_out) {
-        return Failure{FailureKind::Unwritable, "cannot open the journal " + m_file.string()};
-    }
-    return Done{};
+    contents = std::move(read).value();
+    return std::unique_ptr<RunJournal>(new RunJournal(std::move(locked)));
 }
 
 Status RunJournal::append(std::string_view offerId, std::string_view row) {
@@ -248,14 +344,12 @@ Status RunJournal::append(std::string_view offerId, std::string_view row) {
     const auto notWritten = [this] {
         return Failure{FailureKind::Unwritable, "cannot write the journal " + m_file.string()};
     };
-    if (m_failed || !m_out.is_open()) {
+    if (m_failed || !m_out.isOpen()) {
         return notWritten();
     }
     // One write per entry, handed to the system at once: a killed program loses at most the
     // entry it was writing, and that one only as a line cut short.
-    m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    m_out.flush();
-    if (!m_out) {
+    if (!m_out.append(line)) {
         m_failed = true;
         return notWritten();
     }
@@ -264,15 +358,17 @@ Status RunJournal::append(std::string_view offerId, std::string_view row) {
 
 void RunJournal::close() {
     std::lock_guard lock(m_mutex);
-    if (m_out.is_open()) {
-        m_out.close();
-    }
+    m_out.close();
 }
 
 void RunJournal::remove() {
-    close();
-    std::error_code ec;
-    fs::remove(m_file, ec);
+    std::lock_guard lock(m_mutex);
+    // Deleted while still locked: no other run can take the file in between.
+    if (m_out.isOpen()) {
+        std::error_code ec;
+        fs::remove(m_file, ec);
+    }
+    m_out.close();
 }
 
 }  // namespace quobix

@@ -8,26 +8,35 @@
 // package it belongs to is known from that name alone, never from what the file holds, so a
 // journal can only ever lead to a package in its own folder.
 //
-// Layout (UTF-8, LF line ends): the first line "quobix run journal 1 kind <4|5>", then one
-// line per finished item: its offer id, a TAB, its package row (line end included), with
-// every "\", LF, CR and TAB inside the two written as "\\", "\n", "\r" and "\t". A last line
-// without its LF was cut short by the crash and does not count.
+// Layout (UTF-8, LF line ends; a journal whose lines were turned into CR LF reads the same):
+// the first line "quobix run journal 2"; then the run's choices (run_choices.h), one per line
+// as its name, a TAB and its text; an empty line; then one line per finished item: its offer
+// id, a TAB, its package row (line end included). In every name, text, id and row, "\", LF,
+// CR and TAB are written as "\\", "\n", "\r" and "\t". A last line without its LF was cut short
+// by the crash and does not count.
+//
+// While a run writes its journal it holds the file's lock: a second run into the same
+// package finds it taken at once. The system lets the lock go when the program ends in any
+// way, so the journal of a killed run can be resumed.
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/locked_file.h"
 #include "base/result.h"
-#include "package/item_record.h"
+#include "session/run_choices.h"
 
 namespace quobix {
 
 inline constexpr std::string_view kRunJournalSuffix = ".journal";
+
+// The most items a run takes; a journal of more is none of this program's.
+inline constexpr std::size_t kMaxRunItems = 1000;
 
 // "<package>.journal".
 std::filesystem::path runJournalPath(const std::filesystem::path& package);
@@ -41,20 +50,26 @@ struct JournalEntry {
 };
 
 struct RunJournalContents {
-    PackageKind kind = PackageKind::Taobao;
+    RunChoices choices;
     std::vector<JournalEntry> entries;  // in the order the items finished
-    // Lines that do not count: the one a crash cut short, or one that does not read as an
-    // entry. Their items are harvested again.
-    std::size_t droppedLines = 0;
+    // The last line was cut short by the crash; its item is harvested again.
+    bool lastLineCutShort = false;
 };
 
-// The journal at `file`. Fails as Missing when there is none, Unreadable when it cannot be
-// read, Invalid when its first line is not a journal's.
+// The journal at `file`; the file is never opened in a way that could wait (a pipe, a
+// device). Fails as Missing when there is none; as Unreadable when it cannot be read (a
+// folder, a pipe, no permission); as Invalid when it is empty, is no journal, is a journal
+// of an earlier version that did not record the run's choices, or holds a line that no run
+// wrote; as OverLimit when it holds more than kMaxRunItems items. The message names the file
+// and says what is wrong in plain words.
 Result<RunJournalContents> readRunJournal(const std::filesystem::path& file);
 
+// Whether a run (of this program or another) is writing the journal at `file` now.
+bool runJournalInUse(const std::filesystem::path& file);
+
 // Deletes the journal at `file` ("放弃": its items will be harvested again); a file that is
-// not a journal stays, failing as readRunJournal says. Unwritable when it could not be
-// deleted.
+// not a journal stays, failing as readRunJournal says, and so does a journal a run is
+// writing (Unwritable). Unwritable when it could not be deleted.
 Status discardRunJournal(const std::filesystem::path& file);
 
 // The journals directly in `folder` (ordinary files named "*.journal"), newest first.
@@ -63,14 +78,17 @@ std::vector<std::filesystem::path> runJournalsIn(const std::filesystem::path& fo
 // The writing side of one journal. Safe from any thread.
 class RunJournal {
 public:
-    // A new journal at `file` holding only its first line; one already there is replaced.
-    // Fails as Unwritable, the reason in plain words, when it cannot be written.
+    // A new journal at `file` holding the run's choices and no entry, locked for this run.
+    // nullptr when something is at `file` already (another run may have just made it): it is
+    // left alone. Fails as Unwritable, the reason in plain words, when it cannot be written.
     static Result<std::unique_ptr<RunJournal>> create(const std::filesystem::path& file,
-                                                      PackageKind kind);
-    // The journal at `file`, opened to take more entries; a last line cut short is cut off
-    // first, so the next entry starts a line of its own. Fails with the kind readRunJournal
-    // gives when it is not a journal, as Unwritable when it cannot be mended or opened.
-    static Result<std::unique_ptr<RunJournal>> reopen(const std::filesystem::path& file);
+                                                      const RunChoices& choices);
+    // The journal at `file`, locked and opened to take more entries, with what it holds; a
+    // last line cut short is cut off first, so the next entry starts a line of its own.
+    // nullptr when another run holds it. Fails as readRunJournal does when it cannot be used,
+    // as Unwritable when it cannot be mended or opened for writing.
+    static Result<std::unique_ptr<RunJournal>> reopen(const std::filesystem::path& file,
+                                                      RunJournalContents& contents);
 
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
@@ -80,20 +98,21 @@ public:
     // failed (the journal then takes nothing more).
     Status append(std::string_view offerId, std::string_view row);
 
-    // Done with: closes the file and deletes it. A journal that could not be deleted is met
-    // again at the next start into its package, which offers to go on with it.
+    // Done with: deletes the file, then lets go of it and its lock. A journal that could not
+    // be deleted is met again at the next start into its package, which offers to go on with
+    // it.
     void remove();
+    // Lets go of the file and its lock; it stays for a resume.
     void close();
 
     const std::filesystem::path& file() const { return m_file; }
 
 private:
-    explicit RunJournal(std::filesystem::path file);
-    Status open();
+    explicit RunJournal(LockedFile file);
 
     std::filesystem::path m_file;
     std::mutex m_mutex;
-    std::ofstream m_out;
+    LockedFile m_out;
     bool m_failed = false;
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/listener_list.h"
 #include "shell/package_kind.h"
@@ -117,6 +118,8 @@ public:
     using Listener = std::function<void()>;
 
     Options() = default;
+    // Options that start as `state`: the fixed choices of one run.
+    explicit Options(OptionsSnapshot state) : m_state(std::move(state)) {}
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 

@@ -5,15 +5,22 @@
 // page and passes its states in.
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "base/result.h"
 #include "shell/user_message.h"
 
 namespace quobix {
+
+class SettingsFile;
+class SettingsValues;
 
 // The operator list's items, in order, and the rounding list's items.
 inline constexpr std::array<const char*, 4> kPriceOperators{"加", "减", "乘", "除"};
@@ -59,9 +66,32 @@ struct WizardPage {
     friend bool operator==(const WizardPage&, const WizardPage&) = default;
 };
 
-// What every opening of the wizard shows: nothing ticked, the number box empty, the first
-// operator ("加") and the empty rounding entry selected.
+// What the wizard shows before any choice was confirmed: nothing ticked, the number box
+// empty, the first operator ("加") and the empty rounding entry selected.
 WizardPage wizardDesignState();
+
+// The page that shows `options`: the seller's last choices when the wizard opens again. The
+// operator, number and rounding show the last adjustment even when it is switched off; the
+// number box stays empty while no adjustment was ever confirmed.
+WizardPage wizardPageOf(const WizardOptions& options);
+
+// The wizard's choices as named texts: the one form in which they are kept, by the settings
+// file (section kSectionWizard) and by the run journal alike. Booleans are "真" or "假", the
+// operand the shortest decimal that reads back as the same number.
+using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+NamedTexts wizardOptionTexts(const WizardOptions& options);
+// Reads them back through `find` (std::nullopt for a name that is not there). Fails as
+// Invalid, naming the first name that is missing or whose text this program never writes.
+Result<WizardOptions> wizardOptionsOfTexts(
+    const std::function<std::optional<std::string>(std::string_view name)>& find);
+
+// The settings file's section of the wizard's last confirmed choices.
+inline constexpr const char* kSectionWizard = "WIZARD";
+// The choices stored in the settings file; std::nullopt when none are (or they do not read,
+// as when the file was edited by hand): the wizard then opens in its design state.
+std::optional<WizardOptions> loadWizardOptions(const SettingsValues& values);
+// Stores the choices in the settings file, keeping every other key.
+Status saveWizardOptions(SettingsFile& file, const WizardOptions& options);
 
 // "确认" as a pure rule: the new Wizard options, or the refusal message when "调整价格" is
 // ticked and the number box is empty, or the adjustment could give no finite price (a
@@ -76,6 +106,8 @@ std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
 class WizardState {
 public:
     WizardOptions options() const;
+    // The choices of an earlier program run, from the settings file at start.
+    void setOptions(WizardOptions options);
 
     // "确认": applies confirmWizard; on success stores the options, clears the cancelled
     // flag and returns std::nullopt (close the window); else returns the refusal.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +43,14 @@ std::size_t countOf(const std::string& text, const std::string& needle) {
     return count;
 }
 
+std::vector<std::string> offerIds(std::size_t count) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 1; i <= count; ++i) {
+        ids.push_back(std::to_string(300000 + i));
+    }
+    return ids;
+}
+
 class HarvestCommandTest : public test::CliTest {
 protected:
     void SetUp() override {
@@ -74,13 +83,22 @@ protected:
     }
 
     // The package's data rows as Python's csv module reads them, one line per row:
-    // field count, title and num_id, TAB-separated.
+    // field count, title and num_id, TAB-separated, sorted.
     std::vector<std::string> pythonRows() const {
+        std::vector<std::string> rows = pythonFields("len(row), row[0], row[36]");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // The `fields` (a Python expression list over `row`) of each data row as Python's csv
+    // module reads the package, TAB-separated, one line per row in the file's order.
+    std::vector<std::string> pythonFields(const std::string& fields) const {
         const std::string script =
             "import csv, sys\n"
             "rows = list(csv.reader(open(sys.argv[1], encoding=\"gbk\", newline=\"\")))\n"
             "for row in rows[3:]:\n"
-            "    print(len(row), row[0], row[36], sep=\"\\t\")\n";
+            "    print(" +
+            fields + ", sep=\"\\t\")\n";
         const std::string command = "python3 -c '" + script + "' '" + m_package.string() + "'";
         FILE* pipe = ::popen(command.c_str(), "r");
         EXPECT_NE(pipe, nullptr);
@@ -95,8 +113,26 @@ protected:
         for (std::string line; std::getline(lines, line);) {
             rows.push_back(line);
         }
-        std::sort(rows.begin(), rows.end());
         return rows;
+    }
+
+    // Serves the priced SKU fixture as `id`'s page, held back until `gate` opens when given.
+    void serveSkuOffer(const std::string& id, std::shared_ptr<test::Gate> gate = nullptr) {
+        m_market.serve("/offer/" + id + ".html",
+                       [gate, body = test::readFixture("detail/taobao_sku.html")](
+                           const test::RecordedRequest&) {
+                           if (gate) {
+                               gate->wait();
+                           }
+                           test::FakeResponse response;
+                           response.body = body;
+                           return response;
+                       });
+    }
+
+    std::size_t journalled() const {
+        const auto read = readRunJournal(runJournalPath(m_package));
+        return read ? read->entries.size() : 0U;
     }
 
     std::vector<std::string> listIds() const {
@@ -521,10 +557,6 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgai
     writeList(ids);
     const std::string listBefore = test::fileBytes(m_list);
     const fs::path journal = runJournalPath(m_package);
-    const auto journalled = [&] {
-        const auto read = readRunJournal(journal);
-        return read ? read->entries.size() : 0U;
-    };
 
     const pid_t pid = spawn(harvestArguments({"--kind", "5"}));
     ASSERT_TRUE(test::eventually([&] { return journalled() == 20; }));
@@ -570,6 +602,129 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgai
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_NE(resumed.out.find("下载总数： 50\n成功下载： 47\n下载失败： 3\n"), std::string::npos)
         << resumed.out;
+}
+
+TEST_F(HarvestCommandTest, AKilledRunResumesWithItsOwnChoicesAndInTheListsOrder) {
+    // The first four items answer only after the kill, so the last four are done first.
+    const std::vector<std::string> ids = offerIds(8);
+    auto gate = std::make_shared<test::Gate>();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        serveSkuOffer(ids[i], i < 4 ? gate : nullptr);
+    }
+    writeList(ids);
+
+    const pid_t pid = spawn(harvestArguments({"--price", "乘 2", "--links", "keep"}));
+    ASSERT_TRUE(test::eventually([&] { return journalled() == 4; }));
+    ::kill(pid, SIGKILL);
+    finish(pid);
+    gate->open();
+
+    // An option that says otherwise than the run's own choices is a mistake: nothing starts.
+    const std::vector<std::vector<std::string>> contradicting{
+        {"--price", "乘 3"}, {"--kind", "4"}, {"--hidden-link"}, {"--links", "remove"}};
+    for (const auto& options : contradicting) {
+        std::vector<std::string> words{"--resume"};
+        words.insert(words.end(), options.begin(), options.end());
+        m_market.clearRequests();
+        const test::ProcessResult refused = run(harvestArguments(words));
+        EXPECT_EQ(refused.exitCode, 2) << options.front() << refused.err;
+        EXPECT_NE(refused.err.find(options.front()), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("调整价格 乘 2"), std::string::npos) << refused.err;
+        EXPECT_EQ(m_market.requestsTo("/offer/" + ids[0] + ".html").size(), 0U);
+        EXPECT_EQ(journalled(), 4U);
+    }
+
+    // Without --price, and with an option that agrees, every row is still doubled.
+    const test::ProcessResult resumed = run(harvestArguments({"--resume", "--links", "keep"}));
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    std::vector<std::string> expected;
+    for (const std::string& id : ids) {
+        expected.push_back("纯棉圆领卫衣\t24\t" + id);
+    }
+    EXPECT_EQ(pythonFields("row[0], row[7], row[36]"), expected);
+    EXPECT_NE(resumed.out.find("调整价格 乘 2，不处理描述中的超链接"), std::string::npos)
+        << resumed.out;
+    EXPECT_FALSE(fs::exists(runJournalPath(m_package)));
+}
+
+TEST_F(HarvestCommandTest, AJournalThatCannotBeUsedIsNeverPassedOver) {
+    const std::vector<std::string> ids{"100001", "100002"};
+    serveOffer(ids[0]);
+    serveOffer(ids[1]);
+    writeList(ids);
+    const fs::path journal = runJournalPath(m_package);
+    enum class Make { Bytes, Folder, Fifo };
+    const struct {
+        const char* name;
+        Make make;
+        const char* bytes;
+        const char* why;
+    } cases[] = {
+        {"an earlier version's journal", Make::Bytes,
+         "quobix run journal 1 kind 5\n100001\trow\\r\\n\n", "without the run's choices"},
+        {"garbage", Make::Bytes, "\x89PNG\r\n\x1a\n", "it is not a run journal"},
+        {"empty", Make::Bytes, "", "it is empty"},
+        {"a folder", Make::Folder, "", "it is a folder"},
+        {"a pipe nobody writes", Make::Fifo, "", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(journal);
+        switch (c.make) {
+            case Make::Bytes:
+                std::ofstream(journal, std::ios::binary) << c.bytes;
+                break;
+            case Make::Folder:
+                fs::create_directory(journal);
+                break;
+            case Make::Fifo:
+                ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+                break;
+        }
+        for (const bool resume : {false, true}) {
+            m_market.clearRequests();
+            const test::ProcessResult refused = run(harvestArguments(
+                resume ? std::vector<std::string>{"--resume"} : std::vector<std::string>{}));
+            EXPECT_EQ(refused.exitCode, 5) << refused.err;
+            EXPECT_NE(refused.err.find(journal.string()), std::string::npos) << refused.err;
+            EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
+            EXPECT_TRUE(m_market.requestsTo("/offer/100001.html").empty());
+        }
+        EXPECT_FALSE(fs::exists(m_package));
+    }
+}
+
+TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
+    const std::vector<std::string> ids = offerIds(6);
+    auto gate = std::make_shared<test::Gate>();
+    for (const std::string& id : ids) {
+        serveSkuOffer(id, gate);
+    }
+    writeList(ids);
+
+    const auto offerRequests = [&] {
+        std::size_t count = 0;
+        for (const std::string& id : ids) {
+            count += m_market.requestsTo("/offer/" + id + ".html").size();
+        }
+        return count;
+    };
+    const pid_t first = spawn(harvestArguments());
+    // Every worker of the first run waits for its offer.
+    ASSERT_TRUE(test::eventually([&] { return offerRequests() == 5; }));
+    const test::ProcessResult second = run(harvestArguments());
+    EXPECT_EQ(second.exitCode, 5) << second.err;
+    EXPECT_NE(second.err.find("另一个采集正在生成这个数据包"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find(runJournalPath(m_package).string()), std::string::npos);
+    EXPECT_EQ(offerRequests(), 5U);
+
+    gate->open();
+    const test::ProcessResult done = finish(first);
+    ASSERT_EQ(done.exitCode, 0) << done.err;
+    for (const std::string& id : ids) {
+        EXPECT_EQ(m_market.requestsTo("/offer/" + id + ".html").size(), 1U) << id;
+    }
+    EXPECT_EQ(pythonFields("row[36]"), ids);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "collect/item_list.h"
 #include "gui/generation_wizard.h"
@@ -112,53 +113,84 @@ private slots:
         QCOMPARE(state.options(), WizardOptions{});
     }
 
-    void everyOpeningStartsFromTheDesignState() {
+    // The seller's last choices come back at every opening, and after a restart from the
+    // settings file.
+    void everyOpeningShowsTheLastChoices() {
         QTemporaryDir dir;
+        SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
+        ScriptedDialogs dialogs;
+        const auto openWindow = [&](WizardState& state, Options& options, ItemList& list) {
+            auto window = std::make_unique<MainWindow>(
+                MainWindowContext{.options = options,
+                                  .itemList = list,
+                                  .wizard = state,
+                                  .settings = settings,
+                                  .dialogs = dialogs,
+                                  .hosts = Hosts(),
+                                  .optionsDir = dir.path().toStdString(),
+                                  .webPanes = createPlainPane});
+            window->loadSettings();
+            return window;
+        };
         Options options;
         ItemList list;
         WizardState state;
-        SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
-        ScriptedDialogs dialogs;
-        MainWindow window({.options = options,
-                           .itemList = list,
-                           .wizard = state,
-                           .settings = settings,
-                           .dialogs = dialogs,
-                           .hosts = Hosts(),
-                           .optionsDir = dir.path().toStdString(),
-                           .webPanes = createPlainPane});
-
-        dialogs.dialogHandlers.enqueue([](QDialog& dialog) {
-            auto& wizard = static_cast<GenerationWizard&>(dialog);
-            wizard.removeBrandWords()->click();
-            wizard.brandToOther()->click();
-            wizard.hiddenSourceLink()->click();
-            wizard.swapPictures()->click();
-            wizard.priceAdjustment()->click();
-            wizard.priceOperator()->setCurrentIndex(3);
-            quobix::test::typeText(wizard.priceNumber(), "1.5");
-            QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
-        });
-        window.openGenerationWizard();
-        const WizardOptions first = state.options();
-        QVERIFY(first.removeBrandWords && first.brandToOther && first.hiddenSourceLink &&
-                first.swapPictures1And3 && first.priceAdjustment);
-        QCOMPARE(first.priceOperator, std::string("除"));
-        QCOMPARE(first.priceOperand, 1.5);
+        auto window = openWindow(state, options, list);
 
         WizardPage seen;
         dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
             auto& wizard = static_cast<GenerationWizard&>(dialog);
             seen = wizard.page();
+            wizard.removeBrandWords()->click();
+            wizard.swapPictures()->click();
+            wizard.priceAdjustment()->click();
+            wizard.priceOperator()->setCurrentIndex(2);
+            quobix::test::typeText(wizard.priceNumber(), "1.2");
+            wizard.priceRounding()->setCurrentIndex(1);
+            QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
+        });
+        window->openGenerationWizard();
+        QCOMPARE(seen, wizardDesignState());  // nothing confirmed yet
+        const WizardOptions first = state.options();
+        QVERIFY(first.removeBrandWords && first.swapPictures1And3 && first.priceAdjustment);
+        QCOMPARE(first.priceOperator, std::string("乘"));
+        QCOMPARE(first.priceOperand, 1.2);
+        QCOMPARE(first.priceRounding, std::string("元以下四舍五入"));
+
+        WizardPage expected = wizardDesignState();
+        expected.removeBrandWords = true;
+        expected.swapPictures1And3 = true;
+        expected.priceAdjustment = true;
+        expected.operatorText = "乘";
+        expected.numberText = "1.2";
+        expected.roundingText = "元以下四舍五入";
+        dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
+            auto& wizard = static_cast<GenerationWizard&>(dialog);
+            seen = wizard.page();
             QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
         });
-        window.openGenerationWizard();
-        QCOMPARE(dialogs.dialogsRun, 2);
-        QCOMPARE(seen, wizardDesignState());
-        QVERIFY(seen.numberText.empty());
+        window->openGenerationWizard();
+        QCOMPARE(seen, expected);
         QVERIFY(state.takeCancelled());
-        // Cancelling keeps the options of the last "确认".
-        QCOMPARE(state.options(), first);
+        QCOMPARE(state.options(), first);  // cancelling keeps the last "确认"
+
+        // The next program start.
+        window.reset();
+        Options optionsAgain;
+        ItemList listAgain;
+        WizardState stateAgain;
+        window = openWindow(stateAgain, optionsAgain, listAgain);
+        QCOMPARE(stateAgain.options(), first);
+        seen = WizardPage{};
+        dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
+            auto& wizard = static_cast<GenerationWizard&>(dialog);
+            seen = wizard.page();
+            QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
+        });
+        window->openGenerationWizard();
+        QCOMPARE(seen, expected);
+        QCOMPARE(dialogs.dialogsRun, 3);
+        window.reset();  // before the list and options it shows
     }
 };
 

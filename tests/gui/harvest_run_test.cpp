@@ -5,6 +5,7 @@
 // and the program's end while a run goes.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,20 @@ private:
         FakeResponse response;
         response.body = offerPage(title);
         m_market->serve("/offer/" + id + ".html", response);
+    }
+
+    // The priced SKU fixture as `id`'s page, held back until `gate` opens when given.
+    void serveSkuOffer(const std::string& id, std::shared_ptr<Gate> gate = nullptr) {
+        m_market->serve("/offer/" + id + ".html",
+                        [gate, body = quobix::test::readFixture("detail/taobao_sku.html")](
+                            const RecordedRequest&) {
+                            if (gate) {
+                                gate->wait();
+                            }
+                            FakeResponse response;
+                            response.body = body;
+                            return response;
+                        });
     }
 
     std::shared_ptr<Gate> serveGated(const std::vector<std::string>& ids) {
@@ -647,13 +662,18 @@ private slots:
 
     void aRunCutShortIsOfferedAtTheNextStartAndResumed() {
         const std::vector<std::string> ids{"100001", "100002", "100003", "100004", "100005"};
+        // Priced offers (10.40 to 12.00). 100004 is not served: it fails. 100005 waits until
+        // the program has gone.
         for (std::size_t i = 0; i < 3; ++i) {
-            serveOffer(ids[i], "宝贝" + ids[i]);
+            serveSkuOffer(ids[i]);
         }
-        // 100004 is not served: it fails. 100005 waits until the program has gone.
-        serveGated({ids[4]});
+        serveSkuOffer(ids[4], serveGated({}));
         m_list->append(itemRows(ids));
-        confirmNextWizard();
+        confirmNextWizard([](GenerationWizard& wizard) {  // 调整价格 乘 2
+            wizard.priceAdjustment()->click();
+            wizard.priceOperator()->setCurrentIndex(2);
+            wizard.priceNumber()->setText(QStringLiteral("2"));
+        });
         startRun();  // into the default package folder
         QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 4, kHangGuardMs);
         const std::string package = session().state().savePath();
@@ -662,8 +682,8 @@ private slots:
         QCOMPARE(m_list->rowCount(), ids.size());
         m_gates.front()->open();
         m_market->clearRequests();
-        m_dialogs.choiceAnswers.enqueue(0);  // "继续"
-        confirmNextWizard();
+        m_dialogs.choiceAnswers.enqueue(0);  // "继续": the wizard is not asked again
+        const int dialogsBefore = m_dialogs.dialogsRun;
         m_window->harvest().offerUnfinishedRun();
 
         QCOMPARE(m_dialogs.questions.size(), qsizetype(1));
@@ -678,7 +698,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(session().lastFinishing().has_value() && !session().running(),
                                  kHangGuardMs);
         waitForIdle();
-        QCOMPARE(packageRows(QString::fromStdString(package)).size(), 4);
+        QCOMPARE(m_dialogs.dialogsRun, dialogsBefore);
+        const QStringList rows = packageRows(QString::fromStdString(package));
+        QCOMPARE(rows.size(), 4);
+        // Every row made with the run's 乘 2, the resumed one too, and in the list's order.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVERIFY2(rows[i].contains(QStringLiteral("\"24:0::20.9:80::20.8:120::\"")),
+                     qPrintable(rows[i]));  // skuProps: 12.00, 10.45 and 10.40 doubled
+            const std::size_t item = i < 3 ? static_cast<std::size_t>(i) : 4;
+            QVERIFY(rows[i].contains(QString::fromStdString(ids[item])));
+        }
+        QVERIFY(page().runLog()->toPlainText().contains(
+            QStringLiteral("沿用这个数据包开始时的选项：生成淘宝助理5.X数据，调整价格 乘 2")));
         for (std::size_t i = 0; i < 3; ++i) {
             QVERIFY(m_market->requestsTo("/offer/" + ids[i] + ".html").empty());
         }
@@ -698,8 +729,11 @@ private slots:
         m_list->append(itemRows({"100001", "100002"}));
         const QString package = path(QStringLiteral("pkg.csv"));
         const std::filesystem::path journal = runJournalPath(package.toStdString());
-        std::ofstream(journal, std::ios::binary) << "quobix run journal 1 kind 5\n"
-                                                 << "100001\tan old row\\r\\n\n";
+        {
+            auto old = RunJournal::create(journal, RunChoices{});
+            QVERIFY(old && *old);
+            QVERIFY((*old)->append("100001", "an old row\r\n"));
+        }
         choosePackage(package);
         m_dialogs.choiceAnswers.enqueue(1);  // "放弃"
         confirmNextWizard();

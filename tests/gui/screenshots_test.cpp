@@ -101,7 +101,7 @@ private slots:
     }
 
     void generationWizard() {
-        GenerationWizard wizard(m_wizard, m_dialogs, m_window.get());
+        GenerationWizard wizard(m_wizard, m_dialogs, nullptr, m_window.get());
         save(&wizard, "wizard");
     }
 

@@ -45,13 +45,15 @@ TEST_F(DescriptionRunTest, DescriptionsReachThePackageWithLinksHandledAtTheFinis
     m_market.serve("/offer/100002.html", page2);
     m_list.append(itemRows({"100001", "100002"}));
     m_dialogs.wizardPage.hiddenSourceLink = true;
-    m_options.setHyperlinkMode(HyperlinkMode::Remove);
+    m_options.setHyperlinkMode(HyperlinkMode::Replace);
+    m_options.setReplacementLink("http://mine/$1");
 
     ASSERT_EQ(session().startRun(), StartResult::Started);
     ASSERT_TRUE(eventually([&] { return !m_market.requestsTo("/desc/100001.js").empty(); }));
-    // Changed while the run goes: the finishing takes the mode and link as they are then.
-    m_options.setHyperlinkMode(HyperlinkMode::Replace);
-    m_options.setReplacementLink("http://mine/$1");
+    // Changed while the run goes: the run keeps the mode and link it started with, as its
+    // journal records them.
+    m_options.setHyperlinkMode(HyperlinkMode::Remove);
+    m_options.setReplacementLink("http://other/");
     gate->open();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 

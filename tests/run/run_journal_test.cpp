@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "run_fixture.h"
 #include "support/temp_folder.h"
+#include "text/strings.h"
 #include "web/web_settings.h"
 
 namespace quobix::test {
@@ -18,7 +21,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RunJournalFile, EntriesComeBackByteForByteWithTheKind) {
+// Choices with every kind of value: flags on and off, a price adjustment, texts with the
+// bytes the escaping touches.
+RunChoices sampleChoices(PackageKind kind) {
+    RunChoices choices;
+    choices.kind = kind;
+    choices.wizard.removeBrandWords = true;
+    choices.wizard.hiddenSourceLink = true;
+    choices.wizard.priceAdjustment = true;
+    choices.wizard.priceOperator = "乘";
+    choices.wizard.priceOperand = 1.2;
+    choices.wizard.priceRounding = "元以下四舍五入";
+    choices.options.makeMobileDescription = true;
+    choices.options.hyperlinkMode = HyperlinkMode::Replace;
+    choices.options.replacementLink = "https://shop.example/a\tb\\c";
+    choices.options.attributeMappings = "货号==款号\r\n材质==面料\r\n";
+    return choices;
+}
+
+std::unique_ptr<RunJournal> createJournal(const fs::path& file, const RunChoices& choices) {
+    auto created = RunJournal::create(file, choices);
+    EXPECT_TRUE(created) << created.failure().message;
+    return created ? std::move(created).value() : nullptr;
+}
+
+TEST(RunJournalFile, ChoicesAndEntriesComeBackByteForByte) {
     TempFolder folder;
     const fs::path file = folder / "pkg.csv.journal";
     // Every byte the escaping touches, next to its own escape written out, and bytes that are
@@ -29,82 +56,163 @@ TEST(RunJournalFile, EntriesComeBackByteForByteWithTheKind) {
         {"", ""},
     };
     for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {
-        auto created = RunJournal::create(file, kind);
-        ASSERT_TRUE(created) << created.failure().message;
-        const std::unique_ptr<RunJournal> journal = std::move(created).value();
+        const std::unique_ptr<RunJournal> journal = createJournal(file, sampleChoices(kind));
+        ASSERT_TRUE(journal);
         for (const JournalEntry& entry : entries) {
             ASSERT_TRUE(journal->append(entry.offerId, entry.row));
         }
         // Read while still open: every entry has reached the system.
         const auto read = readRunJournal(file);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(read->kind, kind);
+        ASSERT_TRUE(read) << read.failure().message;
+        EXPECT_EQ(read->choices, sampleChoices(kind));
         EXPECT_EQ(read->entries, entries);
-        EXPECT_EQ(read->droppedLines, 0U);
+        EXPECT_FALSE(read->lastLineCutShort);
         journal->remove();
         EXPECT_FALSE(fs::exists(file));
     }
 }
 
-TEST(RunJournalFile, ALineCutShortIsDroppedAndCutOffBeforeTheNextEntry) {
+TEST(RunJournalFile, CrLfLinesReadAndALineCutShortIsCutOffBeforeTheNextEntry) {
     TempFolder folder;
     const fs::path file = folder / "pkg.csv.journal";
-    writeBytes(file,
-               "quobix run journal 1 kind 5\n"
-               "100001\trow 1\\r\\n\n"
-               "100002\tbroken \\q escape\n"  // no escaping writes this
-               "100003\trow 3\\r\\n\n"
-               "100004\trow 4 cut sh");
+    {
+        const std::unique_ptr<RunJournal> journal =
+            createJournal(file, sampleChoices(PackageKind::Taobao));
+        ASSERT_TRUE(journal);
+        ASSERT_TRUE(journal->append("100001", "row 1\r\n"));
+        ASSERT_TRUE(journal->append("100003", "row 3\r\n"));
+    }
+    // The file went through a tool that turned every line end into CR LF, and the crash cut
+    // the last line short.
+    writeBytes(file, replaceAll(readBytes(file), "\n", "\r\n") + "100004\trow 4 cut sh");
 
     const auto read = readRunJournal(file);
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(read) << read.failure().message;
+    EXPECT_EQ(read->choices, sampleChoices(PackageKind::Taobao));
     EXPECT_EQ(read->entries,
               (std::vector<JournalEntry>{{"100001", "row 1\r\n"}, {"100003", "row 3\r\n"}}));
-    EXPECT_EQ(read->droppedLines, 2U);
+    EXPECT_TRUE(read->lastLineCutShort);
 
-    auto journal = RunJournal::reopen(file);
+    RunJournalContents reopenedWith;
+    auto journal = RunJournal::reopen(file, reopenedWith);
     ASSERT_TRUE(journal) << journal.failure().message;
+    ASSERT_TRUE(*journal);
+    EXPECT_EQ(reopenedWith.entries, read->entries);
     ASSERT_TRUE((*journal)->append("100004", "row 4\r\n"));
     (*journal)->close();
     const auto again = readRunJournal(file);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->entries.size(), 3U);
     EXPECT_EQ(again->entries.back(), (JournalEntry{"100004", "row 4\r\n"}));
-    EXPECT_EQ(again->droppedLines, 1U);  // only the bad escape is left
+    EXPECT_FALSE(again->lastLineCutShort);
 }
 
-TEST(RunJournalFile, WhatIsNotAJournalIsNeitherReadNorReopened) {
+TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
     TempFolder folder;
+    const fs::path good = folder / "good.csv.journal";
+    createJournal(good, sampleChoices(PackageKind::Taobao))->close();
+    const std::string head = readBytes(good);
+    std::string tooMany = head;
+    for (std::size_t i = 0; i <= kMaxRunItems; ++i) {
+        tooMany += "100001\trow\\r\\n\n";  // one offer over and over
+    }
+    enum class Make { Bytes, Nothing, Folder, Fifo };
     const struct {
         const char* name;
-        const char* bytes;  // nullptr: no file
+        Make make;
+        std::string bytes;
         FailureKind kind;
+        const char* why;
     } cases[] = {
-        {"missing", nullptr, FailureKind::Missing},
-        {"empty", "", FailureKind::Invalid},
-        {"first line cut short", "quobix run journal 1 ki", FailureKind::Invalid},
-        {"another kind", "quobix run journal 1 kind 3\n", FailureKind::Invalid},
-        {"another file", "name||100001||9.5||https://x\r\n", FailureKind::Invalid},
+        {"missing", Make::Nothing, "", FailureKind::Missing, "there is no file"},
+        {"empty", Make::Bytes, "", FailureKind::Invalid, "it is empty"},
+        {"garbage", Make::Bytes, "name||100001||9.5||https://x\r\n", FailureKind::Invalid,
+         "it is not a run journal"},
+        {"binary", Make::Bytes, std::string("\x00\xFF\x7F\x1B\x00\n\x89PNG", 11),
+         FailureKind::Invalid, "it is not a run journal"},
+        {"an earlier version's", Make::Bytes, "quobix run journal 1 kind 5\n100001\trow\\r\\n\n",
+         FailureKind::Invalid, "without the run's choices"},
+        {"choices cut short", Make::Bytes, head.substr(0, head.size() - 1), FailureKind::Invalid,
+         "cut short"},
+        {"a choice missing", Make::Bytes, replaceAll(head, "wizard.op\t乘\n", ""),
+         FailureKind::Invalid, "the wizard's choice \"op\""},
+        {"an entry no run wrote", Make::Bytes, head + "100001\tbroken \\q escape\n",
+         FailureKind::Invalid, "is not a finished item"},
+        {"more items than a run takes", Make::Bytes, tooMany, FailureKind::OverLimit,
+         "more than 1000 items"},
+        {"a folder", Make::Folder, "", FailureKind::Unreadable, "it is a folder"},
+        {"a pipe", Make::Fifo, "", FailureKind::Unreadable, "not a regular file"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const fs::path file = folder / (std::string(c.name) + ".csv.journal");
-        if (c.bytes != nullptr) {
-            writeBytes(file, c.bytes);
+        switch (c.make) {
+            case Make::Bytes:
+                writeBytes(file, c.bytes);
+                break;
+            case Make::Folder:
+                fs::create_directory(file);
+                break;
+            case Make::Fifo:
+                // No writer ever comes: a read that waited for one would hang the test.
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                break;
+            case Make::Nothing:
+                break;
         }
         const auto read = readRunJournal(file);
-        ASSERT_FALSE(read) << c.name;
-        EXPECT_EQ(read.failure().kind, c.kind) << c.name;
-        const auto reopened = RunJournal::reopen(file);
-        ASSERT_FALSE(reopened) << c.name;
-        EXPECT_EQ(reopened.failure().kind, c.kind) << c.name;
-        EXPECT_NE(reopened.failure().message.find(file.string()), std::string::npos) << c.name;
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.failure().kind, c.kind);
+        EXPECT_NE(read.failure().message.find(file.string()), std::string::npos)
+            << read.failure().message;
+        EXPECT_NE(read.failure().message.find(c.why), std::string::npos) << read.failure().message;
+        RunJournalContents contents;
+        const auto reopened = RunJournal::reopen(file, contents);
+        ASSERT_FALSE(reopened);
+        EXPECT_EQ(reopened.failure().kind, c.kind);
+        EXPECT_NE(reopened.failure().message.find(file.string()), std::string::npos);
+        // Nothing is replaced or mended.
+        if (c.make == Make::Bytes) {
+            EXPECT_EQ(readBytes(file), c.bytes);
+            EXPECT_FALSE(discardRunJournal(file));
+            EXPECT_TRUE(fs::exists(file));
+        }
     }
-    const auto folderRead = readRunJournal(folder.path());
-    ASSERT_FALSE(folderRead);
-    EXPECT_EQ(folderRead.failure().kind, FailureKind::Unreadable);
-    const auto created = RunJournal::create(folder.path(), PackageKind::Taobao);
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.failure().kind, FailureKind::Unwritable);
+}
+
+TEST(RunJournalFile, AJournalARunHoldsIsTakenForEveryoneElse) {
+    TempFolder folder;
+    const fs::path file = folder / "pkg.csv.journal";
+    std::unique_ptr<RunJournal> journal = createJournal(file, sampleChoices(PackageKind::Taobao));
+    ASSERT_TRUE(journal);
+    EXPECT_TRUE(runJournalInUse(file));
+
+    // A second run finds it at once, whether it starts afresh or resumes.
+    const auto second = RunJournal::create(file, sampleChoices(PackageKind::Taobao));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, nullptr);
+    RunJournalContents contents;
+    const auto resumed = RunJournal::reopen(file, contents);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(*resumed, nullptr);
+    EXPECT_FALSE(discardRunJournal(file));
+    EXPECT_TRUE(readRunJournal(file));  // reading is for everyone
+
+    // Let go of (as a killed program's is), it is free to be resumed.
+    journal->close();
+    EXPECT_FALSE(runJournalInUse(file));
+    auto taken = RunJournal::reopen(file, contents);
+    ASSERT_TRUE(taken);
+    ASSERT_NE(*taken, nullptr);
+    EXPECT_EQ(contents.choices, sampleChoices(PackageKind::Taobao));
+    EXPECT_TRUE(runJournalInUse(file));
+    (*taken)->remove();
+    EXPECT_FALSE(fs::exists(file));
+
+    const auto inAFolderThatIsAFile =
+        RunJournal::create(file / "x.journal", sampleChoices(PackageKind::Taobao));
+    ASSERT_FALSE(inAFolderThatIsAFile);
+    EXPECT_EQ(inAFolderThatIsAFile.failure().kind, FailureKind::Unwritable);
 }
 
 TEST(RunJournalFile, NamesAndTheJournalsOfAFolder) {
@@ -126,7 +234,7 @@ TEST(RunJournalFile, NamesAndTheJournalsOfAFolder) {
     EXPECT_TRUE(runJournalsIn(folder / "missing").empty());
 
     // Only a journal is discarded.
-    writeBytes(folder / "real.csv.journal", "quobix run journal 1 kind 4\n");
+    createJournal(folder / "real.csv.journal", sampleChoices(PackageKind::Alibaba))->close();
     EXPECT_TRUE(discardRunJournal(folder / "real.csv.journal"));
     EXPECT_FALSE(fs::exists(folder / "real.csv.journal"));
     const Status notAJournal = discardRunJournal(folder / "new.csv.journal");
@@ -248,9 +356,11 @@ TEST_F(ResumeTest, TheJournalStaysUntilTheListIsWrittenToo) {
     EXPECT_TRUE(hasMessage(m_log, kListNotSavedLog));
     EXPECT_EQ(journalled(), 9U);
 
-    // The list in memory lost its harvested rows; the journal alone makes the package again.
+    // The list in memory lost its harvested rows, the kept one did not: the journal makes
+    // the package again from it.
     ASSERT_EQ(m_list.rowCount(), 1U);
     m_list.clear();
+    m_list.append(itemRows(m_ids));
     listWritable = true;
     session().choosePackageFile(m_package.string());
     fs::remove(m_package);
@@ -259,7 +369,9 @@ TEST_F(ResumeTest, TheJournalStaysUntilTheListIsWrittenToo) {
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
     EXPECT_EQ(packageRows(m_package).size(), 9U);
-    EXPECT_TRUE(m_market.requests().empty());
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(pageRequests(m_ids[i]), i == 6 ? 1U : 0U);  // the failed item, once more
+    }
     EXPECT_FALSE(fs::exists(m_journal));
 }
 
@@ -298,20 +410,181 @@ TEST_F(ResumeTest, StoppingKeepsTheJournalOnlyWhereWorkWouldBeLost) {
     }
 }
 
-TEST_F(ResumeTest, AFileOfTheJournalsNameThatIsNoJournalIsLeftAlone) {
+TEST_F(ResumeTest, AJournalThatCannotBeUsedStopsTheStartAndStays) {
     serveTheRest();
     fs::create_directories(m_journal.parent_path());
-    writeBytes(m_journal, "the seller's own notes\n");
-
-    runToEnd();
-
-    EXPECT_EQ(packageRows(m_package).size(), 9U);
-    EXPECT_EQ(readBytes(m_journal), "the seller's own notes\n");
-    bool reported = false;
-    for (const std::string& message : logMessages(m_log)) {
-        reported = reported || message.starts_with(" 无法写续传记录");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"the seller's own notes", "the seller's own notes\n", "it is not a run journal"},
+        {"an earlier version's journal", "quobix run journal 1 kind 5\n100001\trow\\r\\n\n",
+         "without the run's choices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(m_journal, c.bytes);
+        for (const RunStart how : {RunStart::Fresh, RunStart::Resume}) {
+            m_dialogs.messages.clear();
+            EXPECT_EQ(session().startRun(how), StartResult::UnusableJournal);
+            ASSERT_EQ(m_dialogs.messages.size(), 1U);
+            EXPECT_EQ(m_dialogs.messages[0],
+                      unusableJournalMessage(readRunJournal(m_journal).failure()));
+            EXPECT_NE(m_dialogs.messages[0].text.find(m_journal.string()), std::string::npos);
+            EXPECT_NE(m_dialogs.messages[0].text.find(c.why), std::string::npos);
+        }
+        EXPECT_EQ(readBytes(m_journal), c.bytes);
+        EXPECT_EQ(session().unfinishedRunJournal(), fs::path());
+        EXPECT_EQ(m_dialogs.wizardOpenings, 0);
+        EXPECT_TRUE(m_market.requests().empty());
+        EXPECT_FALSE(m_list.isLocked());
+        EXPECT_EQ(m_list.rowCount(), 10U);
     }
-    EXPECT_TRUE(reported);
+}
+
+// The package's rows by their offer ids (num_id), in the file's order.
+std::vector<std::string> rowIds(const fs::path& package) {
+    std::vector<std::string> ids;
+    for (const std::string& row : packageRows(package)) {
+        ids.push_back(csvFields(row).at(36));
+    }
+    return ids;
+}
+
+// Priced offers (the SKU fixture) in list order: the first three answer only once the gate
+// opens, so the workers finish the last three first.
+class SameRunTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        m_ids = numberedIds(6);
+        m_gate = newGate();
+        for (std::size_t i = 0; i < m_ids.size(); ++i) {
+            if (i < 3) {
+                serveGated(m_ids[i], m_gate, readFixture("detail/taobao_sku.html"));
+            } else {
+                serveFixture(m_market, m_ids[i], "taobao_sku.html");
+            }
+        }
+        m_list.append(itemRows(m_ids));
+    }
+
+    std::vector<std::string> prices() const {
+        std::vector<std::string> found;
+        for (const std::string& row : packageRows(m_package)) {
+            found.push_back(csvFields(row).at(7));
+        }
+        return found;
+    }
+
+    std::vector<std::string> m_ids;
+    std::shared_ptr<Gate> m_gate;
+};
+
+TEST_F(SameRunTest, RowsFollowTheListWhateverOrderTheWorkersFinishIn) {
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 3; }));
+    m_gate->open();
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(rowIds(m_package), m_ids);
+}
+
+TEST_F(SameRunTest, AResumeMakesEveryRowWithTheChoicesTheRunStartedWith) {
+    // 调整价格 乘 2, links kept: the run's choices.
+    m_dialogs.wizardPage.priceAdjustment = true;
+    m_dialogs.wizardPage.operatorText = "乘";
+    m_dialogs.wizardPage.numberText = "2";
+    m_options.setHyperlinkMode(HyperlinkMode::Keep);
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 3; }));
+    m_session.reset();  // the program goes away
+
+    // By the next start the seller's settings say otherwise, and a wizard would open blank.
+    m_dialogs.wizardPage = wizardDesignState();
+    ASSERT_FALSE(m_wizard.confirm(wizardDesignState()));
+    m_options.setHyperlinkMode(HyperlinkMode::Remove);
+    m_gate->open();
+    m_market.clearRequests();
+    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_dialogs.wizardOpenings, 1);  // the first start's only
+    for (std::size_t i = 0; i < m_ids.size(); ++i) {
+        EXPECT_EQ(m_market.requestsTo("/offer/" + m_ids[i] + ".html").size(), i < 3 ? 1U : 0U);
+    }
+    // The page's 12.00 doubled in every row, the journalled and the new alike, and the rows
+    // in the list's order although the last three were done first.
+    EXPECT_EQ(prices(), std::vector<std::string>(6, "24"));
+    EXPECT_EQ(rowIds(m_package), m_ids);
+    EXPECT_TRUE(hasMessage(m_log, std::string(kResumeChoicesLogPrefix) +
+                                      "生成淘宝助理5.X数据，调整价格 乘 2，不处理描述中的超链接"));
+    EXPECT_FALSE(fs::exists(runJournalPath(m_package)));
+}
+
+TEST_F(ResumeTest, AResumePackagesWhatTheListStillHoldsOncePerRow) {
+    startAndLeaveMidRun();
+    // The journal says some offers over and over (as a hand-edited or damaged one might).
+    std::string bytes = readBytes(m_journal);
+    for (int i = 0; i < 3; ++i) {
+        bytes += m_ids[0] + "\trepeated row\\r\\n\n";
+    }
+    writeBytes(m_journal, bytes);
+    // The seller took two of the finished items out of the list after the kill.
+    m_list.removeRows({1, 2});
+    serveTheRest();
+
+    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    const std::vector<std::string> expected{m_ids[0], m_ids[3], m_ids[4], m_ids[5],
+                                            m_ids[7], m_ids[8], m_ids[9]};
+    EXPECT_EQ(rowIds(m_package), expected);
+    EXPECT_EQ(m_events.summaries().back(), (RunSummary{8, 7, 1}));
+    EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "4"));
+}
+
+TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+
+    ItemList otherList;
+    otherList.append(itemRows(m_ids));
+    WizardState otherWizard;
+    MemoryRunLog otherLog;
+    RecordingEvents otherEvents;
+    ScriptedDialogs otherDialogs;
+    HarvestSession other(HarvestSessionSetup{otherList,
+                                             m_options,
+                                             otherWizard,
+                                             otherLog,
+                                             otherEvents,
+                                             otherDialogs,
+                                             m_hosts,
+                                             m_dir / "desk",
+                                             SecurityCheckPolicy::PauseAll,
+                                             std::nullopt,
+                                             true,
+                                             m_dir / "options",
+                                             {}});
+    other.choosePackageFile(m_package.string());
+    m_market.clearRequests();
+    for (const RunStart how : {RunStart::Fresh, RunStart::Resume}) {
+        EXPECT_EQ(other.startRun(how), StartResult::RunInProgress);
+    }
+    ASSERT_EQ(otherDialogs.messages.size(), 2U);
+    EXPECT_EQ(otherDialogs.messages[0], runInProgressMessage(m_journal));
+    EXPECT_EQ(otherDialogs.wizardOpenings, 0);
+    EXPECT_EQ(other.unfinishedRunJournal(), fs::path());
+    EXPECT_TRUE(m_market.requests().empty());
+    EXPECT_FALSE(otherList.isLocked());
+
+    // The first run goes on, untouched, to its package.
+    ASSERT_TRUE(session().stop(StopMode::Package));
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+    EXPECT_EQ(packageRows(m_package).size(), 6U);
+    EXPECT_FALSE(fs::exists(m_journal));
 }
 
 }  // namespace

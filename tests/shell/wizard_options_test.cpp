@@ -148,5 +148,55 @@ TEST(Wizard, WorkersReadWholeOptionsWhileTheyChange) {
     writer.join();
 }
 
+// The one text form of the choices (settings file and journal): every confirmed state comes
+// back exactly, and the page shows it as the seller left it.
+TEST(Wizard, ChoicesComeBackFromTheirTextsAndShowOnThePage) {
+    for (const char* number : {"1.2", "0.1", "-3", "2", "1e300", "0.30000000000000004"}) {
+        SCOPED_TRACE(number);
+        const auto confirmed = confirmWizard(priceAdjustmentPage(number), {});
+        ASSERT_TRUE(std::holds_alternative<WizardOptions>(confirmed));
+        const WizardOptions options = std::get<WizardOptions>(confirmed);
+        const NamedTexts texts = wizardOptionTexts(options);
+        const auto read = wizardOptionsOfTexts([&texts](std::string_view name) {
+            for (const auto& [key, text] : texts) {
+                if (key == name) {
+                    return std::optional<std::string>(text);
+                }
+            }
+            return std::optional<std::string>();
+        });
+        ASSERT_TRUE(read) << read.failure().message;
+        EXPECT_EQ(*read, options);
+        // Confirming the page it shows gives the same choices again.
+        const auto again = confirmWizard(wizardPageOf(*read), {});
+        ASSERT_TRUE(std::holds_alternative<WizardOptions>(again));
+        EXPECT_EQ(std::get<WizardOptions>(again), options);
+    }
+    EXPECT_EQ(wizardPageOf(WizardOptions{}), wizardDesignState());
+
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: left out
+    } broken[] = {{"swap", "yes"}, {"num", "abc"}, {"num", "inf"}, {"round", nullptr}};
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.name);
+        const NamedTexts texts = wizardOptionTexts(WizardOptions{});
+        const auto read = wizardOptionsOfTexts([&](std::string_view name) {
+            if (name == b.name) {
+                return b.text ? std::optional<std::string>(b.text) : std::nullopt;
+            }
+            for (const auto& [key, text] : texts) {
+                if (key == name) {
+                    return std::optional<std::string>(text);
+                }
+            }
+            return std::optional<std::string>();
+        });
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.failure().message.find(std::string("\"") + b.name + "\""),
+                  std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quobix
