@@ -50,12 +50,13 @@ public:
 
 // The parser's messages, each form with its Chinese wording ($1, $2: the parts it quotes).
 // The first form that matches the whole message wins.
-constexpr std::array<std::pair<const char*, const char*>, 11> kWordings{{
+constexpr std::array<std::pair<const char*, const char*>, 12> kWordings{{
     {R"(^A subcommand is required$)", "需要一个命令（collect、harvest 等，见 --help）"},
     {R"(^Requires at least \d+ subcommands?$)", "需要一个命令（见 --help）"},
     {R"(^(.+) is required$)", "缺少必填选项 $1"},
     {R"(^The following arguments? (?:was|were) not expected: (.*)$)", "无法识别的参数：$1"},
     {R"(^(.+): (.+) not in \{(.*)\}$)", "$1 的值 $2 不在可选值 {$3} 之中"},
+    {R"(^(.+): Value (.+) not in range (.+) to (.+)$)", "$1 的值 $2 不在 $3 到 $4 之间"},
     {R"(^(.+) requires (.+)$)", "$1 须与 $2 一起使用"},
     {R"(^(.+) excludes (.+)$)", "$1 不能与 $2 同时使用"},
     {R"(^Expected exactly (\d+) arguments? to (.+), got (\d+)$)", "$2 需要 $1 个值，给出了 $3 个"},

@@ -29,6 +29,8 @@ TEST_F(UsageTextTest, HelpAndUsageErrorsAreInChinese) {
         {{"harvest", "--out", "x.csv"}, "缺少必填选项 --list"},
         {{"collect", "--list", "l.txt", "--address", "a", "--bogus"}, "无法识别的参数：--bogus"},
         {{"offer", "1", "--kind", "3"}, "--kind 的值 3 不在可选值"},
+        {{"collect", "--list", "l.txt", "--address", "a", "--pace", "99999999"},
+         "--pace 的值 99999999 不在 0 到"},
         {{"collect", "--list", "l.txt", "--address", "a", "--pages", "x"},
          "须为 FIRST-LAST 形式的两个页码"},
     };
