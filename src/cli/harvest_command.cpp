@@ -88,7 +88,9 @@ public:
     }
     void openLoginWindow(const std::string&) override {}
     void openWizard(WizardState& wizard) override { wizard.confirm(m_page); }
-    StopAnswer askStop(const UserMessage&) override { return StopAnswer::Yes; }
+    StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
+        return StopAnswer::Yes;
+    }
 
 private:
     std::ostream& m_err;
@@ -327,10 +329,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
 
     // The finishing wrote the list file back (saveList) once the package was written.
     const auto finishing = session.lastFinishing();
-    if (finishing && !finishing->failures.empty()) {
+    if (finishing && !finishing->summary.failed.empty()) {
         std::lock_guard lock(outMutex);
         out << "Failed items:\n";
-        for (const ItemFailure& failure : finishing->failures) {
+        for (const ItemFailure& failure : finishing->summary.failed) {
             out << "  " << failure.offerId << "  " << failure.reason << "\n";
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,7 +57,7 @@ public:
     void showMessage(const UserMessage& message) override;
     void openLoginWindow(const std::string& address) override;
     void openWizard(WizardState& wizard) override;
-    StopAnswer askStop(const UserMessage& question) override;
+    StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) override;
 
     std::vector<UserMessage> messages;
     std::vector<std::string> loginWindows;
@@ -65,7 +66,14 @@ public:
     bool cancelWizard = false;  // press "取消" instead
     std::vector<UserMessage> stopQuestions;
     std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
+    // How often an open stop question was told to close itself (from the run's thread).
+    std::atomic<int> stopQuestionCloses{0};
 };
+
+// The figures of a summary, for comparing them alone.
+inline RunCounts counts(const RunSummary& summary) {
+    return summary;
+}
 
 // The log messages without their time stamps and line ends.
 std::vector<std::string> logMessages(const MemoryRunLog& log);

@@ -208,7 +208,7 @@ TEST_F(ResumeTest, AResumedRunSkipsTheJournalledItemsAndPackagesThemWithTheRest)
     EXPECT_EQ(rowTitles(m_package), expected);
     EXPECT_EQ(packageRows(m_package).size(), 9U);
     EXPECT_EQ(listIds(m_list), std::set<std::string>{m_ids[6]});
-    EXPECT_EQ(m_events.summaries().back(), (RunSummary{10, 9, 1}));
+    EXPECT_EQ(counts(m_events.summaries().back()), (RunCounts{10, 9, 1}));
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "6"));
     EXPECT_FALSE(fs::exists(m_journal));
 }

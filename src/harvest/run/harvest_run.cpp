@@ -264,7 +264,7 @@ void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row
     log(itemLogLine(ItemStep::Done, at));
     log(itemLogLine(ItemStep::Failed, at, reason));
     RunControl::RunLock lock(m_control);
-    m_failures.push_back({row.offerId, std::move(reason)});
+    m_failures.push_back({row.offerId, std::move(reason), row.name});
 }
 
 void HarvestRun::countDone(std::size_t total) {
