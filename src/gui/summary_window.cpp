@@ -21,6 +21,8 @@ QString fromUtf8(std::string_view text) {
 
 // Wide enough for a package path on the desktop and a reason in plain words.
 constexpr int kMinimumWidth = 480;
+// Room after the longest offer id, so that it does not touch the next column.
+constexpr int kColumnPadding = 16;
 // With failed items: room for the list.
 constexpr QSize kSizeWithFailures(640, 420);
 
@@ -67,6 +69,7 @@ SummaryWindow::SummaryWindow(const RunSummary& summary, QWidget* parent)
         }
         m_failed->header()->setStretchLastSection(true);
         m_failed->resizeColumnToContents(0);
+        m_failed->setColumnWidth(0, m_failed->columnWidth(0) + kColumnPadding);
         m_failed->setColumnWidth(1, 220);
         layout->addWidget(m_failed, 1);
     }

@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(m_dialogs.dialogsRun, 1);
         QCOMPARE(m_list.rowCount(), std::size_t(1));
         const QString log = page().runLog()->toPlainText();
-        QVERIFY(log.contains(QStringLiteral("  已取消列出宝贝，宝贝列表没有改变。")));
+        QVERIFY(log.contains(QStringLiteral("  没有选定页码范围，不列出宝贝，宝贝列表没有改变。")));
         QVERIFY(!log.contains(QStringLiteral("正在读取宝贝列表")));
         QVERIFY(page().addButton()->isEnabled());
     }

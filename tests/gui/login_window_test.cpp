@@ -316,6 +316,11 @@ private slots:
                      {"车载数据线", "", offerAddress("612345678901"), "612345678901"},
                  }));
         QCOMPARE(window.collectPage()->itemList()->countLabel()->text(), QStringLiteral("4"));
+        // The Run log lines come queued from the reading thread: the last may still be on
+        // its way when the rows are in.
+        QTRY_VERIFY_WITH_TIMEOUT(window.collectPage()->runLog()->toPlainText().contains(
+                                     QStringLiteral("成功提取了：  4  个宝贝")),
+                                 kLoadLimitMs);
         const QString log = window.collectPage()->runLog()->toPlainText();
         QVERIFY2(
             log.contains(QString::fromStdString("  正在读取本页宝贝：" + market.origin() + "/")),
