@@ -129,7 +129,9 @@ public:
     void showMessage(const UserMessage&) override {}
     void openLoginWindow(const std::string&) override {}
     void openWizard(WizardState& wizard) override { wizard.confirm(wizardDesignState()); }
-    StopAnswer askStop(const UserMessage&) override { return StopAnswer::Cancel; }
+    StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
+        return StopAnswer::Cancel;
+    }
 };
 
 double processCpuSeconds() {

@@ -95,7 +95,9 @@ public:
     }
     void openLoginWindow(const std::string&) override {}
     void openWizard(WizardState& wizard) override { wizard.confirm(m_page); }
-    StopAnswer askStop(const UserMessage&) override { return StopAnswer::Yes; }
+    StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
+        return StopAnswer::Yes;
+    }
     // Answered by --append and --overwrite, checked before the run starts.
     ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
 
@@ -525,10 +527,10 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
 
     // The finishing wrote the list file back (saveList) once the package was written.
     const auto finishing = session.lastFinishing();
-    if (finishing && !finishing->failures.empty()) {
+    if (finishing && !finishing->summary.failed.empty()) {
         std::lock_guard lock(outMutex);
         out << "失败的宝贝：\n";
-        for (const ItemFailure& failure : finishing->failures) {
+        for (const ItemFailure& failure : finishing->summary.failed) {
             out << "  " << failure.offerId << "  " << failure.reason << "\n";
         }
     }

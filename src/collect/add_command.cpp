@@ -5,6 +5,7 @@
 #include "collect/page_range.h"
 #include "collect/pasted_address.h"
 #include "collect/single_items.h"
+#include "shell/run_log.h"
 
 namespace quobix {
 
@@ -25,6 +26,7 @@ AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup&
         const std::optional<PageRange> range =
             setup.choosePageRange ? setup.choosePageRange(state.lastPage) : std::nullopt;
         if (!range || pageRangeRefusal(range->first, range->last, state.lastPage)) {
+            setup.log.log(kPageRangeCancelledLog);
             return result;
         }
         applyPageRange(state, range->first, range->last);

@@ -23,6 +23,11 @@ inline constexpr const char* kPageRangeText =
 inline constexpr const char* kPageRangeFirstLabel = "从";
 inline constexpr const char* kPageRangeLastLabel = "至";
 inline constexpr const char* kPageRangeConfirm = "确定";
+inline constexpr const char* kPageRangeCancel = "取消";
+// The Run log line when no range was given ("取消" in the dialog, no --pages): nothing is
+// crawled, the list stays.
+inline constexpr const char* kPageRangeCancelledLog =
+    "  没有选定页码范围，不列出宝贝，宝贝列表没有改变。\r\n";
 inline constexpr const char* kPageRangeOutOfBounds = "起始页或结束页输入有误！请修改！";
 inline constexpr const char* kPageRangeBadSpan = "超始页大于结束页或间隔大于35页！请修改！";
 

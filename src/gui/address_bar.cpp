@@ -62,6 +62,8 @@ AddressBar::AddressBar(const AddressBarContext& context) : m_context(context) {
     connect(page.addressBox(), &QLineEdit::textEdited, this,
             [this](const QString& text) { m_entry.setBoxText(text.toStdString()); });
     connect(page.addButton(), &QPushButton::clicked, this, &AddressBar::add);
+    // Enter in the box is "添加到列表", and like the button does nothing while it is disabled.
+    connect(page.addressBox(), &QLineEdit::returnPressed, page.addButton(), &QPushButton::click);
     page.takeOverAddButton();
     showBoxText();
 }

@@ -70,6 +70,23 @@ QMessageBox::StandardButton QtDialogProvider::question(QWidget* parent, const QS
     return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
+QMessageBox::StandardButton QtDialogProvider::closableQuestion(QWidget* parent,
+                                                               const QString& title,
+                                                               const QString& text,
+                                                               QMessageBox::StandardButtons buttons,
+                                                               QuestionCloser& closer) {
+    const std::unique_ptr<QMessageBox> box = makeQuestionBox(parent, title, text, buttons);
+    QMessageBox* shown = box.get();
+    QObject::connect(
+        &closer, &QuestionCloser::closeRequested, shown,
+        [shown] { shown->done(QMessageBox::Cancel); }, Qt::QueuedConnection);
+    // A request that came before the connection was made would be lost: it is looked at after.
+    if (closer.closeWasRequested()) {
+        return QMessageBox::Cancel;
+    }
+    return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
 int QtDialogProvider::choose(QWidget* parent, const QString& title, const QString& text,
                              const QStringList& buttons) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);

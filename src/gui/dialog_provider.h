@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -15,6 +16,24 @@ class QDialog;
 class QWidget;
 
 namespace quobix {
+
+// Takes back a question while it is open: the box closes as if it had been closed without a
+// choice. requestClose() may come from any thread, also before the box is up.
+class QuestionCloser : public QObject {
+    Q_OBJECT
+public:
+    void requestClose() {
+        m_requested = true;
+        emit closeRequested();
+    }
+    bool closeWasRequested() const { return m_requested; }
+
+signals:
+    void closeRequested();
+
+private:
+    std::atomic<bool> m_requested{false};
+};
 
 class DialogProvider {
 public:
@@ -28,6 +47,13 @@ public:
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title,
                                                  const QString& text,
                                                  QMessageBox::StandardButtons buttons) = 0;
+
+    // The same question, closed by `closer` when its asker takes it back (the answer is
+    // then Cancel, or the escape button); one already taken back is not shown.
+    virtual QMessageBox::StandardButton closableQuestion(QWidget* parent, const QString& title,
+                                                         const QString& text,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QuestionCloser& closer) = 0;
 
     // A question whose buttons carry these captions, the first the default; returns the index
     // of the one pressed, -1 when the box was closed without a choice.
@@ -55,6 +81,10 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton closableQuestion(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QuestionCloser& closer) override;
     int choose(QWidget* parent, const QString& title, const QString& text,
                const QStringList& buttons) override;
     QString openFileName(QWidget* parent, const QString& filter,

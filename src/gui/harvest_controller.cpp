@@ -60,10 +60,13 @@ public:
         }
     }
 
-    StopAnswer askStop(const UserMessage& question) override {
-        const QMessageBox::StandardButton answer =
-            m_provider.question(&m_window, fromUtf8(question.title), fromUtf8(question.text),
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) override {
+        QuestionCloser closer;
+        withdrawal.whenWithdrawn([&closer] { closer.requestClose(); });
+        const QMessageBox::StandardButton answer = m_provider.closableQuestion(
+            &m_window, fromUtf8(question.title), fromUtf8(question.text),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, closer);
+        withdrawal.windowClosed();
         switch (answer) {
             case QMessageBox::Yes:
                 return StopAnswer::Yes;
@@ -146,6 +149,9 @@ void HarvestController::choosePackageFile() {
 }
 
 void HarvestController::startRun() {
+    if (m_context.settleOptions && !m_context.settleOptions()) {
+        return;
+    }
     if (m_session->startRun() != StartResult::UnfinishedRun) {
         return;
     }
@@ -198,8 +204,8 @@ bool HarvestController::endForExit() {
     if (m_session->stopClicked() == StopAnswer::Cancel) {
         return false;
     }
-    // "是" or "否" has asked the workers to leave (or the run was finishing anyway): let them,
-    // so the program never ends in the middle of writing a package.
+    // "是" or "否" has asked the workers to leave, or the run was ending anyway: let them, so
+    // the program never ends in the middle of writing a package.
     m_session->waitUntilIdle(kExitWait);
     return true;
 }
@@ -235,8 +241,13 @@ SummaryWindow* HarvestController::summaryWindow() const {
 void HarvestController::showSummary(const RunSummary& summary) {
     // The run's last lines are in the log before its summary shows.
     m_context.page.runLog()->flush();
+    // The box shows where the package went; the session has its default text back, so the
+    // next run still gets a file of its own unless the user chooses one.
+    if (!summary.packagePath.empty()) {
+        m_context.page.savePathBox()->setText(fromUtf8(summary.packagePath));
+    }
     m_summary = new SummaryWindow(summary, &m_context.window);
-    m_summary->showAtBottomRight();
+    m_summary->showCentred();
     emit packageFinished();
 }
 

@@ -40,6 +40,9 @@ struct HarvestControllerContext {
     std::filesystem::path optionsDir;
     // Writes the Item list where it is kept, at the end of a run (ItemListKeeper).
     std::function<bool()> saveList;
+    // Before a run starts: unsaved options saved or dropped; false when the seller went back
+    // ("取消"), and the run does not start. Empty: nothing to settle.
+    std::function<bool()> settleOptions;
 };
 
 class HarvestController : public QObject {

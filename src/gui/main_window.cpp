@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +31,7 @@
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
+#include "gui/window_geometry.h"
 #include "session/harvest_session.h"
 #include "shell/desktop_folder.h"
 #include "shell/settings_file.h"
@@ -47,6 +51,14 @@ const char* kStartText =
     "，不得存在侵权行为，需遵守阿里、淘宝网相关规定等，具体使用协议见使用帮助。";
 
 const char* kOptionsBannerText = "可以对采集的一些信息进行设置";
+
+const char* kOptionsTabTitle = "配置";
+
+// The news pane when no news server is set: what the seller sees, and the Run log line that
+// tells whoever sets the program up.
+const char* kNoNewsHtml = "<h3>Quobix V2.20</h3><p>暂无在线消息。</p>";
+const char* kNoNewsServerLog =
+    " 没有设置在线消息的地址（options.ini 的 [hosts] 一节 maker_web），开始页不显示在线消息。";
 
 struct ToolbarButton {
     Glyph glyph;
@@ -99,7 +111,9 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         new OptionsPage(m_context.options, m_context.settings, m_context.dialogs, m_tabs);
     m_tabs->addTab(buildStartPage(), QStringLiteral("开始"));
     m_tabs->addTab(m_collectPage, QStringLiteral("采集"));
-    m_tabs->addTab(m_optionsPage, QStringLiteral("配置"));
+    m_tabs->addTab(m_optionsPage, QString::fromUtf8(kOptionsTabTitle));
+    connect(m_optionsPage, &OptionsPage::unsavedChangesChanged, this,
+            &MainWindow::showOptionsTabMark);
     m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));
     m_collectPage->runLog()->setDialogProvider(&m_context.dialogs);
 
@@ -149,7 +163,8 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .hosts = m_context.hosts,
         .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
         .optionsDir = m_context.optionsDir,
-        .saveList = [keeper = m_itemListKeeper.get()] { return !keeper || keeper->save(); }});
+        .saveList = [keeper = m_itemListKeeper.get()] { return !keeper || keeper->save(); },
+        .settleOptions = [page = m_optionsPage] { return page->settleUnsavedChanges(); }});
     m_addressBar = std::make_unique<AddressBar>(AddressBarContext{.window = *this,
                                                                   .page = *m_collectPage,
                                                                   .list = m_context.itemList,
@@ -159,11 +174,15 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     connect(m_harvest.get(), &HarvestController::packageFinished, m_addressBar.get(),
             &AddressBar::clearBuffer);
 
-    resize(703, 625);
+    if (makerPageUrl(m_context.hosts, MakerPage::News).isEmpty()) {
+        runLog().log(kNoNewsServerLog);
+    }
+    placeOnScreen();
     showPage(Tab::Start, Glyph::StartPage, {});
 }
 
 MainWindow::~MainWindow() {
+    saveWindowPlacement();
     // The fetch delivers to the run, and the run's workers report to the widgets: both end
     // while everything they reach is still there.
     m_brandWordFetch.reset();
@@ -237,6 +256,17 @@ QWidget* MainWindow::buildHelpPage() {
 }
 
 DeferredPane* MainWindow::makerPane(MakerPage page) {
+    const QUrl url = makerPageUrl(m_context.hosts, page);
+    if (page == MakerPage::News && url.isEmpty()) {
+        // Nothing to fetch: the seller is told there is no news, and no more (the Run log
+        // says which setting is missing).
+        return new DeferredPane([](QWidget* parent) {
+            auto* view = new QTextBrowser(parent);
+            view->setObjectName(QStringLiteral("NewsView"));
+            view->setHtml(QString::fromUtf8(kNoNewsHtml));
+            return view;
+        });
+    }
     // A browser pane starts the browser engine: not before the seller looks at the page.
     // With a page to load the pane is a browser view: a window of its own keeps the browser's
     // drawing out of the main window's.
@@ -246,6 +276,42 @@ DeferredPane* MainWindow::makerPane(MakerPage page) {
             return factory(page, url, parent);
         },
         url.isEmpty() ? DeferredPane::Hosting::InPlace : DeferredPane::Hosting::OwnWindow);
+}
+
+void MainWindow::placeOnScreen() {
+    std::optional<WindowPlacement> saved;
+    if (!m_context.optionsDir.empty()) {
+        saved = readWindowPlacement(m_context.optionsDir / kWindowStateFileName);
+    }
+    const QScreen* screen = saved ? QGuiApplication::screenAt(saved->geometry.center()) : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect placed =
+        windowGeometryOn(area, saved ? std::optional<QRect>(saved->geometry) : std::nullopt);
+    resize(placed.size());
+    move(placed.topLeft());
+    if (saved && saved->maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void MainWindow::saveWindowPlacement() const {
+    if (m_context.optionsDir.empty()) {
+        return;
+    }
+    // A window that cannot keep its place opens at the first start's place next time; there
+    // is nothing the seller could do about it now.
+    const bool normalState = !isMaximized() && !isMinimized();
+    static_cast<void>(writeWindowPlacement(
+        m_context.optionsDir / kWindowStateFileName,
+        {normalState ? QRect(pos(), size()) : normalGeometry(), isMaximized()}));
+}
+
+void MainWindow::showOptionsTabMark(bool unsaved) {
+    const QString title = QString::fromUtf8(kOptionsTabTitle);
+    m_tabs->setTabText(static_cast<int>(Tab::Options), unsaved ? title + QLatin1Char('*') : title);
 }
 
 QWidget* MainWindow::newsPane() const {
@@ -330,7 +396,9 @@ void MainWindow::switchCollectionMode(Glyph picture) {
 }
 
 void MainWindow::requestExit() {
-    if (m_context.dialogs.confirmExit(this) && m_harvest->endForExit()) {
+    if (m_context.dialogs.confirmExit(this) && m_optionsPage->settleUnsavedChanges() &&
+        m_harvest->endForExit()) {
+        saveWindowPlacement();
         m_exitHandler();
     }
 }
@@ -394,6 +462,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // ends only through the exit confirmation.
     event->ignore();
     if (m_context.trayAvailable()) {
+        saveWindowPlacement();
         hide();
     } else {
         requestExit();

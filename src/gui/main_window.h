@@ -78,8 +78,9 @@ public:
     // Puts the icon into the notification area (when there is one).
     void showTrayIcon();
 
-    // "退出系统" and "退出程序": the exit confirmation; "确 定" ends the program. While a run
-    // goes, the stop question then decides about the items done so far, and "取消" there
+    // "退出系统" and "退出程序": the exit confirmation; "确 定" ends the program. Unsaved
+    // options are saved or dropped first (OptionsPage::settleUnsavedChanges); while a run
+    // goes, the stop question then decides about the items done so far. "取消" in either
     // keeps the program running.
     void requestExit();
     // The tray icon's double click: the window back, at its normal size.
@@ -110,6 +111,10 @@ public:
     HarvestController& harvest() const { return *m_harvest; }
     // Address entry and collection with the collection tab's address bar.
     AddressBar& addressBar() const { return *m_addressBar; }
+
+    // Keeps where the window stands and its size for the next start (window.ini in the
+    // options folder); done when the window is hidden and when it goes.
+    void saveWindowPlacement() const;
 
     // How the program ends after "确 定"; tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
@@ -147,6 +152,9 @@ private:
     QWidget* buildHelpPage();
     DeferredPane* makerPane(MakerPage page);
     void buildTray();
+    // The saved size and position fitted to the screen, or the first start's size centred.
+    void placeOnScreen();
+    void showOptionsTabMark(bool unsaved);
     void showPage(Tab tab, Glyph picture, const QString& bannerText);
     void switchCollectionMode(Glyph picture);
 

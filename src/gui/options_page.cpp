@@ -26,6 +26,15 @@ const char* kNoteText =
     "支持本地图片！\r\n       2、生成淘宝助理数据包导入淘宝助理后,可能需要补齐部分不能自动匹配 "
     "          的属性。这是因为复制源——阿里巴巴的宝贝数据结构，和淘宝不同引起。";
 
+// The options the settings file keeps, for telling whether they differ from the saved ones:
+// the login box is not stored, and the package kind in use follows the selection only when
+// saved.
+OptionsSnapshot storedPart(OptionsSnapshot options, const OptionsSnapshot& saved) {
+    options.loginWindowOnce = saved.loginWindowOnce;
+    options.packageKind = saved.packageKind;
+    return options;
+}
+
 // The model keeps the mappings with CR LF line breaks; the text box works with LF.
 QString mappingsForDisplay(const std::string& text) {
     return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -60,7 +69,9 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
       m_checkWait(new QSpinBox(this)),
       m_incompleteToPackage(new QCheckBox(
           QStringLiteral("不完整的宝贝（缺少价格、主图、库存或类目）也生成数据包"), this)),
-      m_keepPagesFolder(new QLineEdit(this)) {
+      m_keepPagesFolder(new QLineEdit(this)),
+
+      m_unsavedLabel(new QLabel(QString::fromUtf8(kUnsavedMark), this)) {
     setObjectName(QStringLiteral("配置"));
     m_replacementLink->setObjectName(QStringLiteral("替换链接"));
     m_mappings->setObjectName(QStringLiteral("属性匹配"));
@@ -151,9 +162,17 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     note->setMargin(4);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    m_unsavedLabel->setObjectName(QStringLiteral("未保存"));
+    m_unsavedLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    m_unsavedLabel->hide();
+    auto* saving = new QVBoxLayout;
+    saving->addStretch(1);
+    saving->addWidget(m_unsavedLabel, 0, Qt::AlignHCenter);
+    saving->addWidget(m_save);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(note, 1);
-    bottom->addWidget(m_save, 0, Qt::AlignBottom);
+    bottom->addLayout(saving);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
@@ -163,6 +182,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     layout->addWidget(longRuns);
     layout->addLayout(bottom);
 
+    m_saved = m_options.snapshot();
     showOptions();
 
     // Controls to model: at once, saved or not.
@@ -221,10 +241,52 @@ QRadioButton* OptionsPage::hyperlinkRadio(HyperlinkMode mode) const {
 
 void OptionsPage::loadSettings() {
     m_options.load(m_settings);
+    markSaved();
 }
 
 void OptionsPage::saveSettings() {
-    showMessage(m_dialogs, this, m_options.save(m_settings));
+    const UserMessage message = m_options.save(m_settings);
+    // A refused save ("请填写待替换链接！") wrote only part of the keys; a failed one none.
+    if (message.text == kMessageSaved) {
+        markSaved();
+    }
+    showMessage(m_dialogs, this, message);
+}
+
+bool OptionsPage::settleUnsavedChanges() {
+    if (!m_unsaved) {
+        return true;
+    }
+    QStringList buttons;
+    for (const char* caption : kUnsavedOptionsButtons) {
+        buttons << QString::fromUtf8(caption);
+    }
+    switch (m_dialogs.choose(this, QString::fromUtf8(kUnsavedOptionsTitle),
+                             QString::fromUtf8(kUnsavedOptionsText), buttons)) {
+        case 0:
+            saveSettings();
+            return !m_unsaved;
+        case 1:
+            loadSettings();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void OptionsPage::markSaved() {
+    m_saved = m_options.snapshot();
+    updateUnsavedMark();
+}
+
+void OptionsPage::updateUnsavedMark() {
+    const bool unsaved = storedPart(m_options.snapshot(), m_saved) != m_saved;
+    if (unsaved == m_unsaved) {
+        return;
+    }
+    m_unsaved = unsaved;
+    m_unsavedLabel->setVisible(unsaved);
+    emit unsavedChangesChanged(unsaved);
 }
 
 void OptionsPage::addMapping() {
@@ -282,6 +344,7 @@ void OptionsPage::showOptions() {
         m_keepPagesFolder->text().trimmed() != folder) {
         m_keepPagesFolder->setText(folder);
     }
+    updateUnsavedMark();
 }
 
 }  // namespace quobix

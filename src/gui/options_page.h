@@ -1,7 +1,10 @@
 #pragma once
 // The options tab "配置". Its controls are bound live to the core's Options model: every
-// change goes to the model at once (the next run item sees it, saved or not), and every
-// change of the model (load, add mapping, another thread) shows in the controls.
+// change goes to the model at once, and every change of the model (load, add mapping,
+// another thread) shows in the controls. Options that differ from the settings file as last
+// loaded or saved are marked "未保存"; before a run starts or the program ends the seller
+// saves them or goes back to the saved ones (settleUnsavedChanges), so that a run never uses
+// options the next start of the program would not have.
 
 #include <QWidget>
 
@@ -12,6 +15,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QLabel;
 class QRadioButton;
 class QSpinBox;
 
@@ -34,6 +38,13 @@ public:
     // "添加一个新属性匹配".
     void addMapping();
 
+    // Whether an option differs from the settings file as last loaded or saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // With unsaved changes, asks "保存" / "不保存" / "取消": "保存" saves them, "不保存" goes
+    // back to the options of the settings file. False when the seller answered "取消", or
+    // the save was refused or failed (its message says why): the caller then does nothing.
+    bool settleUnsavedChanges();
+
     QCheckBox* downloadPictures() const { return m_downloadPictures; }
     QCheckBox* mobileDescription() const { return m_mobileDescription; }
     QCheckBox* customToStandard() const { return m_customToStandard; }
@@ -51,9 +62,20 @@ public:
     QSpinBox* checkWait() const { return m_checkWait; }
     QCheckBox* incompleteToPackage() const { return m_incompleteToPackage; }
     QLineEdit* keepPagesFolder() const { return m_keepPagesFolder; }
+    QLabel* unsavedLabel() const { return m_unsavedLabel; }
+
+signals:
+    void unsavedChangesChanged(bool unsaved);
 
 private:
     void showOptions();
+    // The options as they stand become the saved ones.
+    void markSaved();
+    void updateUnsavedMark();
+
+    // The stored options as last loaded or saved.
+    OptionsSnapshot m_saved;
+    bool m_unsaved = false;
 
     Options& m_options;
     SettingsFile& m_settings;
@@ -79,6 +101,16 @@ private:
     QSpinBox* m_checkWait;
     QCheckBox* m_incompleteToPackage;
     QLineEdit* m_keepPagesFolder;
+    QLabel* m_unsavedLabel;
 };
+
+// The question about unsaved options and its buttons, in their order.
+inline constexpr const char* kUnsavedOptionsTitle = "提示";
+inline constexpr const char* kUnsavedOptionsText =
+    "“配置”页的设置已修改，还没有保存。\r\n点<保存>保存后继续；点<不保存>放弃修改，"
+    "恢复已保存的设置后继续；点<取消>返回。";
+inline constexpr const char* kUnsavedOptionsButtons[] = {"保存", "不保存", "取消"};
+// The mark of an options tab with unsaved changes.
+inline constexpr const char* kUnsavedMark = "未保存";
 
 }  // namespace quobix

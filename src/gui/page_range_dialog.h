@@ -1,6 +1,7 @@
 #pragma once
 // The Page-range dialog "待列出宝贝数量太多！": the first and last page of a listing too long
-// to read at once. It has no close box and no way out but a valid "确定".
+// to read at once. "确定" takes a valid range; "取消", Escape and the close box give none, and
+// the listing is not crawled.
 
 #include <QDialog>
 
@@ -18,27 +19,25 @@ public:
     // `total`: the listing's page count, the bound of the range.
     explicit PageRangeDialog(int total, QWidget* parent = nullptr);
 
+    QLabel* promptLabel() const { return m_prompt; }
     QLineEdit* firstBox() const { return m_first; }
     QLineEdit* lastBox() const { return m_last; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
     // The accepted range; meaningful once the dialog was accepted.
     PageRange range() const { return m_range; }
-
-    // Escape and the window manager's close do nothing: only "确定" ends the dialog.
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void confirm();
 
     int m_total;
+    QLabel* m_prompt;
     QLineEdit* m_first;
     QLineEdit* m_last;
     QLabel* m_message;
     QPushButton* m_confirm;
+    QPushButton* m_cancel;
     PageRange m_range;
 };
 

@@ -1,36 +1,129 @@
 #include "gui/summary_window.h"
 
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quobix {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Wide enough for a package path on the desktop and a reason in plain words.
+constexpr int kMinimumWidth = 480;
+// Room after the longest offer id, so that it does not touch the next column.
+constexpr int kColumnPadding = 16;
+// With failed items: room for the list.
+constexpr QSize kSizeWithFailures(640, 420);
+
+// Only files of this run are opened, and only as local files: the desktop picks the program.
+void openLocal(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
 
 SummaryWindow::SummaryWindow(const RunSummary& summary, QWidget* parent)
-    : QDialog(parent), m_text(new QLabel(this)) {
+    : QDialog(parent),
+      m_packagePath(summary.packagePath),
+      m_text(new QLabel(this)),
+      m_package(new QLabel(this)),
+      m_openFolder(new QPushButton(fromUtf8(kSummaryOpenFolder), this)),
+      m_openPackage(new QPushButton(fromUtf8(kSummaryOpenPackage), this)) {
     setObjectName(QStringLiteral("复制完成"));
     setWindowTitle(QString::fromUtf8(kSummaryTitle));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+
     // A label shows CR as nothing useful; its lines are kept with line feeds alone.
     m_text->setText(QString::fromStdString(summaryText(summary)).remove(QLatin1Char('\r')));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
-    setMinimumWidth(220);
+
+    if (!summary.failed.empty()) {
+        layout->addWidget(new QLabel(fromUtf8(kSummaryFailedCaption), this));
+        m_failed = new QTreeWidget(this);
+        m_failed->setObjectName(QStringLiteral("失败宝贝"));
+        m_failed->setRootIsDecorated(false);
+        m_failed->setHeaderLabels({fromUtf8(kSummaryFailedIdColumn),
+                                   fromUtf8(kSummaryFailedNameColumn),
+                                   fromUtf8(kSummaryFailedReasonColumn)});
+        for (const ItemFailure& failure : summary.failed) {
+            auto* row = new QTreeWidgetItem(
+                m_failed,
+                {fromUtf8(failure.offerId), fromUtf8(failure.name), fromUtf8(failure.reason)});
+            for (int column = 0; column < 3; ++column) {
+                row->setToolTip(column, row->text(column));
+            }
+        }
+        m_failed->header()->setStretchLastSection(true);
+        m_failed->resizeColumnToContents(0);
+        m_failed->setColumnWidth(0, m_failed->columnWidth(0) + kColumnPadding);
+        m_failed->setColumnWidth(1, 220);
+        layout->addWidget(m_failed, 1);
+    }
+
+    m_package->setWordWrap(true);
+    m_package->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_package->setText(m_packagePath.empty()
+                           ? fromUtf8(kSummaryNoPackage)
+                           : fromUtf8(kSummaryPackageLabel) + fromUtf8(m_packagePath));
+    layout->addWidget(m_package);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(m_openFolder, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_openPackage, QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton(fromUtf8(kSummaryClose), QDialogButtonBox::RejectRole);
+    close->setDefault(true);
+    m_openFolder->setEnabled(!m_packagePath.empty());
+    m_openPackage->setEnabled(!m_packagePath.empty());
+    connect(m_openFolder, &QPushButton::clicked, this, &SummaryWindow::openFolder);
+    connect(m_openPackage, &QPushButton::clicked, this, &SummaryWindow::openPackage);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    setMinimumWidth(kMinimumWidth);
+    if (m_failed != nullptr) {
+        resize(kSizeWithFailures);
+    }
 }
 
-void SummaryWindow::showAtBottomRight() {
+void SummaryWindow::openPackage() {
+    openLocal(fromUtf8(m_packagePath));
+}
+
+void SummaryWindow::openFolder() {
+    openLocal(QFileInfo(fromUtf8(m_packagePath)).absolutePath());
+}
+
+void SummaryWindow::showCentred() {
     show();
     // The frame is known only once the window is shown; its size counts as the window's.
     const QScreen* where = screen();
-    if (where == nullptr) {
-        return;
+    const QRect area = where != nullptr ? where->availableGeometry() : QRect();
+    const QRect over = parentWidget() != nullptr && parentWidget()->isVisible()
+                           ? parentWidget()->frameGeometry()
+                           : area;
+    QRect frame = frameGeometry();
+    frame.moveCenter(over.center());
+    if (area.isValid()) {
+        frame.moveLeft(std::clamp(frame.left(), area.left(),
+                                  std::max(area.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::clamp(frame.top(), area.top(),
+                                 std::max(area.top(), area.bottom() - frame.height() + 1)));
     }
-    const QRect area = where->geometry();
-    const QSize size = frameGeometry().size();
-    move(area.x() + area.width() - size.width() - 10,
-         area.y() + area.height() - size.height() - 30);
+    move(frame.topLeft());
 }
 
 }  // namespace quobix

@@ -1,7 +1,8 @@
 #pragma once
-// The Summary window "复制完成！": the totals of a finished run. It opens without blocking
-// the main window, in the bottom-right corner of the screen, and stays until the user closes
-// it; every run that finishes opens a new one.
+// The Summary window "复制完成！": the figures of a finished run, the items that failed with
+// their reasons, and where the package went, with buttons that open the package and its
+// folder in the desktop's own programs. It opens centred on the main window without blocking
+// it and stays until the user closes it; every run that finishes opens a new one.
 
 #include <QDialog>
 #include <string>
@@ -10,6 +11,8 @@
 #include "session/summary_text.h"
 
 class QLabel;
+class QPushButton;
+class QTreeWidget;
 
 namespace quobix {
 
@@ -18,14 +21,26 @@ class SummaryWindow : public QDialog {
 public:
     explicit SummaryWindow(const RunSummary& summary, QWidget* parent = nullptr);
 
-    // Shows the window and moves it to the bottom-right corner of its screen: 10 pixels
-    // from the right edge, 30 from the bottom (room for a taskbar).
-    void showAtBottomRight();
+    // Shows the window centred on its parent (on the screen without one), kept on the screen.
+    void showCentred();
 
     QLabel* text() const { return m_text; }
+    // The failed items, one row each: ID, name, reason; nullptr when none failed.
+    QTreeWidget* failedList() const { return m_failed; }
+    QLabel* packageLabel() const { return m_package; }
+    QPushButton* openFolderButton() const { return m_openFolder; }
+    QPushButton* openPackageButton() const { return m_openPackage; }
 
 private:
+    void openPackage();
+    void openFolder();
+
+    std::string m_packagePath;
     QLabel* m_text;
+    QTreeWidget* m_failed = nullptr;
+    QLabel* m_package;
+    QPushButton* m_openFolder;
+    QPushButton* m_openPackage;
 };
 
 }  // namespace quobix

@@ -301,8 +301,14 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
         std::lock_guard lock(m_dropMutex);
         m_dropJournal = false;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_runEnded = false;
+    }
     if (!m_run->start(runSetup(choices, std::move(rows), std::move(journal)))) {
         list.setLocked(false);
+        std::lock_guard lock(m_mutex);
+        m_runEnded = true;
         return StartResult::AlreadyRunning;
     }
     return StartResult::Started;
@@ -394,6 +400,13 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
 
 void HarvestSession::endRun(RunJournal* journal) {
     m_setup.list.setLocked(false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_runEnded = true;
+        if (m_openStopQuestion) {
+            m_openStopQuestion->withdraw();
+        }
+    }
     if (journal == nullptr) {
         return;
     }
@@ -431,12 +444,31 @@ StopAnswer HarvestSession::stopClicked() {
     if (!m_run->running()) {
         return StopAnswer::Cancel;
     }
+    auto question = std::make_shared<StopQuestionWithdrawal>();
+    {
+        // A run that ended between the check above and here withdraws the question at once.
+        std::lock_guard lock(m_mutex);
+        if (m_runEnded) {
+            question->withdraw();
+        } else {
+            m_openStopQuestion = question;
+        }
+    }
     // The workers go on while the question is open.
-    const StopAnswer answer = m_setup.dialogs.askStop({kStopQuestionText, kStopQuestionTitle});
-    if (answer == StopAnswer::Yes) {
-        stop(StopMode::Package);
-    } else if (answer == StopAnswer::No) {
-        stop(StopMode::Discard);
+    const StopAnswer answer =
+        m_setup.dialogs.askStop({kStopQuestionText, kStopQuestionTitle}, *question);
+    {
+        std::lock_guard lock(m_mutex);
+        m_openStopQuestion.reset();
+    }
+    // A stop that finds nothing left to stop came after the run's normal end had begun.
+    const bool acted =
+        !question->withdrawn() &&
+        (answer == StopAnswer::Cancel || (answer == StopAnswer::Yes && stop(StopMode::Package)) ||
+         (answer == StopAnswer::No && stop(StopMode::Discard)));
+    if (!acted) {
+        m_setup.log.log(kStopQuestionWithdrawnLog);
+        return StopAnswer::RunEnded;
     }
     return answer;
 }

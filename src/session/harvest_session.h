@@ -56,6 +56,10 @@ inline constexpr const char* kStopQuestionTitle = "是否将已完成的宝贝�
 inline constexpr const char* kStopQuestionText =
     "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
     "点<取消>---不中止返回继续处理！";
+// The Run log line when the run ended while the stop question was open: the question closed
+// itself (or its answer came too late) and the run finished as it would have.
+inline constexpr const char* kStopQuestionWithdrawnLog =
+    " 停止询问期间采集已经结束，询问自动关闭，本次不再中止。";
 
 struct HarvestSessionSetup {
     ItemList& list;
@@ -163,7 +167,10 @@ public:
     void togglePause();
     std::string pauseCaption() const;
 
-    // "停止": asks the stop question and acts on the answer.
+    // "停止": asks the stop question and acts on the answer. The workers go on while it is
+    // open; when the run ends meanwhile the question is withdrawn (the window closes itself),
+    // the Run log says so and StopAnswer::RunEnded comes back: an answer never acts on a run
+    // that has ended.
     StopAnswer stopClicked();
     // Acts as if the stop question had been answered; false when nothing was left to stop.
     bool stop(StopMode mode);
@@ -228,6 +235,10 @@ private:
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
     PackageWrite m_packageWrite = PackageWrite::Replace;  // the user-interface thread's
+    // The stop question while it is open, and whether the run it would ask about has ended;
+    // the run's end withdraws the question.
+    std::shared_ptr<StopQuestionWithdrawal> m_openStopQuestion;
+    bool m_runEnded = true;
     // Set by a stop that drops what is done: the run's journal goes with it. Under its own
     // mutex, so that the run's end reads the stop's final word.
     std::mutex m_dropMutex;

@@ -20,7 +20,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     FinishingResult result;
     result.summary.total = request.total;
     result.summary.successes = request.successes;
-    result.failures = request.failures;
+    result.summary.failed = request.failures;
     result.summary.failures =
         request.total > request.successes ? request.total - request.successes : 0;
     result.summary.incomplete = request.incomplete;
@@ -43,6 +43,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     } else if (const Status written = writePackageFile(
                    result.packagePath, renderPackage(body, context.kind), context.packageWrite)) {
         result.written = true;
+        result.summary.packagePath = result.packagePath;
         context.log.log(" 文件写成功！");
         context.log.log(" 数据包存放位置" + result.packagePath);
     } else {

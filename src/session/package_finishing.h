@@ -43,8 +43,7 @@ struct FinishingResult {
     RunSummary summary;
     bool written = false;
     std::string packagePath;
-    std::string error;                  // why the file was not written, in plain words
-    std::vector<ItemFailure> failures;  // the items that gave no row, and why
+    std::string error;  // why the file was not written, in plain words
 };
 
 // The Run log line of a run that wrote no file because no item succeeded, and the result's

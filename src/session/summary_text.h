@@ -14,4 +14,16 @@ inline constexpr const char* kSummaryTitle = "复制完成！";
 // then "不完整：" with the count of incomplete items when there are any.
 std::string summaryText(const RunSummary& summary);
 
+// The Summary window's other texts: the caption over the failed items and its columns, the
+// package line (the path follows) and the buttons that open the package and its folder.
+inline constexpr const char* kSummaryFailedCaption = "下载失败的宝贝：";
+inline constexpr const char* kSummaryFailedIdColumn = "ID";
+inline constexpr const char* kSummaryFailedNameColumn = "名称";
+inline constexpr const char* kSummaryFailedReasonColumn = "失败原因";
+inline constexpr const char* kSummaryPackageLabel = "数据包：";
+inline constexpr const char* kSummaryNoPackage = "数据包没有写成，原因见操作记录。";
+inline constexpr const char* kSummaryOpenFolder = "打开所在文件夹";
+inline constexpr const char* kSummaryOpenPackage = "打开数据包";
+inline constexpr const char* kSummaryClose = "关闭";
+
 }  // namespace quobix

@@ -20,6 +20,7 @@
 #include "gui/run_log_view.h"
 #include "gui_test_main.h"
 #include "main_window_parts.h"
+#include "modal_windows.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -173,12 +174,10 @@ private slots:
         m_dialogs.dialogHandlers.enqueue([](QDialog& dialog) {
             auto& range = dynamic_cast<PageRangeDialog&>(dialog);
             QCOMPARE(range.windowTitle(), QStringLiteral("待列出宝贝数量太多！"));
-            QVERIFY(!(range.windowFlags() & Qt::WindowCloseButtonHint));
             QVERIFY(range.firstBox()->text().isEmpty());
             QVERIFY(range.messageLabel()->isHidden());
-            range.close();
-            range.reject();
-            QVERIFY(range.isVisible());  // no way out but "确定"
+            QCOMPARE(test::buttonTexts(&range).size(), 2);
+            QTRY_VERIFY(test::textsFit(&range));
 
             struct Entry {
                 QString first;
@@ -197,6 +196,8 @@ private slots:
                 QVERIFY(range.isVisible());
                 QVERIFY(!range.messageLabel()->isHidden());
                 QCOMPARE(range.messageLabel()->text(), entry.message);
+                // The red message takes room of its own: the prompt keeps all its lines.
+                QTRY_VERIFY(test::textsFit(&range));
             }
             range.firstBox()->setText(QStringLiteral("35"));
             range.lastBox()->setText(QStringLiteral("36"));
@@ -210,6 +211,55 @@ private slots:
         QCOMPARE(m_dialogs.dialogsRun, 1);
         QCOMPARE(m_list.rowCount(), std::size_t(4));
         QCOMPARE(QString::fromStdString(m_list.cell(0, ItemColumn::Id)), QStringLiteral("3500"));
+    }
+
+    void pageRangeDialogCancelLeavesTheList_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("取消") << QStringLiteral("取消");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("close box") << QStringLiteral("close");
+    }
+
+    void pageRangeDialogCancelLeavesTheList() {
+        QFETCH(QString, way);
+        serveShop(36, 0, nullptr);
+        m_list.append(ItemRow{"宝贝", "", "http://a.example/1", "1"});
+        m_dialogs.dialogHandlers.enqueue([way](QDialog& dialog) {
+            auto& range = dynamic_cast<PageRangeDialog&>(dialog);
+            QCOMPARE(range.cancelButton()->text(), QStringLiteral("取消"));
+            if (way == QStringLiteral("取消")) {
+                range.cancelButton()->click();
+            } else if (way == QStringLiteral("Esc")) {
+                QTest::keyClick(&range, Qt::Key_Escape);
+            } else {
+                QVERIFY(range.close());
+            }
+            QCOMPARE(range.result(), int(QDialog::Rejected));
+        });
+        typeShopAddress();
+        page().addButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->addressBar().collecting(), test::kHangGuardMs);
+        QCOMPARE(m_dialogs.dialogsRun, 1);
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
+        const QString log = page().runLog()->toPlainText();
+        QVERIFY(log.contains(QStringLiteral("  没有选定页码范围，不列出宝贝，宝贝列表没有改变。")));
+        QVERIFY(!log.contains(QStringLiteral("正在读取宝贝列表")));
+        QVERIFY(page().addButton()->isEnabled());
+    }
+
+    // Enter in the box is "添加到列表"; like the button it does nothing while disabled.
+    void enterInTheBoxAdds() {
+        serveShop(2, 0, nullptr);
+        typeShopAddress();
+        QTest::keyClick(box(), Qt::Key_Return);
+        QVERIFY(m_window->addressBar().collecting());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->addressBar().collecting(), test::kHangGuardMs);
+        QCOMPARE(m_list.rowCount(), std::size_t(4));
+
+        page().addButton()->setEnabled(false);
+        QTest::keyClick(box(), Qt::Key_Enter);
+        QVERIFY(!m_window->addressBar().collecting());
+        QCOMPARE(m_list.rowCount(), std::size_t(4));
     }
 };
 

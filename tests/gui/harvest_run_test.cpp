@@ -4,8 +4,10 @@
 // pause button's caption, the progress bar, the Summary window, "更改", the stop question
 // and the program's end while a run goes.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +19,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,6 +92,16 @@ QStringList packageRows(const QString& file) {
 const char* const kFormNames[] = {"开始",        "暂停按钮",    "停止按钮",
                                   "添加到列表",  "添加到列表1", "添加到列表2",
                                   "超级列表框1", "按钮6",       "按钮7"};
+
+// Receives the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 }  // namespace
 
@@ -311,8 +326,6 @@ private slots:
         waitForIdle();
         controlsFollowTheTable(RunPhase::Idle);
         QVERIFY(page().progressBar()->isHidden());
-        QCOMPARE(page().savePathBox()->text(),
-                 QStringLiteral("点‘更改’可设置数据包保存位置，如不设置，默认保存在桌面！"));
         QCOMPARE(packageRows(package).size(), 3);
         QCOMPARE(m_list->rowCount(), std::size_t(1));
         QCOMPARE(m_list->cell(0, ItemColumn::Id), std::string("100004"));
@@ -325,10 +338,28 @@ private slots:
         QCOMPARE(summary->text()->text(),
                  QStringLiteral("复制已经完成：\n下载总数： 4\n成功下载： 3\n下载失败： 1\n"
                                 "不完整： 3"));
-        const QRect screen = summary->screen()->geometry();
-        const QRect frame = summary->frameGeometry();
-        QCOMPARE(frame.left(), screen.width() - frame.width() - 10);
-        QCOMPARE(frame.top(), screen.height() - frame.height() - 30);
+        // Centred on the main window, with the failed item, its name and why.
+        QCOMPARE(summary->frameGeometry().center(), m_window->frameGeometry().center());
+        QTreeWidget* failed = summary->failedList();
+        QVERIFY(failed != nullptr);
+        QCOMPARE(failed->topLevelItemCount(), 1);
+        QCOMPARE(failed->topLevelItem(0)->text(0), QStringLiteral("100004"));
+        QCOMPARE(failed->topLevelItem(0)->text(1), QStringLiteral("宝贝100004"));
+        QVERIFY(!failed->topLevelItem(0)->text(2).isEmpty());
+        QVERIFY(quobix::test::textsFit(summary));
+        // The box keeps where the package went; the next run still gets a file of its own.
+        QCOMPARE(page().savePathBox()->text(), package);
+        QVERIFY(session().state().savePathIsDefault());
+        QVERIFY(summary->packageLabel()->text().endsWith(package));
+
+        // The buttons open the package and its folder with the desktop's programs.
+        UrlCatcher opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        summary->openPackageButton()->click();
+        summary->openFolderButton()->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(opened.urls, QList<QUrl>({QUrl::fromLocalFile(package),
+                                           QUrl::fromLocalFile(path(QStringLiteral("out")))}));
     }
 
     void changeChoosesThePackageFile() {
@@ -421,6 +452,73 @@ private slots:
         QCOMPARE(page().runPhase(), RunPhase::Running);
         gate->open();
         waitForIdle();
+    }
+
+    // The run ends while the stop question is open: the real question box closes itself, and
+    // the package and summary are those of a finished run.
+    void stopQuestionClosesItselfWhenTheRunEnds() {
+        serveOffer("100001", "宝贝100001");
+        auto gate = serveGated({"100002"});
+        m_list->append(itemRows({"100001", "100002"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+        startRun();
+        QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 1, kHangGuardMs);
+
+        QtDialogProvider qtDialogs;
+        m_dialogs.questionsTo = &qtDialogs;
+        bool shown = false;
+        bool forced = false;
+        quobix::test::lookAtNextModal(
+            [&](QWidget* modal) {
+                shown = true;
+                // Should the box stay, the test closes it and fails rather than hang.
+                QTimer::singleShot(kHangGuardMs, modal, [&forced, modal] {
+                    forced = true;
+                    modal->close();
+                });
+                gate->open();
+            },
+            kHangGuardMs, /*keepOpen=*/true);
+        QCOMPARE(session().stopClicked(), StopAnswer::RunEnded);
+        QVERIFY(shown);
+        QVERIFY(!forced);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+        waitForIdle();
+        QCOMPARE(packageRows(package).size(), 2);
+        QCOMPARE(m_list->rowCount(), std::size_t(0));
+        QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
+        QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
+                 QStringLiteral("复制已经完成：\n下载总数： 2\n成功下载： 2\n下载失败： 0"));
+        QTRY_VERIFY(
+            page().runLog()->toPlainText().contains(QString::fromUtf8(kStopQuestionWithdrawnLog)));
+        QVERIFY(page().runLog()->toPlainText().contains(QStringLiteral("正在写文件...")));
+    }
+
+    // An answer that comes after the run has ended acts on nothing: "否" does not drop the
+    // package the run has written.
+    void anAnswerAfterTheRunEndedActsOnNothing() {
+        auto gate = serveGated({"100001"});
+        m_list->append(itemRows({"100001"}));
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+        startRun();
+
+        m_dialogs.whileQuestionOpen = [&] {
+            gate->open();
+            QVERIFY(session().waitUntilIdle(std::chrono::milliseconds(kHangGuardMs)));
+        };
+        m_dialogs.questionAnswers.enqueue(QMessageBox::No);
+        page().stopButton()->click();
+        QCOMPARE(m_dialogs.questions.size(), 1);
+        waitForIdle();
+        QCOMPARE(packageRows(package).size(), 1);
+        QCOMPARE(m_list->rowCount(), std::size_t(0));
+        QTRY_VERIFY(
+            page().runLog()->toPlainText().contains(QString::fromUtf8(kStopQuestionWithdrawnLog)));
     }
 
     void securityCheckShowsContinueAndPointsTheLoginButtonAtTheItem() {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,12 +25,14 @@
 #include "gui/browser_loader.h"
 #include "gui/collect_page.h"
 #include "gui/exit_confirm_dialog.h"
+#include "gui/harvest_controller.h"
 #include "gui/login_window.h"
 #include "gui/main_window.h"
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
 #include "gui/web_pane.h"
+#include "gui/window_geometry.h"
 #include "gui_test_main.h"
 #include "main_window_parts.h"
 #include "scripted_dialogs.h"
@@ -50,6 +53,28 @@ private:
     int m_exits = 0;
     std::unique_ptr<MainWindow> m_window;
 
+    std::filesystem::path windowStateFile() const {
+        return std::filesystem::path(m_dir.path().toStdString()) / kWindowStateFileName;
+    }
+
+    // The window closes for good (the program ends) and the next start opens a new one.
+    void restart() {
+        m_window.reset();
+        makeWindow();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void verifyOnScreen() {
+        const QRect area = m_window->screen()->availableGeometry();
+        QVERIFY2(area.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(m_window->x())
+                                .arg(m_window->y())
+                                .arg(m_window->width())
+                                .arg(m_window->height())));
+    }
+
     void makeWindow() {
         MainWindowContext context = windowContext(*m_settings);
         context.webPanes = createPlainPane;
@@ -66,6 +91,8 @@ private slots:
         m_dialogs = ScriptedDialogs();
         m_trayAvailable = true;
         m_exits = 0;
+        // Each test's window opens at the first start's place.
+        std::filesystem::remove(windowStateFile());
         makeWindow();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -251,6 +278,89 @@ private slots:
         QCOMPARE(m_options.packageKind(), PackageKind::Alibaba);
     }
 
+    // The start page speaks to the seller only: which setting lacks goes to the Run log.
+    void startPageShowsNoSettingsHint() {
+        QTRY_VERIFY(m_window->newsPane() != nullptr);
+        auto* news = qobject_cast<QTextBrowser*>(m_window->newsPane());
+        QVERIFY(news != nullptr);
+        QVERIFY(news->toPlainText().contains(QStringLiteral("暂无在线消息")));
+        for (const QString& text : {m_window->startText()->toPlainText(), news->toPlainText()}) {
+            QVERIFY(!text.contains(QStringLiteral("options.ini")));
+            QVERIFY(!text.contains(QStringLiteral("maker_web")));
+        }
+        QTRY_VERIFY(m_window->collectPage()->runLog()->toPlainText().contains(
+            QStringLiteral("[hosts] 一节 maker_web")));
+    }
+
+    // The first start opens as large as the screen allows, up to a size with room for the
+    // list; later starts where the seller left the window, fitted to the screen there is.
+    void windowPlacementIsKeptAndFittedToTheScreen() {
+        const QRect area = m_window->screen()->availableGeometry();
+        verifyOnScreen();
+        QVERIFY(m_window->width() >= std::min(703, area.width() - 16));
+
+        m_window->resize(600, 450);
+        m_window->move(area.topLeft() + QPoint(30, 20));
+        const QRect left(m_window->pos(), m_window->size());
+        restart();
+        QCOMPARE(QRect(m_window->pos(), m_window->size()), left);
+
+        struct Kept {
+            const char* what;
+            std::vector<SettingsEntry> values;
+        };
+        const auto entries = [](std::string x, std::string y, std::string w, std::string h) {
+            return std::vector<SettingsEntry>{{"window", "x", x},
+                                              {"window", "y", y},
+                                              {"window", "width", w},
+                                              {"window", "height", h}};
+        };
+        for (const Kept& kept : {Kept{"larger than the screen", entries("0", "0", "9000", "9000")},
+                                 Kept{"off the screen", entries("-5000", "7000", "500", "400")},
+                                 Kept{"not numbers", entries("a", "", "5OO", "-3")}}) {
+            QVERIFY(SettingsFile(windowStateFile()).write(kept.values));
+            restart();
+            verifyOnScreen();
+            QVERIFY2(m_window->width() > 100 && m_window->height() > 100, kept.what);
+        }
+    }
+
+    // Unsaved options are saved or dropped before the program ends; "取消" keeps it running.
+    void unsavedOptionsAreSettledBeforeTheProgramEnds() {
+        OptionsPage* options = m_window->optionsPage();
+        options->downloadPictures()->click();
+        const bool ticked = options->downloadPictures()->isChecked();
+        QCOMPARE(m_window->tabs()->tabText(int(MainWindow::Tab::Options)), QStringLiteral("配置*"));
+
+        m_dialogs.exitAnswers.enqueue(true);
+        m_dialogs.choiceAnswers.enqueue(2);  // 取消
+        m_window->requestExit();
+        QCOMPARE(m_exits, 0);
+        QCOMPARE(m_dialogs.choiceButtons.size(), 1);
+        QVERIFY(options->hasUnsavedChanges());
+
+        m_dialogs.exitAnswers.enqueue(true);
+        m_dialogs.choiceAnswers.enqueue(0);  // 保存
+        m_window->requestExit();
+        QCOMPARE(m_exits, 1);
+        QCOMPARE(m_settings->read(kSectionPictures, kKeyDownload) == "真", ticked);
+        QCOMPARE(m_window->tabs()->tabText(int(MainWindow::Tab::Options)), QStringLiteral("配置"));
+    }
+
+    // ... and before a run starts: "取消" there starts nothing.
+    void unsavedOptionsAreSettledBeforeARun() {
+        m_list.clear();
+        m_list.append(ItemRow{"宝贝", "", "http://a.example/1", "1"});
+        m_window->optionsPage()->downloadPictures()->click();
+        m_dialogs.choiceAnswers.enqueue(2);  // 取消
+        m_window->collectPage()->startButton()->click();
+        QCOMPARE(m_dialogs.choiceButtons.size(), 1);
+        QCOMPARE(m_dialogs.dialogsRun, 0);  // no wizard, no run
+        QVERIFY(!m_window->harvest().session().running());
+        QVERIFY(m_window->optionsPage()->hasUnsavedChanges());
+        QCOMPARE(m_list.rowCount(), std::size_t(1));
+    }
+
     void runLogAppendsWholeLinesFromAnyThread() {
         RunLog& log = m_window->runLog();
         std::vector<std::thread> workers;
@@ -271,6 +381,8 @@ private slots:
         QTRY_VERIFY(box->toPlainText().contains(QStringLiteral("文件写成功！")));
         QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.takeLast(), QString());  // every line ended with its line break
+        // The start's own line: no news server is set here.
+        QVERIFY(lines.takeFirst().contains(QStringLiteral("maker_web")));
         QCOMPARE(lines.size(), 101);
         QVERIFY(lines.last().endsWith(QStringLiteral("  文件写成功！")));
         QVERIFY(lines.last().contains(QStringLiteral("年")));

@@ -1,22 +1,26 @@
 #pragma once
 // For the few tests that look at Qt's own modal windows (message boxes, file dialogs) as the
 // program really shows them, in place of the scripted answers: the next modal window is handed
-// to `look` as soon as it is up, and closed after it unless `look` has closed it already.
+// to `look` as soon as it is up, and closed after it unless `look` has closed it already (or
+// `keepOpen` is set: the window is then left to close by itself). And whether a window shows
+// its texts whole.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 
 namespace quobix::test {
 
-inline void lookAtNextModal(std::function<void(QWidget*)> look, int timeoutMs = 30000) {
+inline void lookAtNextModal(std::function<void(QWidget*)> look, int timeoutMs = 30000,
+                            bool keepOpen = false) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(poll, &QTimer::timeout, [poll, look = std::move(look), deadline] {
+    QObject::connect(poll, &QTimer::timeout, [poll, look = std::move(look), deadline, keepOpen] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr && !deadline.hasExpired()) {
             return;
@@ -25,7 +29,7 @@ inline void lookAtNextModal(std::function<void(QWidget*)> look, int timeoutMs = 
         poll->deleteLater();
         if (modal != nullptr) {
             look(modal);
-            if (modal->isVisible()) {
+            if (!keepOpen && modal->isVisible()) {
                 modal->close();
             }
         }
@@ -47,6 +51,25 @@ inline QStringList buttonTexts(const QWidget* window) {
         texts << button->text();
     }
     return texts;
+}
+
+// Whether every visible label of `window` shows all of its text: a wrapped one is as tall as
+// its lines need at its width, any other as wide and as tall as its text.
+inline bool textsFit(const QWidget* window) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        const bool fits = label->wordWrap()
+                              ? label->height() >= label->heightForWidth(label->width())
+                              : label->width() >= label->sizeHint().width() &&
+                                    label->height() >= label->sizeHint().height();
+        if (!fits) {
+            qWarning("cut off: %s", qPrintable(label->text()));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace quobix::test

@@ -2,11 +2,13 @@
 // settings file and comes back at the next start.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -147,6 +149,73 @@ private slots:
         QVERIFY(!file.find(kSectionPictures, kKeyAttributeMappings));
         QVERIFY(!file.find(kSectionSave, kKeyPackageKind));
         QCOMPARE(run.options.packageKind(), PackageKind::Taobao);
+    }
+
+    // Any change of a stored option marks the tab until it is saved; changing it back, or
+    // the login box (not stored), leaves no mark.
+    void unsavedChangesAreMarkedUntilSaved() {
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        page.loadSettings();
+        page.show();
+        QSignalSpy marks(&page, &OptionsPage::unsavedChangesChanged);
+        QVERIFY(!page.hasUnsavedChanges());
+        QVERIFY(page.unsavedLabel()->isHidden());
+
+        page.loginWindowOnce()->click();
+        QVERIFY(!page.hasUnsavedChanges());
+        page.downloadPictures()->click();
+        QVERIFY(page.hasUnsavedChanges());
+        QVERIFY(page.unsavedLabel()->isVisible());
+        QCOMPARE(page.unsavedLabel()->text(), QStringLiteral("未保存"));
+        page.downloadPictures()->click();
+        QVERIFY(!page.hasUnsavedChanges());
+
+        typeInto(page.attributeMappings(), "材质==材质成分");
+        QVERIFY(page.hasUnsavedChanges());
+        // A refused save wrote part of the keys only: still unsaved.
+        page.hyperlinkRadio(HyperlinkMode::Replace)->click();
+        page.saveButton()->click();
+        QVERIFY(page.hasUnsavedChanges());
+        quobix::test::typeText(page.replacementLink(), "http://shop.example/");
+        page.saveButton()->click();
+        QVERIFY(!page.hasUnsavedChanges());
+        QVERIFY(page.unsavedLabel()->isHidden());
+        QCOMPARE(marks.count(), 4);
+        QVERIFY(page.settleUnsavedChanges());
+        QVERIFY(run.dialogs.choiceButtons.isEmpty());  // nothing to ask
+    }
+
+    void unsavedChangesQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("ticked");  // "下载描述图片" afterwards
+        QTest::addColumn<bool>("stored");  // ... and in the settings file
+        QTest::newRow("保存") << 0 << true << true << true;
+        QTest::newRow("不保存") << 1 << true << false << false;
+        QTest::newRow("取消") << 2 << false << true << false;
+        QTest::newRow("closed") << -1 << false << true << false;
+    }
+
+    void unsavedChangesQuestion() {
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, ticked);
+        QFETCH(bool, stored);
+        Session run(settingsPath());
+        OptionsPage& page = *run.page;
+        page.loadSettings();
+        page.downloadPictures()->click();
+        run.dialogs.choiceAnswers.enqueue(answer);
+
+        QCOMPARE(page.settleUnsavedChanges(), goesOn);
+        QCOMPARE(run.dialogs.choiceButtons,
+                 QList<QStringList>(
+                     {{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}}));
+        QCOMPARE(page.downloadPictures()->isChecked(), ticked);
+        QCOMPARE(run.options.snapshot().downloadDescriptionPictures, ticked);
+        QCOMPARE(SettingsFile(settingsPath()).read(kSectionPictures, kKeyDownload) == "真", stored);
+        QCOMPARE(page.hasUnsavedChanges(), !goesOn);
     }
 
     void addMappingContinuesALastLineWithoutLineBreak() {

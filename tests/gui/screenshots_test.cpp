@@ -1,6 +1,7 @@
 // Pictures of the program for people who want to look at it without clicking through it:
-// the main window's four tabs, the generation wizard, the stop question, the summary window
-// and the list file dialog, each as a PNG file in the folder named by QUOBIX_SHOTS.
+// the main window's four tabs, the generation wizard, the stop question, the summary window,
+// the page-range dialog and the list file dialog, each as a PNG file in the folder named by
+// QUOBIX_SHOTS.
 //
 //   scripts/build.sh -DQUOBIX_SHOTS=/tmp/shots && ctest --test-dir build -R gui.screenshots
 //
@@ -8,10 +9,13 @@
 // is skipped.
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,10 +27,13 @@
 #include "gui/generation_wizard.h"
 #include "gui/main_window.h"
 #include "gui/preview_dialog.h"
+#include "gui/options_page.h"
+#include "gui/page_range_dialog.h"
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
 #include "main_window_parts.h"
+#include "modal_windows.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
 #include "shell/options.h"
@@ -114,9 +121,35 @@ private slots:
     }
 
     void summaryWindow() {
-        SummaryWindow summary(RunSummary{.total = 3, .successes = 2, .failures = 1},
-                              m_window.get());
-        save(&summary, "summary");
+        RunSummary figures;
+        figures.total = 3;
+        figures.successes = 2;
+        figures.failures = 1;
+        figures.failed = {{"634567890123", "详情页上没有宝贝标题", "家用不锈钢保温杯大容量"}};
+        figures.packagePath =
+            m_dir.filePath(QStringLiteral("desk/Tavrel生成数据包/aliT1718000000.csv"))
+                .toStdString();
+        auto* summary = new SummaryWindow(figures, m_window.get());
+        summary->showCentred();
+        save(summary, "summary");
+        summary->close();
+    }
+
+    void pageRangeDialog() {
+        PageRangeDialog dialog(40, m_window.get());
+        dialog.firstBox()->setText(QStringLiteral("1"));
+        dialog.lastBox()->setText(QStringLiteral("37"));
+        dialog.show();
+        dialog.confirmButton()->click();  // the red message shows
+        QTRY_VERIFY(test::textsFit(&dialog));
+        save(&dialog, "page-range");
+    }
+
+    void unsavedOptions() {
+        m_window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Options));
+        m_window->optionsPage()->downloadPictures()->click();
+        save(m_window.get(), "main-options-unsaved");
+        m_window->optionsPage()->downloadPictures()->click();
     }
 
     void listFileDialog() {

@@ -39,6 +39,22 @@ public:
         return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
 
+    // Recorded as a question; `whileQuestionOpen`, when set, runs before the answer is given
+    // (the run may end meanwhile).
+    QMessageBox::StandardButton closableQuestion(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QuestionCloser& closer) override {
+        if (questionsTo != nullptr) {
+            questions.append({title, text});
+            return questionsTo->closableQuestion(parent, title, text, buttons, closer);
+        }
+        if (whileQuestionOpen) {
+            whileQuestionOpen();
+        }
+        return question(parent, title, text, buttons);
+    }
+
     int choose(QWidget*, const QString& title, const QString& text,
                const QStringList& buttons) override {
         questions.append({title, text});
@@ -75,6 +91,7 @@ public:
 
     // Set: questions are shown by this provider (a real message box) after being recorded.
     DialogProvider* questionsTo = nullptr;
+    std::function<void()> whileQuestionOpen;
     QList<ShownMessage> messages;
     QList<ShownMessage> questions;
     QQueue<QMessageBox::StandardButton> questionAnswers;

@@ -70,7 +70,8 @@ private slots:
         auto* news = qobject_cast<QTextBrowser*>(window->newsPane());
         QVERIFY(news != nullptr);
         QVERIFY(news->toPlainText().contains(QStringLiteral("暂无在线消息")));
-        QVERIFY(news->toPlainText().contains(QStringLiteral("设置 maker_web 后")));
+        // The seller is not sent to the settings file; the Run log names the setting.
+        QVERIFY(!news->toPlainText().contains(QStringLiteral("maker_web")));
         // The help tab has not been on screen yet.
         QVERIFY(window->helpPane() == nullptr);
 

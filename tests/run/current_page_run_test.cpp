@@ -188,7 +188,7 @@ TEST_F(CurrentPageRunTest, AntiRobotAnswerPausesTheRunAsASecurityCheck) {
     session().togglePause();  // "继续" once the slider is solved
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{1, 0, 1}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{1, 0, 1}));
     // Any of the five workers may have taken the one item.
     EXPECT_NE(m_log.text().find(" 第：1/1 个宝贝 没有成功：遇到安全验证"), std::string::npos)
         << m_log.text();

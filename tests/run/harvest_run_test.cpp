@@ -48,8 +48,7 @@ TEST_F(HarvestRunTest, ThreeRowsAndFiveWorkersFinishOnce) {
     EXPECT_EQ(countMessages(m_log, " 数据包存放位置" + m_package.string()), 1U);
     ASSERT_EQ(m_events.summaries().size(), 1U);
     // offerPage() shows no price, no picture and no category: every row is incomplete.
-    EXPECT_EQ(m_events.summaries()[0],
-              (RunSummary{.total = 3, .successes = 3, .failures = 0, .incomplete = 3}));
+    EXPECT_EQ(counts(m_events.summaries()[0]), (RunCounts{3, 3, 0, 3}));
     EXPECT_EQ(m_events.phases(), (std::vector<RunPhase>{RunPhase::Running, RunPhase::Idle}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{3, 3}));
 
@@ -134,8 +133,7 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
         }
     }
     EXPECT_EQ(taken.size(), 500U);
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 500, .successes = 500, .failures = 0, .incomplete = 500}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{500, 500, 0, 500}));
     EXPECT_TRUE(m_list.empty());
 }
 
@@ -146,7 +144,7 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
     runToEnd();
 
     EXPECT_EQ(fileBytes(m_package), renderPackage("", PackageKind::Taobao));
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{4, 0, 4}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{4, 0, 4}));
     EXPECT_EQ(listIds(m_list), std::set<std::string>(ids.begin(), ids.end()));
     std::size_t itemDone = 0;
     for (const std::string& message : logMessages(m_log)) {
@@ -181,8 +179,7 @@ TEST_F(HarvestRunTest, APageThatBreaksOffOrStallsHalfWayFailsItsItemWithTheReaso
 
     EXPECT_EQ(rowTitles(packageRows(m_package)),
               (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 4, .successes = 2, .failures = 2, .incomplete = 2}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{4, 2, 2, 2}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{4, 4}));
     const auto failed = [&](const std::string& id, std::string_view reason) {
@@ -226,11 +223,12 @@ TEST_F(HarvestRunTest, EachFailedItemSaysWhyAfterItsDoneLine) {
     }
     const auto finishing = session().lastFinishing();
     ASSERT_TRUE(finishing.has_value());
-    std::vector<ItemFailure> failures = finishing->failures;
+    std::vector<ItemFailure> failures = finishing->summary.failed;
     std::sort(failures.begin(), failures.end(),
               [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
-    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], "详情页上没有宝贝标题"},
-                                                  {ids[2], "详情页回答错误（HTTP 404）"}}));
+    EXPECT_EQ(failures,
+              (std::vector<ItemFailure>{{ids[1], "详情页上没有宝贝标题", "宝贝" + ids[1]},
+                                        {ids[2], "详情页回答错误（HTTP 404）", "宝贝" + ids[2]}}));
 }
 
 TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) {
@@ -268,14 +266,14 @@ TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) 
         linesEnding("没有成功：" + withoutWhat + "（宝贝 " + ids[2] + "：宝贝" + ids[2] + "）"), 1);
     EXPECT_EQ(rowTitles(packageRows(m_package)),
               (std::set<std::string>{"宝贝" + ids[0], "宝贝" + ids[3]}));
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 4, .successes = 2, .failures = 2, .incomplete = 2}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{4, 2, 2, 2}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{ids[1], ids[2]}));
     ASSERT_TRUE(session().lastFinishing().has_value());
-    std::vector<ItemFailure> failures = session().lastFinishing()->failures;
+    std::vector<ItemFailure> failures = session().lastFinishing()->summary.failed;
     std::sort(failures.begin(), failures.end(),
               [](const ItemFailure& a, const ItemFailure& b) { return a.offerId < b.offerId; });
-    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], withWhat}, {ids[2], withoutWhat}}));
+    EXPECT_EQ(failures, (std::vector<ItemFailure>{{ids[1], withWhat, "宝贝" + ids[1]},
+                                                  {ids[2], withoutWhat, "宝贝" + ids[2]}}));
 }
 
 // The command line's choice: a run in which nothing succeeded leaves the file that is there
@@ -497,8 +495,7 @@ TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAl
     EXPECT_EQ(session().pauseCaption(), kPauseCaption);
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 10, .successes = 9, .failures = 1, .incomplete = 9}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{10, 9, 1, 9}));
     EXPECT_EQ(listIds(m_list), std::set<std::string>{"100002"}) << "the checked item stays";
     EXPECT_EQ(m_market.requestsTo("/offer/100002.html").size(), 1U) << "not fetched again";
 }
@@ -520,8 +517,7 @@ TEST_F(HarvestRunTest, PauseButtonHoldsWorkersInTheirTransfersUntilResumed) {
     session().togglePause();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 6, .successes = 6, .failures = 0, .incomplete = 6}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{6, 6, 0, 6}));
     EXPECT_EQ(m_events.captions().back(), kPauseCaption);
     // The pause and its end are logged once each, in that order.
     const auto messages = logMessages(m_log);
@@ -578,8 +574,7 @@ TEST_F(StopTest, YesPackagesTheFinishedRowsAndKeepsTheRest) {
               "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
               "点<取消>---不中止返回继续处理！");
     EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 6U);
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 10, .successes = 6, .failures = 4, .incomplete = 6}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{10, 6, 4, 6}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{m_ids[6], m_ids[7], m_ids[8], m_ids[9]}));
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
     for (const std::string& message : logMessages(m_log)) {
@@ -618,11 +613,12 @@ TEST_F(HarvestRunTest, CancelLeavesTheRunGoing) {
     gate->open();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(m_events.summaries().at(0),
-              (RunSummary{.total = 3, .successes = 3, .failures = 0, .incomplete = 3}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{3, 3, 0, 3}));
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
 }
 
+// The run ends while the question is open: the question is told to close, the run finishes
+// as it would have, and the answer that still comes acts on nothing.
 TEST_F(HarvestRunTest, YesAnsweredAfterTheRunEndedDoesNotFinishTwice) {
     const auto ids = numberedIds(2);
     auto gate = newGate();
@@ -638,12 +634,23 @@ TEST_F(HarvestRunTest, YesAnsweredAfterTheRunEndedDoesNotFinishTwice) {
         return StopAnswer::Yes;
     };
 
-    EXPECT_EQ(session().stopClicked(), StopAnswer::Yes);
+    EXPECT_EQ(session().stopClicked(), StopAnswer::RunEnded);
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
+    EXPECT_EQ(m_dialogs.stopQuestionCloses, 1);
+    EXPECT_EQ(countMessages(m_log, kStopQuestionWithdrawnLog), 1U);
     EXPECT_EQ(m_events.summaries().size(), 1U);
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
     EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 2U);
+    // A normal end: its " 正在写文件..." line is there.
+    const std::vector<std::string> messages = logMessages(m_log);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.ends_with("正在写文件..."); }),
+              1);
+
+    // A question asked now, with no run left, is not asked at all.
+    EXPECT_EQ(session().stopClicked(), StopAnswer::Cancel);
+    EXPECT_EQ(m_dialogs.stopQuestions.size(), 1U);
 }
 
 TEST_F(HarvestRunTest, FailedWriteKeepsTheHarvestedRowsAndSaysSo) {

@@ -97,9 +97,13 @@ void ScriptedDialogs::openWizard(WizardState& wizard) {
     }
 }
 
-StopAnswer ScriptedDialogs::askStop(const UserMessage& question) {
+StopAnswer ScriptedDialogs::askStop(const UserMessage& question,
+                                    StopQuestionWithdrawal& withdrawal) {
     stopQuestions.push_back(question);
-    return stopAnswer();
+    withdrawal.whenWithdrawn([this] { ++stopQuestionCloses; });
+    const StopAnswer answer = stopAnswer();
+    withdrawal.windowClosed();
+    return answer;
 }
 
 ExistingPackageAnswer ScriptedDialogs::askExistingPackage(const UserMessage& question) {

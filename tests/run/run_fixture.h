@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -57,7 +58,7 @@ public:
     void showMessage(const UserMessage& message) override;
     void openLoginWindow(const std::string& address) override;
     void openWizard(WizardState& wizard) override;
-    StopAnswer askStop(const UserMessage& question) override;
+    StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) override;
     ExistingPackageAnswer askExistingPackage(const UserMessage& question) override;
 
     std::vector<UserMessage> messages;
@@ -69,7 +70,14 @@ public:
     std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
     std::vector<UserMessage> existingPackageQuestions;
     ExistingPackageAnswer existingPackageAnswer = ExistingPackageAnswer::Overwrite;
+    // How often an open stop question was told to close itself (from the run's thread).
+    std::atomic<int> stopQuestionCloses{0};
 };
+
+// The figures of a summary, for comparing them alone.
+inline RunCounts counts(const RunSummary& summary) {
+    return summary;
+}
 
 // The log messages without their time stamps and line ends.
 std::vector<std::string> logMessages(const MemoryRunLog& log);

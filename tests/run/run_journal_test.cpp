@@ -317,8 +317,7 @@ TEST_F(ResumeTest, AResumedRunSkipsTheJournalledItemsAndPackagesThemWithTheRest)
     EXPECT_EQ(packageRows(m_package).size(), 9U);
     EXPECT_EQ(listIds(m_list), std::set<std::string>{m_ids[6]});
     // The journalled rows were checked in their own run; the three new ones are incomplete.
-    EXPECT_EQ(m_events.summaries().back(),
-              (RunSummary{.total = 10, .successes = 9, .failures = 1, .incomplete = 3}));
+    EXPECT_EQ(counts(m_events.summaries().back()), (RunCounts{10, 9, 1, 3}));
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "6"));
     // The journalled items count as done: the bar and the log's done lines both end at 10/10.
     EXPECT_EQ(m_events.lastProgress(), (std::pair<std::size_t, std::size_t>{10, 10}));

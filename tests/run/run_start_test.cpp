@@ -99,7 +99,7 @@ TEST_F(RunStartTest, AThousandRowsWithOneEmptyIdRunAsNineHundredNinetyNine) {
                 hasMessage(m_log, " 线程：3 第：1/999 个宝贝 下载完成！") ||
                 hasMessage(m_log, " 线程：4 第：1/999 个宝贝 下载完成！") ||
                 hasMessage(m_log, " 线程：5 第：1/999 个宝贝 下载完成！"));
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{999, 0, 999}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{999, 0, 999}));
     EXPECT_EQ(m_list.rowCount(), 999U);
 }
 

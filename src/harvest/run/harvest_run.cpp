@@ -314,7 +314,7 @@ void HarvestRun::countDone(int number, std::size_t itemNumber,
         RunControl::RunLock lock(m_control);
         done = ++m_done;
         if (failure) {
-            m_failures.push_back({row.offerId, *failure});
+            m_failures.push_back({row.offerId, *failure, row.name});
         }
     }
     const std::size_t total = m_setup.doneBefore + m_setup.items.size();

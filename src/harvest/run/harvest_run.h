@@ -48,13 +48,6 @@ struct RunItem {
 };
 
 // What the Package finishing gets from the run.
-// An item that gave no row, and why.
-struct ItemFailure {
-    std::string offerId;
-    std::string reason;  // a few words for the seller (run_log_lines.h)
-    friend bool operator==(const ItemFailure&, const ItemFailure&) = default;
-};
-
 struct FinishRequest {
     // True when the fifth worker ran out of items; false when the run was stopped with a
     // package of what is done (no " 正在写文件..." line then).

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/item_state.h"
 
@@ -71,14 +72,33 @@ inline constexpr std::array<RunControlState, kRunControlCount> kRunControlStates
     {RunControlId::Clear, true, false},
 }};
 
-// The Summary window's figures ("复制完成！").
-struct RunSummary {
+// An item that gave no row, and why.
+struct ItemFailure {
+    std::string offerId;
+    std::string reason;  // a few words for the seller (run_log_lines.h)
+    std::string name;    // the item's "名称" in the list; empty when it had none
+    friend bool operator==(const ItemFailure&, const ItemFailure&) = default;
+};
+
+// The figures of a run: items in it, items that gave a row, items that did not.
+struct RunCounts {
     std::size_t total = 0;
     std::size_t successes = 0;
     std::size_t failures = 0;
     // Items whose rows lacked what every listable offer has ("不完整"): among the successes
     // when such rows are packaged, among the failures when they are kept out.
     std::size_t incomplete = 0;
+
+    friend bool operator==(const RunCounts&, const RunCounts&) = default;
+};
+
+// What the Summary window ("复制完成！") shows of a run that went through Package finishing.
+struct RunSummary : RunCounts {
+    // The items that gave no row, in finishing order (items a stop cut short are not among
+    // them).
+    std::vector<ItemFailure> failed;
+    // The package file written; empty when none was written.
+    std::string packagePath;
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
