@@ -29,8 +29,8 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 // `target`, creating the folder when missing. An interrupted or failed write leaves the old
 // file as it was; the temporaries of `target` that earlier interrupted writes left, older
 // than kStaleTemporaryAge, are removed first.
-// A file that could not be written fails as Unwritable, its message saying why in plain
-// words.
+// A file that could not be written fails as Unwritable, or as NoSpace when the disk or the
+// user's quota is full, its message saying why in plain words.
 Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                            FileMode mode = FileMode::Shared);
 

@@ -347,6 +347,11 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             << " with " << finishing->summary.successes << " of " << finishing->summary.total
             << " items; " << list.rowCount() << " rows left in " << listFile << ".\n";
     }
+    if (!finishing->stopReason.empty()) {
+        // Written, but not the whole list: a file could not be written for lack of space.
+        err << "The run stopped early: " << finishing->stopReason << "\n";
+        return kExitWriteFailed;
+    }
     // The journal stays beside the package: --resume writes both again.
     return listWritten ? kExitOk : kExitWriteFailed;
 }

@@ -41,7 +41,8 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 // refuses to start over it. Returns the exit code: 0 when the package and the list file were
 // written, kExitNothingHarvested when no item succeeded (then no package is written and an
 // existing file at --out is left as it was), kExitWriteFailed when either could not be
-// written, kExitNotStarted when the run did not start.
+// written or the run stopped early because a file could not be written for lack of space,
+// kExitNotStarted when the run did not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli

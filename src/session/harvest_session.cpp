@@ -130,7 +130,8 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (kind == PackageKind::Taobao && !confirmWizard()) {
         return StartResult::WizardCancelled;
     }
-    createFolder(m_state.packageTexts().pictureFolderPath(), m_setup.log);
+    // The picture folder is made by the first picture stored in it: a run without pictures
+    // leaves no empty folder beside its package.
     return startWorkers(kind, earlier);
 }
 

@@ -1,6 +1,8 @@
 #include "harvest/run/harvest_run.h"
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,6 +16,19 @@ namespace {
 
 // The name the failure reason gives the building of the item's package row.
 constexpr std::string_view kRowStep = "生成数据包行";
+
+// Runs `action` when the scope ends, whichever way it ends.
+template <typename Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    ~AtScopeEnd() { m_action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Action m_action;
+};
 
 // The run whose worker this thread is, if any. Kept per thread, so a worker can tell it is
 // one while the starting thread is still adding workers to the list.
@@ -53,6 +68,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_body.clear();
         m_harvestedRows.clear();
         m_failures.clear();
+        m_stopReason.clear();
     }
     // A run that was stopped while paused left "继续" behind; the new workers are not paused.
     changePause(PauseChange::Clear);
@@ -181,14 +197,36 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     work.log = [this](std::string_view message) { log(message); };
     work.fetchPool = &pictures;
 
+    // The item's time budget bounds its transfers as pause and stop do. The pictures still
+    // coming in for a dropped item check it too, so it lives as long as they do.
+    const auto budget = std::make_shared<ItemTimeBudget>(m_setup.itemTimeBudget);
+    const auto checkpoint = [this, budget] {
+        return budget->pass([this] { return m_control.checkpoint(); });
+    };
+    web::ScopedAbortCheck budgetCheck(
+        [checkpoint, budget] { return !checkpoint() || budget->spent(); });
+    // However the item ends without a row, the pictures it stored go with it.
+    bool rowAdded = false;
+    const AtScopeEnd removePictures([&] {
+        if (!rowAdded) {
+            removeStoredPictures(work, m_setup.inputs);
+        }
+    });
+    const auto budgetReason = [&] {
+        return timeBudgetSpentReason(
+            std::chrono::duration_cast<std::chrono::seconds>(budget->budget()).count());
+    };
+
     web::FetchedPage fetched = requestDetailPage(row.offerId, m_setup.inputs.hosts);
-    if (!m_control.checkpoint()) {
+    if (!checkpoint()) {
         return false;
     }
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        failItem(number, itemNumber, row, detailPageFailedReason(fetched.failure->message));
+        failItem(
+            number, itemNumber, row,
+            budget->spent() ? budgetReason() : detailPageFailedReason(fetched.failure->message));
         countDone(total);
         return true;
     }
@@ -199,7 +237,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         // The worker keeps the page it holds: it has no title, so the item fails and its
         // row stays in the list for a later run.
         meetSecurityCheck(number, row);
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return false;
         }
     }
@@ -208,8 +246,15 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
         broken = runStage(stage, work, m_setup.inputs);
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return false;
+        }
+        if (work.noSpaceLeft) {
+            stopForNoSpace(work);
+            return false;
+        }
+        if (!broken && budget->spent()) {
+            broken = budgetReason();
         }
         if (broken) {
             break;
@@ -225,6 +270,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         if (!addRow(row, itemNumber, packageRow)) {
             return false;
         }
+        rowAdded = true;
         log(itemLogLine(ItemStep::Done, at));
     } else {
         failItem(number, itemNumber, row,
@@ -256,6 +302,16 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
         m_setup.markDone(itemNumber - 1);
     }
     return true;
+}
+
+void HarvestRun::stopForNoSpace(const ItemWork& work) {
+    const std::string reason = work.failure.value_or(std::string(kNoSpaceLeft));
+    log(" " + reason + "，停止生成：已完成的宝贝写入数据包，其余宝贝留在列表中。");
+    if (stop(StopMode::Package)) {
+        // This worker has not left yet, so the finishing cannot have read the reason.
+        RunControl::RunLock lock(m_control);
+        m_stopReason = reason;
+    }
 }
 
 void HarvestRun::failItem(int number, std::size_t itemNumber, const RunItem& row,
@@ -305,6 +361,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         m_harvestedRows.clear();
         request.failures = std::move(m_failures);
         m_failures.clear();
+        request.stopReason = std::move(m_stopReason);
+        m_stopReason.clear();
     }
     if (ending != Ending::Discard && m_setup.finish) {
         request.normalEnd = ending == Ending::None;

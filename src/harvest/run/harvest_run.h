@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "harvest/run/item_pipeline.h"
+#include "harvest/run/item_time_budget.h"
 #include "harvest/run/run_control.h"
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
@@ -62,6 +63,9 @@ struct FinishRequest {
     // The items that ended without a row, in finishing order (items a stop cut short are
     // not among them).
     std::vector<ItemFailure> failures;
+    // Why the run stopped itself ("" when it ran out of items or the user stopped it): a file
+    // could not be written for lack of space.
+    std::string stopReason;
 };
 
 enum class SecurityCheckPolicy {
@@ -96,6 +100,8 @@ struct HarvestRunSetup {
     // Idle right after.
     std::function<void()> ended;
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
+    // How long one item may take, pauses left out (item_time_budget.h).
+    std::chrono::milliseconds itemTimeBudget = kItemTimeBudget;
     // Starts one worker thread; std::thread's own constructor unless replaced (tests make it
     // fail). A worker whose thread cannot start counts as one that found no item.
     std::function<std::thread(std::function<void()>)> startThread;
@@ -147,6 +153,9 @@ private:
     void workerBody(int number);
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
+    // A file of the item could not be written for lack of space: the run stops as the stop
+    // button's "是" does, and says why.
+    void stopForNoSpace(const ItemWork& work);
     // The item's package row joins the body; false when a stop came first and dropped it.
     bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow);
     void meetSecurityCheck(int number, const RunItem& row);
@@ -182,6 +191,7 @@ private:
     std::string m_body;
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
+    std::string m_stopReason;
 
     std::mutex m_pauseMutex;  // one pause change and its caption at a time
 
