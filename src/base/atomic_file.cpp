@@ -28,6 +28,30 @@ std::string errnoText() {
     return std::error_code(errno, std::generic_category()).message();
 }
 
+// Lack of space is told apart: a caller stops writing altogether then, as no later file can
+// be written either.
+bool isNoSpace(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == ENOSPC;
+}
+
+// Why a write failed, and whether for lack of space.
+struct WriteFailure {
+    std::string reason;
+    FailureKind kind = FailureKind::Unwritable;
+
+    // The reason for the last failed call: `what` and the system's words; read errno
+    // before anything else can change it.
+    void set(std::string what) {
+        kind = isNoSpace(errno) ? FailureKind::NoSpace : FailureKind::Unwritable;
+        reason = std::move(what) + ": " + errnoText();
+    }
+};
+
 constexpr std::string_view kTemporaryMark = ".part-";
 
 int currentProcess() {
@@ -114,16 +138,16 @@ void removeStaleTemporaries(const fs::path& target) {
 
 #ifdef _WIN32
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, std::string& reason) {
+bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, WriteFailure& failure) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-        reason = "cannot create " + file.string();
+        failure.reason = "cannot create " + file.string();
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        reason = "cannot write " + file.string() + " (disk full?)";
+        failure.reason = "cannot write " + file.string() + " (disk full?)";
         fs::remove(file);
         return false;
     }
@@ -133,18 +157,18 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, std::s
 #else
 
 bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
-                  std::string& reason) {
+                  WriteFailure& failure) {
     const mode_t permissions = mode == FileMode::OwnerOnly ? 0600 : 0666;
     // O_EXCL: never write through a file or link that is already there.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0) {
-        reason = "cannot create " + file.string() + ": " + errnoText();
+        failure.set("cannot create " + file.string());
         return false;
     }
     // The umask may have taken the owner's own rights away as well; an owner-only file is
     // the owner's to read back, so it gets exactly 0600.
     if (mode == FileMode::OwnerOnly && ::fchmod(fd, permissions) != 0) {
-        reason = "cannot set the rights of " + file.string() + ": " + errnoText();
+        failure.set("cannot set the rights of " + file.string());
         ::close(fd);
         ::unlink(file.c_str());
         return false;
@@ -157,7 +181,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
             if (errno == EINTR) {
                 continue;
             }
-            reason = "cannot write " + file.string() + ": " + errnoText();
+            failure.set("cannot write " + file.string());
             ::close(fd);
             ::unlink(file.c_str());
             return false;
@@ -167,7 +191,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     }
     // The data must be on disk before the rename makes it the file.
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        reason = "cannot write " + file.string() + ": " + errnoText();
+        failure.set("cannot write " + file.string());
         ::unlink(file.c_str());
         return false;
     }
@@ -198,8 +222,14 @@ Result<fs::path> linkTarget(const fs::path& file) {
 }
 
 Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
-    const auto fail = [](std::string reason) {
-        return Failure{FailureKind::Unwritable, std::move(reason)};
+    const auto fail = [](std::string reason, FailureKind kind = FailureKind::Unwritable) {
+        return Failure{kind, std::move(reason)};
+    };
+    const auto kindOf = [](const std::error_code& ec) {
+        const std::error_condition condition = ec.default_error_condition();
+        return condition.category() == std::generic_category() && isNoSpace(condition.value())
+                   ? FailureKind::NoSpace
+                   : FailureKind::Unwritable;
     };
 
     if (given.empty()) {
@@ -226,21 +256,23 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            return fail("cannot create the folder " + folder.string() + ": " + ec.message());
+            return fail("cannot create the folder " + folder.string() + ": " + ec.message(),
+                        kindOf(ec));
         }
     }
 
     removeStaleTemporaries(target);
     const fs::path temporary = temporarySibling(target);
-    std::string reason;
-    if (!writeNewFile(temporary, bytes, mode, reason)) {
-        return fail(reason);
+    WriteFailure failure;
+    if (!writeNewFile(temporary, bytes, mode, failure)) {
+        return fail(failure.reason, failure.kind);
     }
     fs::rename(temporary, target, ec);
     if (ec) {
-        reason = "cannot replace " + target.string() + ": " + ec.message();
+        const FailureKind kind = kindOf(ec);
+        std::string reason = "cannot replace " + target.string() + ": " + ec.message();
         fs::remove(temporary, ec);
-        return fail(reason);
+        return fail(std::move(reason), kind);
     }
     return Done{};
 }

@@ -34,8 +34,8 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 // A symbolic link at `target` (Shared files) is written through: the file it leads to is
 // replaced in its own folder and the link stays. Anything else that is not a regular file
 // at `target` (a folder, a pipe, a device) is left alone.
-// A file that could not be written fails as Unwritable, its message saying why in plain
-// words.
+// A file that could not be written fails as Unwritable, or as NoSpace when the disk or the
+// user's quota is full, its message saying why in plain words.
 Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                            FileMode mode = FileMode::Shared);
 

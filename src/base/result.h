@@ -17,7 +17,8 @@ enum class FailureKind {
     Invalid,     // it was read, but is not what it should be (not an item list, a bad journal)
     TooLarge,    // larger than any of its sort can be (a list file over 16 MiB)
     OverLimit,   // well-formed, but more than the operation takes at once (over 1000 items)
-    Unwritable,  // it could not be written: disk full, no permission, a folder in the way
+    Unwritable,  // it could not be written: no permission, a folder in the way
+    NoSpace,     // it could not be written for lack of space: the disk or the user's quota is full
     Network,     // a request gave no answer (refused, broken off, stalled, over its limit)
     Stopped,     // the run was stopped while it went on
 };

@@ -32,6 +32,7 @@ int exitCodeOf(FailureKind kind) {
         case FailureKind::Network:
             return kExitNoInput;
         case FailureKind::Unwritable:
+        case FailureKind::NoSpace:
             return kExitWriteFailed;
         case FailureKind::OverLimit:
             return kExitNotStarted;

@@ -84,7 +84,7 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
         }
         log.log("  正在读取保存的页面：" + file + "\r\n");
         const std::string text = savedPageText(*bytes);
-        added += appendPageRows(listingPageRows(text, hosts), true, list, log, added);
+        added += appendPageRows(listingPageRows(text, hosts, &log), true, list, log, added);
     }
     return added;
 }

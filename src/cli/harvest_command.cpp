@@ -553,6 +553,11 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         }
         out << "；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
     }
+    if (!finishing->stopReason.empty()) {
+        // Written, but not the whole list: a file could not be written for lack of space.
+        err << "The run stopped early: " << finishing->stopReason << "\n";
+        return kExitWriteFailed;
+    }
     // The journal stays beside the package: --resume writes both again.
     return listWritten ? kExitOk : kExitWriteFailed;
 }

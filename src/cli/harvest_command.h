@@ -56,7 +56,8 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 // one another harvest is writing, refuses the start too. Returns the exit code: 0 when the
 // package and the list file were written, kExitNothingHarvested when no item succeeded (then
 // no package is written and an existing file at --out is left as it was), kExitWriteFailed
-// when either could not be written, kExitUsage for an option that contradicts the choices of
+// when either could not be written or the run stopped early because a file could not be
+// written for lack of space, kExitUsage for an option that contradicts the choices of
 // the run --resume goes on with, kExitNotStarted when the run did not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 

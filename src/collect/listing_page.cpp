@@ -28,7 +28,11 @@ ListingPageReading readListingPage(std::string_view pageText) {
     const std::string_view body = listingPageBody(pageText);
     ListingPageReading reading;
     for (const ListingLayout& layout : kListingLayouts) {
-        const std::vector<Match> items = perlSearch(body, layout.itemPattern);
+        LimitedSearch search = perlSearchLimited(body, layout.itemPattern);
+        if (search.limitHit) {
+            reading.cutOff.push_back(&layout);
+        }
+        const std::vector<Match> items = std::move(search.matches);
         if (items.empty()) {
             continue;
         }

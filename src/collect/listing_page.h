@@ -28,12 +28,17 @@ std::string_view listingPageBody(std::string_view pageText);
 struct ListingPageReading {
     const ListingLayout* layout = nullptr;  // the layout that matched; null when none did
     std::vector<ItemRow> rows;
+    // The layouts tried before (or instead of) `layout` whose item search the match limit cut
+    // off: the page was too much for them, which is not the same as holding none of their
+    // items.
+    std::vector<const ListingLayout*> cutOff;
 };
 
 // The rows of a page: one per item match whose link holds an offer id (the text between
 // "offer/" and ".html", case-sensitive); column 0 the title as found, markup included,
 // column 1 the price of the price match with the same number when there is one, column 2
-// the link, column 3 the offer id.
+// the link, column 3 the offer id. A layout whose item search hits the match limit counts as
+// not matching, and is named in `cutOff`.
 ListingPageReading readListingPage(std::string_view pageText);
 
 }  // namespace quobix

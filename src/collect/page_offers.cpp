@@ -9,8 +9,18 @@
 
 namespace quobix {
 
-std::vector<ItemRow> listingPageRows(std::string_view pageText, const Hosts& hosts) {
+std::string cutOffLayoutMessage(std::string_view layout) {
+    return "  本页太大，宝贝格式“" + std::string(layout) +
+           "”超出匹配上限没有读完，改用通用方式识别宝贝！\r\n";
+}
+
+std::vector<ItemRow> listingPageRows(std::string_view pageText, const Hosts& hosts, RunLog* log) {
     ListingPageReading reading = readListingPage(pageText);
+    if (log != nullptr) {
+        for (const ListingLayout* layout : reading.cutOff) {
+            log->log(cutOffLayoutMessage(layout->name));
+        }
+    }
     if (reading.layout != nullptr) {
         return std::move(reading.rows);
     }
@@ -18,10 +28,10 @@ std::vector<ItemRow> listingPageRows(std::string_view pageText, const Hosts& hos
 }
 
 std::vector<ItemRow> shownPageRows(std::string_view address, std::string_view pageText,
-                                   const Hosts& hosts) {
+                                   const Hosts& hosts, RunLog* log) {
     std::string id = offerIdOfAddress(address, hosts);
     if (id.empty()) {
-        return listingPageRows(pageText, hosts);
+        return listingPageRows(pageText, hosts, log);
     }
     std::string title = markupText(textBetween(pageText, "<title>", "</title>", 0, true));
     return {ItemRow{std::move(title), "", offerPageAddress(id, hosts), std::move(id)}};
@@ -42,7 +52,7 @@ std::size_t appendPageRows(std::vector<ItemRow> rows, bool pageRead, ItemList& l
 std::size_t addShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
                          ItemList& list, RunLog& log) {
     log.log("  正在读取本页宝贝：" + std::string(address) + "\r\n");
-    return appendPageRows(shownPageRows(address, html, hosts), true, list, log);
+    return appendPageRows(shownPageRows(address, html, hosts, &log), true, list, log);
 }
 
 }  // namespace quobix

@@ -156,7 +156,8 @@ StartResult HarvestSession::startRun(RunStart how) {
         choices.wizard = m_setup.wizard.options();
         choices.options = rowOptionsOf(m_setup.options.snapshot());
     }
-    createFolder(m_state.packageTexts().pictureFolderPath(), m_setup.log);
+    // The picture folder is made by the first picture stored in it: a run without pictures
+    // leaves no empty folder beside its package.
     return startWorkers(choices, earlier.has_value());
 }
 

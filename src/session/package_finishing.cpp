@@ -21,6 +21,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.total = request.total;
     result.summary.successes = request.successes;
     result.summary.failed = request.failures;
+    result.stopReason = request.stopReason;
     result.summary.failures =
         request.total > request.successes ? request.total - request.successes : 0;
     result.summary.incomplete = request.incomplete;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "text/utf8.h"
+
 namespace quobix {
 
 struct JsonLiteralData {
@@ -106,7 +108,7 @@ std::vector<std::pair<std::string, JsonNode>> JsonNode::members() const {
         return result;
     }
     for (auto& [name, value] : orderedMembers(*m_value)) {
-        result.emplace_back(std::move(name), JsonNode(value, m_data));
+        result.emplace_back(sanitizeUtf8(name), JsonNode(value, m_data));
     }
     return result;
 }
@@ -130,7 +132,9 @@ std::string JsonNode::text() const {
         const char* begin = nullptr;
         const char* end = nullptr;
         m_value->getString(&begin, &end);
-        return begin == nullptr ? std::string() : std::string(begin, end);
+        return begin == nullptr
+                   ? std::string()
+                   : sanitizeUtf8(std::string_view(begin, static_cast<std::size_t>(end - begin)));
     }
     if (m_value->isBool()) {
         return m_value->asBool() ? "true" : "false";

@@ -45,12 +45,14 @@ public:
     // The member of that name; a null node when absent or when this is not an object.
     JsonNode member(std::string_view name) const;
     // The object's members in the order the text writes them (a repeated name once, with its
-    // last value); empty for anything else.
+    // last value); empty for anything else. Names are well-formed UTF-8, as text() gives.
     std::vector<std::pair<std::string, JsonNode>> members() const;
     // The array's items in order; empty for anything else.
     std::vector<JsonNode> items() const;
     // A string's text; a number as the text writes it ("12.50" stays "12.50"); "true" or
-    // "false"; "" for null, objects and arrays.
+    // "false"; "" for null, objects and arrays. Always well-formed UTF-8: bad bytes and escapes
+    // that name no character (a lone surrogate such as \udc00) read as U+FFFD, so a page's
+    // data never carries bytes that no code page can write.
     std::string text() const;
 
     // For each name, the first member of that name anywhere under this value, first in the

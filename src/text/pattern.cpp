@@ -478,12 +478,20 @@ std::string patternReplace(std::string_view text, std::string_view pattern,
 
 std::vector<Match> perlSearch(std::string_view text, std::string_view pattern,
                               PerlOptions options) {
+    return perlSearchLimited(text, pattern, options).matches;
+}
+
+LimitedSearch perlSearchLimited(std::string_view text, std::string_view pattern,
+                                PerlOptions options) {
     const PatternPtr compiled = cachedPattern(pattern, Flavour::Perl, options.caseSensitive);
     if (!compiled) {
         return {};
     }
     bool ok = true;
-    return allMatches(*compiled, text, Flavour::Perl, nullptr, ok);
+    LimitedSearch search;
+    search.matches = allMatches(*compiled, text, Flavour::Perl, nullptr, ok);
+    search.limitHit = !ok;
+    return search;
 }
 
 std::string perlReplace(std::string_view text, std::string_view pattern,

@@ -7,8 +7,9 @@
 // line end read both.
 //
 // Compiled patterns are cached. Every match runs under a match limit, so a hostile page
-// yields "no match" instead of a hung worker; a pattern that does not compile (values from
-// a page are spliced into some patterns) also yields no match.
+// yields "no match" instead of a hung worker (perlSearchLimited tells the limit apart); a
+// pattern that does not compile (values from a page are spliced into some patterns) also
+// yields no match.
 
 #include <cstddef>
 #include <optional>
@@ -59,6 +60,16 @@ struct PerlOptions {
 
 std::vector<Match> perlSearch(std::string_view text, std::string_view pattern,
                               PerlOptions options = {});
+
+// A search that says whether the match limit cut it off. A cut-off search has no matches,
+// as perlSearch gives it, but the caller can tell "the text holds none" from "the text was
+// too much to search" and say so.
+struct LimitedSearch {
+    std::vector<Match> matches;
+    bool limitHit = false;  // a match, depth or heap limit ended the search
+};
+LimitedSearch perlSearchLimited(std::string_view text, std::string_view pattern,
+                                PerlOptions options = {});
 
 // Every match replaced; "$n" and "${n}" in the replacement stand for sub-match n ("" when
 // missing), "$$" for a dollar sign. On a pattern that does not compile, the text unchanged.

@@ -4,15 +4,22 @@
 
 namespace quobix::web {
 
-std::string readUrl(std::string_view url) {
+UrlContent readUrlContent(std::string_view url) {
     std::optional<Address> address = requestAddress(url);
     if (!address) {
-        return {};
+        return {{}, unusableAddress()};
     }
     Request request{.address = std::move(*address)};
     request.limits.kind = RequestKind::Picture;
     Response response = send(request);
-    return response.ok() ? std::move(response.body) : std::string();
+    if (!response.ok()) {
+        return {{}, std::move(response.failure)};
+    }
+    return {std::move(response.body), std::nullopt};
+}
+
+std::string readUrl(std::string_view url) {
+    return readUrlContent(url).body;
 }
 
 }  // namespace quobix::web

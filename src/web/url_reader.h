@@ -3,14 +3,27 @@
 // address (no cookies, no extra header lines), the way the main pictures of an offer are
 // read from the picture servers.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace quobix::web {
 
+// What the reader got: the body, or "" and why nothing came.
+struct UrlContent {
+    std::string body;
+    std::optional<Failure> failure;  // none when the answer came whole (even an empty one)
+};
+
 // The body at `url` ("http://" assumed without a scheme, redirects followed, the pictures'
-// time limit); "" when the address cannot be opened or the transfer fails, is stopped or
-// exceeds a limit.
+// time limit). No body, and the failure, when the address cannot be opened or the transfer
+// fails (an answer shorter than its announced length included), is stopped or exceeds a
+// limit.
+UrlContent readUrlContent(std::string_view url);
+
+// readUrlContent's body alone: "" on any failure.
 std::string readUrl(std::string_view url);
 
 }  // namespace quobix::web

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "support/fake_marketplace.h"
 #include "support/files.h"
 #include "support/offer_pages.h"
+#include "support/small_disk.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
 
@@ -725,6 +727,62 @@ TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
         EXPECT_EQ(m_market.requestsTo("/offer/" + id + ".html").size(), 1U) << id;
     }
     EXPECT_EQ(pythonFields("row[36]"), ids);
+}
+
+TEST_F(HarvestCommandTest, AFullDiskEndsWithExitFourAndTheNextRunNamesOnlyWholePictures) {
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk for this test: " << disk.whyNot();
+    }
+    m_package = disk.path() / "out.csv";
+    std::vector<std::string> ids;
+    std::set<std::string> pictures;
+    for (int n = 100001; n <= 100012; ++n) {
+        const std::string id = std::to_string(n);
+        ids.push_back(id);
+        test::PicturedOffer offer;
+        offer.title = "宝贝" + id;
+        for (int k = 1; k <= 2; ++k) {
+            const std::string path = "/pic/" + id + "-" + std::to_string(k) + ".jpg";
+            test::FakeResponse picture;
+            picture.contentType = "image/jpeg";
+            picture.body = test::fakeJpeg(path, 40 * 1024);
+            pictures.insert(picture.body);
+            m_market.serve(path, picture);
+            offer.mainPictures.push_back(m_market.origin() + path);
+        }
+        test::FakeResponse page;
+        page.body = test::picturedOfferPage(offer);
+        m_market.serve("/offer/" + id + ".html", page);
+    }
+    writeList(ids);
+
+    const test::ProcessResult full = run(harvestArguments({"--kind", "5"}));
+
+    EXPECT_EQ(full.exitCode, 4) << full.err;
+    EXPECT_NE(full.out.find("磁盘空间不足"), std::string::npos) << full.out;
+
+    // Space is freed: the next run goes on from the journal when the package could not be
+    // written, else over the rows left in the list.
+    ASSERT_TRUE(disk.resize(16 * 1024 * 1024));
+    const bool journalled = fs::exists(runJournalPath(m_package));
+    const test::ProcessResult next =
+        run(harvestArguments(journalled ? std::vector<std::string>{"--resume", "--overwrite"}
+                                        : std::vector<std::string>{"--kind", "5", "--append"}));
+
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(listIds().empty());
+    // Every picture the package names is there, whole.
+    const std::string package = gbkToUtf8(test::fileBytes(m_package));
+    const std::regex mainEntry("([0-9a-f]{32}):1:[0-9]+:");
+    std::size_t named = 0;
+    for (std::sregex_iterator it(package.begin(), package.end(), mainEntry), end; it != end; ++it) {
+        ++named;
+        const fs::path file = disk.path() / "out" / ((*it)[1].str() + ".tbi");
+        EXPECT_TRUE(pictures.contains(test::fileBytes(file))) << file;
+    }
+    EXPECT_EQ(named, 2 * pythonRows().size());
+    EXPECT_FALSE(pythonRows().empty());
 }
 
 }  // namespace

@@ -161,6 +161,32 @@ TEST(ListingOffers, TheFourLayoutsKeepPriority) {
     EXPECT_FALSE(listingPageRows(page, hosts).empty());
 }
 
+TEST(ListingOffers, APageTooLargeForItsLayoutSaysSoAndIsReadByTheOfferReader) {
+    // Thousands of entries of the plain layout without the marker that closes one: its item
+    // pattern tries every way to join them and hits the match limit. The offers the page
+    // names are still found.
+    std::string page = "<div class=title>";
+    while (page.size() < (1u << 20)) {
+        page += " href=\"https://detail.1688.com/offer/123456789.html\" target=_blank>甲</A>\n";
+    }
+    const Hosts hosts;
+    const ListingPageReading reading = readListingPage(page);
+    ASSERT_EQ(reading.cutOff.size(), 1u);
+    EXPECT_EQ(reading.cutOff[0]->name, "普通");
+    MemoryRunLog log;
+    const std::vector<ItemRow> rows = listingPageRows(page, hosts, &log);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "123456789");
+    EXPECT_NE(
+        log.text().find("  本页太大，宝贝格式“普通”超出匹配上限没有读完，改用通用方式识别宝贝！"),
+        std::string::npos)
+        << log.text();
+    // An ordinary page names no layout.
+    MemoryRunLog quiet;
+    listingPageRows("<html>nothing listed</html>", hosts, &quiet);
+    EXPECT_EQ(quiet.text(), "");
+}
+
 TEST(ListingOffers, HostilePagesStayBoundedAndCorrect) {
     const Hosts hosts;
     // 100,000 ids in one array.

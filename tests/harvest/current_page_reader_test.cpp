@@ -225,9 +225,13 @@ TEST(CurrentPageReader, BadInput) {
         std::string page;
         std::string title;  // what the reader still gives
         std::string stock;
+        bool cutOff = false;  // the data object never closes
     };
     const std::vector<Case> cases{
-        {"truncated", good.substr(0, good.find("\"skuInfoMap\"") + 40), "星河纯棉圆领卫衣", ""},
+        {"truncated", good.substr(0, good.find("\"skuInfoMap\"") + 40), "星河纯棉圆领卫衣", "",
+         true},
+        {"truncated inside a string with a brace",
+         contextPage(R"({"offerTitle":"半","canBookedAmount":"5","x":"}])"), "半", "5", true},
         {"nested 10,000 deep",
          contextPage(R"({"offerTitle":"深","x":)" + std::string(10000, '[') +
                      std::string(10000, ']') + R"(,"canBookedAmount":1})"),
@@ -244,6 +248,9 @@ TEST(CurrentPageReader, BadInput) {
         {"declared UTF-8 over bad bytes",
          pageText("<meta charset=\"utf-8\"><script>window.context={\"offerTitle\":\"\xD6\xD0\"}"),
          "\xEF\xBF\xBD\xEF\xBF\xBD", ""},
+        {"an escape that names half a surrogate pair",
+         contextPage(R"({"offerTitle":"好\udc00货"})"), "好\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD货",
+         ""},
         {"both layouts: the data object wins",
          "<meta content=\"。这是旧标题的详细页面。。我们还为\">" +
              contextPage(R"({"offerTitle":"新标题"})"),
@@ -257,6 +264,7 @@ TEST(CurrentPageReader, BadInput) {
             const DetailPageValues values = readDetailPage(c.page, kind);
             EXPECT_EQ(values.title, c.title) << c.name;
             EXPECT_EQ(values.stock, c.stock) << c.name;
+            EXPECT_EQ(values.dataCutOff, c.cutOff) << c.name;
             ItemRecord item;
             extractBasicValues(values, kind, item);
             buildSkuList(values, WizardOptions{});

@@ -37,6 +37,13 @@ protected:
     void SetUp() override {
         RunTest::SetUp();
         serveSweatshirtCategory();
+        // A colour picture that does not come is left out of the picture list.
+        for (const char* path : {"/pic/red.jpg", "/pic/blue.jpg"}) {
+            FakeResponse picture;
+            picture.contentType = "image/jpeg";
+            picture.body = fakeJpeg(path, 1000);
+            m_market.serve(path, picture);
+        }
         for (const std::string& id : m_ids) {
             FakeResponse page;
             page.body = offerWithAttributes(m_market.origin());

@@ -41,7 +41,8 @@ TEST_F(RunStartTest, DefaultPackageGoesToTheDesktopFolderNamedAfterTheKindButton
     EXPECT_TRUE(path.starts_with(prefix) && path.ends_with(".csv")) << path;
     EXPECT_EQ(path.find_first_not_of("0123456789", prefix.size()), prefix.size() + 10) << path;
     EXPECT_EQ(m_events.savePaths().at(1), path);
-    EXPECT_TRUE(fs::is_directory(folder / fs::path(path).stem())) << "the picture folder";
+    // The offer has no picture: no picture folder beside the package.
+    EXPECT_FALSE(fs::exists(folder / fs::path(path).stem())) << "the picture folder";
     EXPECT_EQ(m_dialogs.wizardOpenings, 1) << "the saved kind is still Taobao";
     EXPECT_EQ(packageRows(path).size(), 1U);
     EXPECT_EQ(session().state().savePath(), kSavePathDefaultText);

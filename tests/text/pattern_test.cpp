@@ -176,6 +176,29 @@ TEST(Patterns, CatastrophicBacktrackingStopsWithNoMatch) {
     EXPECT_EQ(patternSearch("aaaa", "(a+)+$").size(), 1u);
 }
 
+TEST(Patterns, ALimitHitIsToldApartFromNoMatch) {
+    const std::string runaway = std::string(5000, 'a') + "b";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* pattern;
+        bool limitHit;
+        std::size_t matches;
+    };
+    const Case cases[] = {
+        {"runaway backtracking", runaway, "(a+)+$", true, 0},
+        {"no match", runaway, "c", false, 0},
+        {"matches", "a1 a2", "a(\\d)", false, 2},
+        {"pattern that does not compile", runaway, "(", false, 0},
+    };
+    for (const Case& c : cases) {
+        const LimitedSearch search = perlSearchLimited(c.text, c.pattern);
+        EXPECT_EQ(search.limitHit, c.limitHit) << c.what;
+        EXPECT_EQ(search.matches.size(), c.matches) << c.what;
+        EXPECT_EQ(perlSearch(c.text, c.pattern).size(), c.matches) << c.what;
+    }
+}
+
 TEST(Patterns, FirstMatchIsNotLostToALaterRunaway) {
     // The whole search fails on the runaway stretch; the first match stands before it.
     const std::string text = "x1 " + std::string(5000, 'a') + "b";

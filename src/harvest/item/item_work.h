@@ -38,7 +38,7 @@ struct RunInputs {
     // The maker's Brand-word list; empty until it has been fetched.
     std::vector<std::string> brandWords;
     const Options* options = nullptr;  // null: the default options
-    // The package's picture folder, which exists when the run starts; "" stores no pictures.
+    // The package's picture folder, made by the first picture stored; "" stores no pictures.
     std::string pictureFolder;
     // The options folder: the property cache and the seller's Category table live there.
     std::filesystem::path optionsDir;
@@ -74,6 +74,14 @@ struct ItemWork {
     PendingPictures mainPictures;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
+    // The picture files stored for the item so far; they go again when the item gives no row.
+    std::vector<std::string> storedFiles;
+    // Set by a stage when the item must give no row (a main picture that could not be had, a
+    // page cut short): why, in a few words for the seller. The item ends after that stage.
+    std::optional<std::string> failure;
+    // Set with `failure` when a file of the item could not be written for lack of space: no
+    // later item could store its files either, so the run stops and packages what is done.
+    bool noSpaceLeft = false;
 };
 
 struct PipelineStage {

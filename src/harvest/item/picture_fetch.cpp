@@ -6,7 +6,7 @@ namespace quobix {
 
 PendingPictures::PendingPictures(web::FetchPool* pool, const std::vector<std::string>& addresses,
                                  Fetch fetch)
-    : m_contents(std::make_shared<std::vector<std::string>>(addresses.size())) {
+    : m_contents(std::make_shared<std::vector<FetchedPicture>>(addresses.size())) {
     std::vector<std::function<void()>> jobs;
     jobs.reserve(addresses.size());
     for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -18,8 +18,8 @@ PendingPictures::PendingPictures(web::FetchPool* pool, const std::vector<std::st
     m_batch = web::startAll(pool, std::move(jobs));
 }
 
-const std::vector<std::string>& PendingPictures::contents() const {
-    static const std::vector<std::string> kNone;
+const std::vector<FetchedPicture>& PendingPictures::contents() const {
+    static const std::vector<FetchedPicture> kNone;
     if (!m_contents) {
         return kNone;
     }

@@ -70,6 +70,14 @@ std::string detailPageStatusReason(int status) {
     return "详情页回答错误（HTTP " + std::to_string(status) + "）";
 }
 
+std::string timeBudgetSpentReason(long long seconds) {
+    return "处理时间超过上限（" + std::to_string(seconds) + " 秒），已放弃";
+}
+
+std::string mainPictureFailedReason(std::size_t picture, std::string_view why) {
+    return "第 " + std::to_string(picture) + " 张主图没有保存成功（" + std::string(why) + "）";
+}
+
 std::string stageFailedReason(std::string_view stage, std::string_view what) {
     std::string reason = "处理“" + std::string(stage) + "”时出错";
     if (!what.empty()) {

@@ -45,6 +45,14 @@ std::string offerLabel(std::string_view offerId, std::string_view name);
 // Why an item gave no row, in a few words for the seller.
 inline constexpr std::string_view kFailedSecurityCheck = "遇到安全验证";
 inline constexpr std::string_view kFailedNoTitle = "详情页上没有宝贝标题";
+// The page's data object breaks off before it closes: the answer was cut short.
+inline constexpr std::string_view kFailedPageCutOff = "详情页不完整（页面数据中途断开）";
+// A file could not be written because the disk or the user's quota is full.
+inline constexpr std::string_view kNoSpaceLeft = "磁盘空间不足";
+// The item took longer than its time budget of `seconds`.
+std::string timeBudgetSpentReason(long long seconds);
+// A main picture could not be stored whole; `why` says what went wrong.
+std::string mainPictureFailedReason(std::size_t picture, std::string_view why);
 // The detail page did not come; `transferFailure` says why.
 std::string detailPageFailedReason(std::string_view transferFailure);
 // The detail page answered with an error status (404: the offer is gone).

@@ -275,6 +275,32 @@ void readMainPictures(JsonNode mainImage, JsonNode images, DetailPageValues& val
     }
 }
 
+// True when the literal that `text` opens with closes before the text ends: its braces and
+// brackets balance, strings (in either quote) read with their escapes. Linear in the text.
+bool literalCloses(std::string_view text) {
+    int depth = 0;
+    char quote = 0;  // the quote of the string being read; 0 outside strings
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == quote) {
+                quote = 0;
+            }
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -330,6 +356,9 @@ std::optional<DetailPageValues> readCurrentPage(std::string_view page, PackageKi
     const std::vector<JsonNode> field = root.firstMembers(kFieldNames);
 
     DetailPageValues values;
+    // A literal that did not parse to its end may only be damaged further in (its values up
+    // to the damage stand); one that never closes belongs to an answer that was cut short.
+    values.dataCutOff = !literal.complete() && !literalCloses(literalText);
     const std::string title = firstText({field[OfferTitle], field[Subject]});
     values.title = std::string(utf8Prefix(htmlEscaped(title), kMaxTitleBytes));
     values.stock = field[CanBookedAmount].text();

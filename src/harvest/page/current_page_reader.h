@@ -31,6 +31,8 @@
 //   region, municipality or special region, both named without "省"/"市" as the marked page
 //   names them (a municipality is its own city); a text that opens with none of these gives
 //   neither.
+// Every text is well-formed UTF-8 (JsonNode::text). A literal that never closes (the answer
+// was cut short inside it) sets dataCutOff: its values are half an offer's.
 // The marked page's single-price block has no counterpart: a page without currentPrices
 // gives no tiers, and the 商机助理 kind takes its single-price fallback with empty values.
 // priceDisplayType is not read: the tiers and the variants' own prices already say what

@@ -110,6 +110,9 @@ struct DetailPageValues {
     // main picture of the offer (both kinds; the stage decides how many it keeps).
     std::vector<ColourPicture> colourPictures;
     std::vector<std::string> mainPictureAddresses;
+    // The page's data object breaks off before it closes: the answer was cut short, and the
+    // values read before the break (half the variants, no stock) are not the offer's.
+    bool dataCutOff = false;
 };
 
 // Reads the values of the given package kind; the other kind's values stay empty. A page

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -38,22 +39,71 @@ std::string fileAddress(std::string_view path) {
     return std::string(kFileAddressPrefix) + std::string(path);
 }
 
-// Writes a picture file. The run goes on when it cannot be written; the Run log says so,
-// since the picture column or the description then names a file that is not there.
-void storePicture(const std::string& path, std::string_view bytes, const ItemWork& work) {
+// Why an answer without a failure still gives no picture.
+constexpr std::string_view kEmptyPicture = "图片是空的";
+
+// Writes a picture file (its folder made when missing) and counts it among the item's
+// stored files. False when it cannot be written: the Run log says why, and the caller leaves
+// the picture unreferenced. A write that fails for lack of space marks the item, whose run
+// then stops (ItemWork::noSpaceLeft).
+bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
+                  bool itemOwnsFile = true) {
     const Status written = replaceFileContents(path, bytes);
-    if (!written && work.log) {
-        work.log(workerLabel(work.position.worker) + "  无法写入图片 " + path + "：" +
-                 written.failure().message);
+    if (written) {
+        if (itemOwnsFile) {
+            work.storedFiles.push_back(path);
+        }
+        return true;
     }
+    const std::string& why = written.failure().message;
+    if (work.log) {
+        work.log(workerLabel(work.position.worker) + "  无法写入图片 " + path + "：" + why);
+    }
+    if (written.failure().kind == FailureKind::NoSpace && !work.noSpaceLeft) {
+        work.noSpaceLeft = true;
+        work.failure = std::string(kNoSpaceLeft) + "，图片写不进去（" + why + "）";
+    }
+    return false;
+}
+
+// A picture as a transfer left it: whole, or why there is none.
+FetchedPicture pictureOf(std::string bytes, const std::optional<Failure>& failure) {
+    if (failure) {
+        return {{}, failure->message};
+    }
+    if (bytes.empty()) {
+        return {{}, std::string(kEmptyPicture)};
+    }
+    return {std::move(bytes), {}};
 }
 
 // Every picture request is bounded by the pictures' time limit.
-std::string pageGet(std::string_view url) {
+std::string pageGet(std::string_view url, std::optional<Failure>* failure = nullptr) {
     web::PageRequest request;
     request.url = std::string(url);
     request.kind = web::RequestKind::Picture;
-    return web::fetch(request);
+    std::string body = web::fetch(request);
+    if (failure != nullptr) {
+        *failure = std::move(request.failure);
+    }
+    return body;
+}
+
+std::string pageGetBody(std::string_view url) {
+    return pageGet(url);
+}
+
+// The colour pictures' request.
+FetchedPicture colourPictureGet(std::string_view url) {
+    std::optional<Failure> failure;
+    std::string body = pageGet(url, &failure);
+    return pictureOf(std::move(body), failure);
+}
+
+// The main pictures' request: the plain URL reader.
+FetchedPicture mainPictureGet(std::string_view url) {
+    web::UrlContent content = web::readUrlContent(url);
+    return pictureOf(std::move(content.body), content.failure);
 }
 
 std::string timeLimitedGet(std::string_view url) {
@@ -112,7 +162,7 @@ void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::st
 DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
     const std::string url = replaceAll(address, "amp;", "");
     DescriptionFetch fetch;
-    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? pageGet : pictureGet);
+    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? pageGetBody : pictureGet);
     fetch.countedBytes = fetch.bytes.size();
     if (isBadPictureContent(fetch.bytes)) {
         fetch.retried = true;
@@ -121,13 +171,10 @@ DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPa
     return fetch;
 }
 
-// The folder for the item's description pictures, made when it is missing.
+// The folder for the item's description pictures; made by the first picture stored in it.
 std::string descriptionFolder(const ItemWork& work, const RunInputs& inputs) {
-    std::string folder =
-        joinPath(inputs.pictureFolder, descriptionFolderName(work.item.title, work.item.offerId));
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return folder;
+    return joinPath(inputs.pictureFolder,
+                    descriptionFolderName(work.item.title, work.item.offerId));
 }
 
 // The picture addresses of one pass in the description, as written, in order.
@@ -202,9 +249,25 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
             continue;
         }
         const std::string path = joinPath(folder, fetch.name);
+        // Two items of one title share their description pictures' folder, and the same
+        // address gives the same file: one the item found already stored is not its own to
+        // take away again.
+        std::error_code error;
+        const bool itemOwnsFile = !std::filesystem::exists(path, error);
+        if (!storePicture(path, fetch.bytes, work, itemOwnsFile)) {
+            // A description never points at a file that is not there.
+            work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
+            if (work.log) {
+                work.log(worker + "  第:" + item + " 个宝贝 描述图片 写入失败===已经删除图片 " +
+                         picture);
+            }
+            if (work.noSpaceLeft) {
+                return;
+            }
+            continue;
+        }
         work.item.description =
             replaceAllIgnoreCase(work.item.description, address, fileAddress(path));
-        storePicture(path, fetch.bytes, work);
         if (pass == DescriptionPass::ImageTags) {
             work.descriptionPictures.push_back({path, fetch.bytes.size(), runningTotal});
         }
@@ -216,8 +279,13 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
 namespace {
 
 std::vector<std::string> colourPictureAddresses(ItemWork& work, const RunInputs& inputs) {
+    const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
     std::vector<std::string> addresses;
-    for (const ColourPicture& picture : pageValuesOf(work, inputs.kind).colourPictures) {
+    addresses.reserve(std::min(pictures.size(), kMaxColourPictures));
+    for (const ColourPicture& picture : pictures) {
+        if (addresses.size() == kMaxColourPictures) {
+            break;
+        }
         addresses.push_back(picture.address);
     }
     return addresses;
@@ -239,10 +307,10 @@ void fetchPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     if (inputs.kind == PackageKind::Taobao) {
         work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), pageGet);
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), colourPictureGet);
     }
     work.mainPictures =
-        PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+        PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), mainPictureGet);
 }
 
 void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
@@ -251,24 +319,45 @@ void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     if (!work.colourPictures.started()) {
         work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), pageGet);
+            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), colourPictureGet);
     }
     const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
-    const std::vector<std::string>& contents = work.colourPictures.contents();
+    const std::vector<FetchedPicture>& contents = work.colourPictures.contents();
     if (stoppedWhileFetching()) {
         return;
     }
     const std::string worker = workerLabel(work.position.worker);
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::size_t count = contents.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string picture = itemPosition(i + 1, count);
         if (work.log) {
-            work.log(worker + "  正在下载 第：" + itemPosition(i + 1, pictures.size()) +
-                     "  张 销售属性图片数据... ");
+            work.log(worker + "  正在下载 第：" + picture + "  张 销售属性图片数据... ");
+        }
+        // A picture that did not come whole, or cannot be written, is left out of the list:
+        // the importer would show an empty or broken picture for the colour.
+        if (!contents[i].failure.empty()) {
+            if (work.log) {
+                work.log(worker + "  第：" + picture + "  张 销售属性图片没有下载成功（" +
+                         contents[i].failure + "），不写入图片列表");
+            }
+            continue;
         }
         const std::string name =
             itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        if (!storePicture(
+                joinPath(inputs.pictureFolder, name + std::string(kTaobaoPictureExtension)),
+                contents[i].bytes, work)) {
+            if (work.noSpaceLeft) {
+                return;
+            }
+            continue;
+        }
         work.item.picture += name + ":2:0:" + pictures[i].value + "|;";
-        storePicture(joinPath(inputs.pictureFolder, name + std::string(kTaobaoPictureExtension)),
-                     contents[i], work);
+    }
+    if (pictures.size() > count && work.log) {
+        work.log(worker + "  销售属性图片共 " + std::to_string(pictures.size()) + " 张，只下载前 " +
+                 std::to_string(count) + " 张，其余 " + std::to_string(pictures.size() - count) +
+                 " 张不下载");
     }
     if (work.log) {
         work.log(worker + "  下载完毕 第：" +
@@ -287,9 +376,9 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     if (!work.mainPictures.started()) {
         work.mainPictures =
-            PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), web::readUrl);
+            PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), mainPictureGet);
     }
-    const std::vector<std::string>& contents = work.mainPictures.contents();
+    const std::vector<FetchedPicture>& contents = work.mainPictures.contents();
     if (stoppedWhileFetching()) {
         return;
     }
@@ -299,11 +388,22 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
         if (work.log) {
             work.log("  正在下载 第：" + std::to_string(i + 1) + "  张 宝贝主图数据... ");
         }
+        // The main pictures are the item's face: one that cannot be had fails the item, so
+        // no row ever names a picture file that is empty, cut short or missing.
+        if (!contents[i].failure.empty()) {
+            work.failure = mainPictureFailedReason(i + 1, contents[i].failure);
+            return;
+        }
         const std::string name =
             itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
+        if (!storePicture(joinPath(inputs.pictureFolder, name + std::string(extension)),
+                          contents[i].bytes, work)) {
+            if (!work.failure) {
+                work.failure = mainPictureFailedReason(i + 1, "无法写入文件");
+            }
+            return;
+        }
         work.item.picture.insert(0, name + ":1:" + std::to_string(i) + ":|;");
-        storePicture(joinPath(inputs.pictureFolder, name + std::string(extension)), contents[i],
-                     work);
     }
     if (work.log) {
         work.log("  下载完毕 第：" + item + "  个宝贝   宝贝主图数据！");
@@ -311,6 +411,20 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
     if (inputs.wizard.swapPictures1And3) {
         work.item.picture = swapMainPictures1And3(std::move(work.item.picture));
     }
+}
+
+void removeStoredPictures(ItemWork& work, const RunInputs& inputs) {
+    std::error_code error;
+    for (const std::string& path : work.storedFiles) {
+        std::filesystem::remove(path, error);
+        // A description picture's folder goes with its last picture; a folder that still
+        // holds anything stays (remove takes only an empty one).
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (folder != std::filesystem::path(inputs.pictureFolder)) {
+            std::filesystem::remove(folder, error);
+        }
+    }
+    work.storedFiles.clear();
 }
 
 void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
@@ -328,6 +442,9 @@ void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
         work.fetchPool, passAddresses(work.item.description, DescriptionPass::Backgrounds),
         DescriptionPass::Backgrounds);
     storePass(work, inputs, DescriptionPass::ImageTags, images);
+    if (work.noSpaceLeft) {
+        return;
+    }
     std::vector<std::string> backgroundAddresses =
         passAddresses(work.item.description, DescriptionPass::Backgrounds);
     if (backgroundAddresses != backgrounds.addresses) {

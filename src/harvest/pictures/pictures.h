@@ -19,13 +19,19 @@ namespace quobix {
 // Pictures of one item in flight at once, per worker.
 inline constexpr std::size_t kPictureFetchesInFlight = 8;
 
+// The colour pictures an item keeps at most: an offer with thousands of colour values would
+// hold its worker for many minutes and fill the picture folder; the rest are left out, with
+// one Run log line.
+inline constexpr std::size_t kMaxColourPictures = 100;
+
 // The main pictures an item keeps, per package kind.
 inline constexpr std::size_t kTaobaoMainPictures = 6;
 inline constexpr std::size_t kAlibabaMainPictures = 5;
 
-// The colour pictures (Taobao Assistant kind): one "NAME:2:0:VALUE|;" entry per picture
-// appended to the picture list, in page order; a failed download is stored as an empty file
-// and keeps its entry. Fetches them itself when fetchPicturesStage has not.
+// The colour pictures (Taobao Assistant kind), at most kMaxColourPictures: one
+// "NAME:2:0:VALUE|;" entry per stored picture appended to the picture list, in page order. A
+// picture that did not come whole (failed, cut short, empty) or cannot be written is left
+// out, with a Run log line. Fetches them itself when fetchPicturesStage has not.
 void colourPicturesStage(ItemWork& work, const RunInputs& inputs);
 
 // Hands the fetches of the colour pictures, then of the main pictures, to the worker's pool
@@ -35,13 +41,24 @@ void fetchPicturesStage(ItemWork& work, const RunInputs& inputs);
 
 // The main pictures: at most kTaobaoMainPictures (kAlibabaMainPictures) in page order, each
 // entry "NAME:1:POSITION:|;" put in front of the picture list; then the swap of pictures 1
-// and 3 when the wizard asks for it. Fetches them itself when fetchPicturesStage has not.
+// and 3 when the wizard asks for it. A main picture that did not come whole (failed, cut
+// short, empty) or cannot be written fails the item (work.failure). Fetches them itself when
+// fetchPicturesStage has not.
 void mainPicturesStage(ItemWork& work, const RunInputs& inputs);
 
 // When the options tab asks for description pictures: the image-tag pass and the background
 // pass over the description, which then points at the stored files; the image-tag pass's
-// pictures become work.descriptionPictures.
+// pictures become work.descriptionPictures. A picture that cannot be written is cut from the
+// description as one that cannot be had.
+//
+// Every picture file goes into its folder as a whole file (the folder is made by the first
+// picture stored in it) and joins work.storedFiles; a write that fails for lack of space sets
+// work.noSpaceLeft and ends the stage.
 void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// Removes the picture files the item stored (work.storedFiles), for an item that gives no
+// row, and a description folder left empty by that.
+void removeStoredPictures(ItemWork& work, const RunInputs& inputs);
 
 // The first and third main pictures change places in the picture list (its ":1:0" and ":1:2"
 // entries); a list without a third main picture stays as it is.

@@ -1,6 +1,8 @@
 #include "harvest/run/harvest_run.h"
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,6 +21,18 @@ constexpr std::string_view kRowStep = "生成数据包行";
 // The Run log's lines when the workers are paused and when they go on.
 constexpr std::string_view kPausedLogText = " 暂停采集，点“继续”接着采集";
 constexpr std::string_view kResumedLogText = " 继续采集";
+// Runs `action` when the scope ends, whichever way it ends.
+template <typename Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    ~AtScopeEnd() { m_action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Action m_action;
+};
 
 // The run whose worker this thread is, if any. Kept per thread, so a worker can tell it is
 // one while the starting thread is still adding workers to the list.
@@ -59,6 +73,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_harvestedRows.clear();
         m_failures.clear();
         m_incomplete = 0;
+        m_stopReason.clear();
     }
     m_checkWaits =
         m_setup.checkWait.count() > 0 ? std::make_unique<CheckWaits>(m_setup.checkWait) : nullptr;
@@ -200,7 +215,28 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     work.log = [this](std::string_view message) { log(message); };
     work.fetchPool = &pictures;
 
-    std::optional<ItemPage> itemPage = fetchItemPage(number, row);
+    // The item's time budget bounds its transfers as pause and stop do. The pictures still
+    // coming in for a dropped item check it too, so it lives as long as they do.
+    const auto budget = std::make_shared<ItemTimeBudget>(m_setup.itemTimeBudget);
+    const auto checkpoint = [this, budget] {
+        return budget->pass([this] { return m_control.checkpoint(); });
+    };
+    web::ScopedAbortCheck budgetCheck(
+        [checkpoint, budget] { return !checkpoint() || budget->spent(); });
+    // However the item ends without a row, the pictures it stored go with it.
+    bool rowAdded = false;
+    const AtScopeEnd removePictures([&] {
+        if (!rowAdded) {
+            removeStoredPictures(work, m_setup.inputs);
+        }
+    });
+    const auto budgetReason = [&] {
+        return timeBudgetSpentReason(
+            std::chrono::duration_cast<std::chrono::seconds>(budget->budget()).count());
+    };
+
+    // A wait for the marketplace's check is held at the checkpoint: it is not the item's time.
+    std::optional<ItemPage> itemPage = fetchItemPage(number, row, checkpoint);
     if (!itemPage) {
         return false;
     }
@@ -208,7 +244,9 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        countDone(number, itemNumber, detailPageFailedReason(fetched.failure->message));
+        countDone(number, itemNumber,
+                  budget->spent() ? budgetReason()
+                                  : detailPageFailedReason(fetched.failure->message));
         return true;
     }
     work.page = std::move(fetched.text);
@@ -218,7 +256,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         // The worker keeps the page it holds: it has no title, so the item fails and its
         // row stays in the list for a later run.
         meetSecurityCheck(number, row);
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return false;
         }
     }
@@ -227,8 +265,15 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
         broken = runStage(stage, work, m_setup.inputs);
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return false;
+        }
+        if (work.noSpaceLeft) {
+            stopForNoSpace(work);
+            return false;
+        }
+        if (!broken && budget->spent()) {
+            broken = budgetReason();
         }
         if (broken) {
             break;
@@ -258,6 +303,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         if (!addRow(row, itemNumber, packageRow, !missing.empty())) {
             return false;
         }
+        rowAdded = true;
         countDone(number, itemNumber);
     } else {
         // A check page has been kept when it came; an incomplete one just now.
@@ -303,6 +349,16 @@ void HarvestRun::announceState(std::size_t itemNumber, ItemState state, std::str
     m_events.itemStateChanged(itemNumber, m_setup.items[itemNumber - 1].listRow, state, reason);
 }
 
+void HarvestRun::stopForNoSpace(const ItemWork& work) {
+    const std::string reason = work.failure.value_or(std::string(kNoSpaceLeft));
+    log(" " + reason + "，停止生成：已完成的宝贝写入数据包，其余宝贝留在列表中。");
+    if (stop(StopMode::Package)) {
+        // This worker has not left yet, so the finishing cannot have read the reason.
+        RunControl::RunLock lock(m_control);
+        m_stopReason = reason;
+    }
+}
+
 void HarvestRun::countDone(int number, std::size_t itemNumber,
                            std::optional<std::string> failure) {
     const RunItem& row = m_setup.items[itemNumber - 1];
@@ -326,10 +382,11 @@ void HarvestRun::countDone(int number, std::size_t itemNumber,
     m_events.progress(counted.item, total);
 }
 
-std::optional<HarvestRun::ItemPage> HarvestRun::fetchItemPage(int number, const RunItem& row) {
+std::optional<HarvestRun::ItemPage> HarvestRun::fetchItemPage(
+    int number, const RunItem& row, const std::function<bool()>& checkpoint) {
     while (true) {
         ItemPage page{requestDetailPage(row.offerId, m_setup.inputs.hosts)};
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return std::nullopt;
         }
         if (page.fetched.failure) {
@@ -355,7 +412,7 @@ std::optional<HarvestRun::ItemPage> HarvestRun::fetchItemPage(int number, const 
             m_control.holdUntil(wait->until);
         }
         // Held here with every other worker; a pause or a stop acts at once.
-        if (!m_control.checkpoint()) {
+        if (!checkpoint()) {
             return std::nullopt;
         }
     }
@@ -400,6 +457,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         request.failures = std::move(m_failures);
         m_failures.clear();
         request.incomplete = m_incomplete;
+        request.stopReason = std::move(m_stopReason);
+        m_stopReason.clear();
     }
     if (ending != Ending::Discard && m_setup.finish) {
         request.normalEnd = ending == Ending::None;

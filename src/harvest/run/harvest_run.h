@@ -29,6 +29,7 @@
 #include "harvest/item/kept_pages.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
+#include "harvest/run/item_time_budget.h"
 #include "harvest/run/run_control.h"
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
@@ -66,6 +67,9 @@ struct FinishRequest {
     // Items whose rows lacked what every listable offer has (row_check.h), whether they
     // went into the body or failed.
     std::size_t incomplete = 0;
+    // Why the run stopped itself ("" when it ran out of items or the user stopped it): a file
+    // could not be written for lack of space.
+    std::string stopReason;
 };
 
 enum class SecurityCheckPolicy {
@@ -116,6 +120,8 @@ struct HarvestRunSetup {
     // Where a copy of the detail page of every item that ended incomplete or failed, or met
     // the security check, is kept (kept_pages.h); empty: none is kept.
     std::filesystem::path keptPages;
+    // How long one item may take, pauses left out (item_time_budget.h).
+    std::chrono::milliseconds itemTimeBudget = kItemTimeBudget;
     // Starts one worker thread; std::thread's own constructor unless replaced (tests make it
     // fail). A worker whose thread cannot start counts as one that found no item.
     std::function<std::thread(std::function<void()>)> startThread;
@@ -172,10 +178,14 @@ private:
     // The item's detail page; while the run waits out checks, asked for again after each
     // wait. std::nullopt when the worker must leave (a stop, or the waits ran out and the
     // run stops with a package).
-    std::optional<ItemPage> fetchItemPage(int number, const RunItem& row);
+    std::optional<ItemPage> fetchItemPage(int number, const RunItem& row,
+                                           const std::function<bool()>& checkpoint);
     void keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason);
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
+    // A file of the item could not be written for lack of space: the run stops as the stop
+    // button's "是" does, and says why.
+    void stopForNoSpace(const ItemWork& work);
     // The item's package row joins the body; false when a stop came first and dropped it.
     bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow,
                 bool incomplete);
@@ -215,6 +225,7 @@ private:
     std::vector<ItemFailure> m_failures;
     std::size_t m_incomplete = 0;
     std::unique_ptr<CheckWaits> m_checkWaits;  // null: checks are left to the policy
+    std::string m_stopReason;
 
     std::mutex m_pauseMutex;  // one pause change and its caption at a time
 

@@ -36,11 +36,17 @@ ItemPipeline standardPipeline() {
 
 std::optional<std::string> runStage(const PipelineStage& stage, ItemWork& work,
                                     const RunInputs& inputs) {
-    return guardedStep(stage.name, [&] { stage.run(work, inputs); });
+    std::optional<std::string> broken = guardedStep(stage.name, [&] { stage.run(work, inputs); });
+    return broken ? broken : work.failure;
 }
 
 void basicValuesStage(ItemWork& work, const RunInputs& inputs) {
-    extractBasicValues(pageValuesOf(work, inputs.kind), inputs.kind, work.item);
+    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
+    if (values.dataCutOff) {
+        work.failure = std::string(kFailedPageCutOff);
+        return;
+    }
+    extractBasicValues(values, inputs.kind, work.item);
 }
 
 void basicValuesDoneStage(ItemWork& work, const RunInputs&) {

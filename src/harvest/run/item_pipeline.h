@@ -33,7 +33,8 @@ std::optional<std::string> guardedStep(std::string_view stepName, Step&& step) {
     }
 }
 
-// One stage of the pipeline over the item, guarded as guardedStep says.
+// One stage of the pipeline over the item, guarded as guardedStep says; the reason a stage
+// set in work.failure when it ran through.
 std::optional<std::string> runStage(const PipelineStage& stage, ItemWork& work,
                                     const RunInputs& inputs);
 
