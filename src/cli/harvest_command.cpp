@@ -555,7 +555,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     if (!finishing->stopReason.empty()) {
         // Written, but not the whole list: a file could not be written for lack of space.
-        err << "The run stopped early: " << finishing->stopReason << "\n";
+        err << "生成提前停止：" << finishing->stopReason << "\n";
         return kExitWriteFailed;
     }
     // The journal stays beside the package: --resume writes both again.

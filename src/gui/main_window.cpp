@@ -270,7 +270,6 @@ DeferredPane* MainWindow::makerPane(MakerPage page) {
     // A browser pane starts the browser engine: not before the seller looks at the page.
     // With a page to load the pane is a browser view: a window of its own keeps the browser's
     // drawing out of the main window's.
-    const QUrl url = makerPageUrl(m_context.hosts, page);
     return new DeferredPane(
         [factory = m_context.webPanes, url, page](QWidget* parent) {
             return factory(page, url, parent);

@@ -245,8 +245,8 @@ TEST_F(IncompleteRowTest, KeptOutItFailsWithWhatItLacksAndStaysInTheList) {
     runIncompleteOffer(false);
     const auto finishing = session().lastFinishing();
     ASSERT_TRUE(finishing);
-    ASSERT_EQ(finishing->failures.size(), 1U);
-    EXPECT_EQ(finishing->failures[0].reason, "不完整，缺少：价格、主图");
+    ASSERT_EQ(finishing->summary.failed.size(), 1U);
+    EXPECT_EQ(finishing->summary.failed[0].reason, "不完整，缺少：价格、主图");
 }
 
 }  // namespace

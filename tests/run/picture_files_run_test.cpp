@@ -99,7 +99,7 @@ protected:
 
     std::vector<ItemFailure> failures() {
         const auto finishing = session().lastFinishing();
-        return finishing ? finishing->failures : std::vector<ItemFailure>{};
+        return finishing ? finishing->summary.failed : std::vector<ItemFailure>{};
     }
 
     std::map<std::string, std::string> m_served;
@@ -153,11 +153,11 @@ TEST_P(MainPictureNotWholeTest, FailsItsItemAndLeavesNoFileBehind) {
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(csvFields(rows[0]).at(0), "宝贝100002");
     EXPECT_EQ(failures(),
-              (std::vector<ItemFailure>{{"100001", mainPictureFailedReason(2, GetParam().why)}}));
+              (std::vector<ItemFailure>{{"100001", mainPictureFailedReason(2, GetParam().why), "宝贝100001"}}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{"100001"}));
     // The first main picture and the colour picture were stored, then taken away again.
     EXPECT_EQ(storedFiles(), std::set<fs::path>{});
-    EXPECT_EQ(m_events.summaries().at(0), (RunSummary{2, 1, 1}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{2, 1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MainPictureNotWholeTest, ::testing::ValuesIn(badPictures()),
@@ -265,7 +265,7 @@ TEST_F(PictureFilesRunTest, AnItemOverItsTimeBudgetFails) {
     ASSERT_TRUE(run.start(std::move(setup)));
     ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(failed, (std::vector<ItemFailure>{{"100001", timeBudgetSpentReason(1)}}));
+    EXPECT_EQ(failed, (std::vector<ItemFailure>{{"100001", timeBudgetSpentReason(1), "宝贝100001"}}));
     EXPECT_EQ(storedFiles(), std::set<fs::path>{});
 }
 
@@ -326,7 +326,7 @@ TEST_F(PictureFilesRunTest, ADataObjectCutOffFailsItsItem) {
     runToEnd();
 
     EXPECT_TRUE(packageRows(m_package).empty());
-    EXPECT_EQ(failures(), (std::vector<ItemFailure>{{"100001", std::string(kFailedPageCutOff)}}));
+    EXPECT_EQ(failures(), (std::vector<ItemFailure>{{"100001", std::string(kFailedPageCutOff), "宝贝100001"}}));
 }
 
 // ---- a full disk ----
