@@ -48,7 +48,7 @@ struct WriteFailure {
     // before anything else can change it.
     void set(std::string what) {
         kind = isNoSpace(errno) ? FailureKind::NoSpace : FailureKind::Unwritable;
-        reason = std::move(what) + ": " + errnoText();
+        reason = std::move(what) + "：" + errnoText();
     }
 };
 
@@ -141,13 +141,13 @@ void removeStaleTemporaries(const fs::path& target) {
 bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, WriteFailure& failure) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-        failure.reason = "cannot create " + file.string();
+        failure.reason = "无法创建 " + file.string();
         return false;
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        failure.reason = "cannot write " + file.string() + " (disk full?)";
+        failure.reason = "无法写入 " + file.string() + "（磁盘满了？）";
         fs::remove(file);
         return false;
     }
@@ -162,13 +162,13 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     // O_EXCL: never write through a file or link that is already there.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0) {
-        failure.set("cannot create " + file.string());
+        failure.set("无法创建 " + file.string());
         return false;
     }
     // The umask may have taken the owner's own rights away as well; an owner-only file is
     // the owner's to read back, so it gets exactly 0600.
     if (mode == FileMode::OwnerOnly && ::fchmod(fd, permissions) != 0) {
-        failure.set("cannot set the rights of " + file.string());
+        failure.set("无法设置权限：" + file.string());
         ::close(fd);
         ::unlink(file.c_str());
         return false;
@@ -181,7 +181,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
             if (errno == EINTR) {
                 continue;
             }
-            failure.set("cannot write " + file.string());
+            failure.set("无法写入 " + file.string());
             ::close(fd);
             ::unlink(file.c_str());
             return false;
@@ -191,7 +191,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     }
     // The data must be on disk before the rename makes it the file.
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        failure.set("cannot write " + file.string());
+        failure.set("无法写入 " + file.string());
         ::unlink(file.c_str());
         return false;
     }
@@ -214,11 +214,11 @@ Result<fs::path> linkTarget(const fs::path& file) {
         const fs::path next = fs::read_symlink(at, ec);
         if (ec) {
             return Failure{FailureKind::Unreadable,
-                           "cannot read the link " + at.string() + ": " + ec.message()};
+                           "无法读取链接 " + at.string() + "：" + ec.message()};
         }
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    return Failure{FailureKind::Unreadable, file.string() + " is a loop of links"};
+    return Failure{FailureKind::Unreadable, file.string() + " 是循环链接"};
 }
 
 Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
@@ -233,31 +233,29 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
     };
 
     if (given.empty()) {
-        return fail("no file name was given");
+        return fail("没有给出文件名");
     }
     fs::path target = given;
     if (mode == FileMode::Shared) {
         const Result<fs::path> resolved = linkTarget(given);
         if (!resolved) {
-            return fail("cannot write " + resolved.failure().message);
+            return fail("无法写入 " + resolved.failure().message);
         }
         target = *resolved;
     }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::is_directory(status)) {
-        return fail("cannot write " + given.string() + ": it is a folder");
+        return fail("无法写入 " + given.string() + "：它是文件夹");
     }
     if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
-        return fail("cannot write " + given.string() +
-                    ": it is not a regular file (a device, a pipe or a socket)");
+        return fail("无法写入 " + given.string() + "：它不是普通文件（是设备、管道或套接字）");
     }
     const fs::path folder = target.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            return fail("cannot create the folder " + folder.string() + ": " + ec.message(),
-                        kindOf(ec));
+            return fail("无法创建文件夹 " + folder.string() + "：" + ec.message(), kindOf(ec));
         }
     }
 
@@ -270,7 +268,7 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
     fs::rename(temporary, target, ec);
     if (ec) {
         const FailureKind kind = kindOf(ec);
-        std::string reason = "cannot replace " + target.string() + ": " + ec.message();
+        std::string reason = "无法替换 " + target.string() + "：" + ec.message();
         fs::remove(temporary, ec);
         return fail(std::move(reason), kind);
     }

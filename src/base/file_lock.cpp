@@ -60,8 +60,7 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
             return FileLock();  // the file system has no locks: nobody can hold one
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return Failure{FailureKind::Unwritable,
-                           file.string() + " is in use by another command working on it"};
+            return Failure{FailureKind::Unwritable, file.string() + " 正被另一个命令使用"};
         }
         std::this_thread::sleep_for(kRetryPause);
     }

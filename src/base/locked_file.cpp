@@ -22,11 +22,11 @@ std::string errnoText(int error) {
 }
 
 Failure cannotWrite(const fs::path& file, const std::string& why) {
-    return Failure{FailureKind::Unwritable, "cannot write " + file.string() + ": " + why};
+    return Failure{FailureKind::Unwritable, "无法写入 " + file.string() + "：" + why};
 }
 
 Failure cannotRead(const fs::path& file, const std::string& why) {
-    return Failure{FailureKind::Unreadable, "cannot read " + file.string() + ": " + why};
+    return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
 }
 
 Result<std::string> readFrom(int fd, const fs::path& file) {
@@ -137,21 +137,21 @@ Result<std::optional<LockedFile>> LockedFile::openExisting(const fs::path& file)
 
 Result<std::string> LockedFile::readAll() const {
     if (m_fd < 0) {
-        return cannotRead(m_path, "it is closed");
+        return cannotRead(m_path, "它已关闭");
     }
     return readFrom(m_fd, m_path);
 }
 
 Status LockedFile::truncate(std::uintmax_t size) {
     if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
-        return cannotWrite(m_path, m_fd < 0 ? "it is closed" : errnoText(errno));
+        return cannotWrite(m_path, m_fd < 0 ? "它已关闭" : errnoText(errno));
     }
     return Done{};
 }
 
 Status LockedFile::append(std::string_view bytes) {
     if (m_fd < 0) {
-        return cannotWrite(m_path, "it is closed");
+        return cannotWrite(m_path, "它已关闭");
     }
     const off_t end = ::lseek(m_fd, 0, SEEK_END);
     if (end < 0) {

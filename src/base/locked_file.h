@@ -1,9 +1,9 @@
 #pragma once
 // Files that one process of this program owns while it works on them: opened without ever
 // blocking on something that is not a regular file (a pipe, a device; see regular_file.h),
-// and held under an advisory lock, so that a second process finds them taken at once. The system lets the lock
-// go when its process ends in any way, a kill included, so a file left by a killed process
-// can be taken again.
+// and held under an advisory lock, so that a second process finds them taken at once. The system
+// lets the lock go when its process ends in any way, a kill included, so a file left by a killed
+// process can be taken again.
 
 #include <cstdint>
 #include <filesystem>

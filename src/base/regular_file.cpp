@@ -16,13 +16,13 @@ std::string errnoText(int error) {
 }
 
 Failure unreadable(const std::filesystem::path& file, const std::string& why) {
-    return Failure{FailureKind::Unreadable, "cannot read " + file.string() + ": " + why};
+    return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
 }
 
 }  // namespace
 
-Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file,
-                                                int accessFlags, LinkPolicy links) {
+Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file, int accessFlags,
+                                                LinkPolicy links) {
     // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; it is refused below.
     int flags = accessFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == LinkPolicy::Refuse) {
@@ -37,20 +37,19 @@ Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& fil
         if (error == ENOENT) {
             struct stat link {};
             if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                return unreadable(file, "it is a link to nothing");
+                return unreadable(file, "它是指向不存在之处的链接");
             }
-            return Failure{FailureKind::Missing, "there is no file " + file.string()};
+            return Failure{FailureKind::Missing, "没有文件 " + file.string()};
         }
         if (error == ELOOP) {
-            return unreadable(file, links == LinkPolicy::Refuse
-                                        ? "it is a link, and links are not followed here"
-                                        : "it is a loop of links");
+            return unreadable(
+                file, links == LinkPolicy::Refuse ? "它是链接，这里不跟随链接" : "它是循环链接");
         }
         if (error == EISDIR) {
-            return unreadable(file, "it is a folder");
+            return unreadable(file, "它是文件夹");
         }
         if (error == ENXIO) {  // a socket, a device without its driver, a pipe without reader
-            return unreadable(file, "it is not a regular file (a device, a pipe or a socket)");
+            return unreadable(file, "它不是普通文件（是设备、管道或套接字）");
         }
         return unreadable(file, errnoText(error));
     }
@@ -62,9 +61,8 @@ Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& fil
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return unreadable(file, S_ISDIR(info.st_mode)
-                                    ? "it is a folder"
-                                    : "it is not a regular file (a device, a pipe or a socket)");
+        return unreadable(
+            file, S_ISDIR(info.st_mode) ? "它是文件夹" : "它不是普通文件（是设备、管道或套接字）");
     }
     // Reads and writes of a regular file never wait anyway; the flag is cleared so that
     // nothing later mistakes the file for a pipe, and writes stay whole.
@@ -121,7 +119,7 @@ RegularFile::~RegularFile() {
 Result<std::string> RegularFile::readAll(std::uintmax_t maxBytes) {
     const auto tooLarge = [&] {
         return Failure{FailureKind::TooLarge,
-                       m_file.string() + " is larger than " + std::to_string(maxBytes) + " bytes"};
+                       m_file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
     };
     if (m_size > maxBytes) {
         return tooLarge();

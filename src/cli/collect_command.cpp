@@ -94,7 +94,8 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
 constexpr std::chrono::seconds kListLockWait{10};
 
 std::string busyListMessage(const std::filesystem::path& listFile) {
-    return "列表文件 " + listFile.string() + " 正被另一个命令使用（有生成正在用它）；请等它结束后再收集。";
+    return "列表文件 " + listFile.string() +
+           " 正被另一个命令使用（有生成正在用它）；请等它结束后再收集。";
 }
 
 // The list file as it is now; std::nullopt when there is none yet.

@@ -247,7 +247,8 @@ std::optional<int> checkPackagePath(const HarvestArguments& arguments,
         return std::nullopt;
     }
     if (!existing && existing.failure().kind == FailureKind::Unreadable) {
-        err << "--out " << package.string() << " 无法写入：" << existing.failure().message << "。\n";
+        err << "--out " << package.string() << " 无法写入：" << existing.failure().message
+            << "。\n";
         return kExitUsage;
     }
     if (!arguments.append && !arguments.overwrite) {
@@ -404,7 +405,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // out of it.
     const Result<FileLock> listLock = FileLock::acquire(listFile, kListLockWait);
     if (!listLock) {
-        err << "列表文件 " << listFile << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
+        err << "列表文件 " << listFile
+            << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
         return kExitNotStarted;
     }
     const Result<ItemListFileRead> listRead =
@@ -482,7 +484,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         if (earlier) {
             if (const auto contradicted = contradictedChoice(arguments, earlier->choices)) {
                 err << contradicted.value() << " 与生成到 " << arguments.out
-                    << " 的未完成记录不符，它开始时的选项是：" << runChoicesSummary(earlier->choices)
+                    << " 的未完成记录不符，它开始时的选项是："
+                    << runChoicesSummary(earlier->choices)
                     << "。\n续传沿用开始时的选项；请去掉这个选项。\n";
                 return kExitUsage;
             }

@@ -61,8 +61,9 @@ CLI::App* addInspectCommand(CLI::App& app, InspectArguments& arguments) {
             ->option_text("ID|ADDRESS");
     CLI::Option* page =
         command
-            ->add_option("--page", arguments.pageFile,
-                         "从浏览器保存的宝贝页（UTF-8，或按页面声明的 GBK/GB18030），读取时不发任何请求")
+            ->add_option(
+                "--page", arguments.pageFile,
+                "从浏览器保存的宝贝页（UTF-8，或按页面声明的 GBK/GB18030），读取时不发任何请求")
             ->option_text("FILE");
     offer->excludes(page);
     command->add_flag("--json", arguments.json,
@@ -89,7 +90,8 @@ int runInspectCommand(const InspectArguments& arguments, std::ostream& out, std:
         return source.exitCode;
     }
     if (isSecurityCheck(source.page, context.hosts)) {
-        err << "市场回答的是安全验证，不是宝贝页。请在桌面程序的登录窗口登录并完成验证，然后再试。\n";
+        err << "市场回答的是安全验证，不是宝贝页。请在桌面程序的登录窗口登录并完成验证，然后再试。"
+               "\n";
         return kExitNoInput;
     }
     const PageInspection inspection = inspectPage(source.page);

@@ -23,7 +23,8 @@ Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyLi
                                          limit + " 行。请分成几个列表。"};
             default:
                 // The reader's words name the file and say why ("it is a folder").
-                return Failure{kind, "无法读取列表文件 " + name + "（" + read.failure().message + "）。"};
+                return Failure{kind,
+                               "无法读取列表文件 " + name + "（" + read.failure().message + "）。"};
         }
     }
     if (read->firstBadLine != 0) {

@@ -195,7 +195,7 @@ Result<ItemListFileRead> readItemListFile(const std::filesystem::path& file, std
     LineReader lines(read, maxRows);
     if (!lines.take(*bytes, true)) {
         return Failure{FailureKind::OverLimit,
-                       file.string() + " holds more than " + std::to_string(maxRows) + " rows"};
+                       file.string() + " 超过 " + std::to_string(maxRows) + " 行"};
     }
     return read;
 }

@@ -72,8 +72,8 @@ std::size_t crawlListing(ListingState& state, ItemList& list, RunLog& log,
         const std::string thread = "1";
         log.log("  线程：" + thread + "  正在读取宝贝列表 第：  " + std::to_string(page) + " /" +
                 std::to_string(state.lastPage) + " 页\r\n");
-        appended += appendPageRows(listingPageRows(text, hosts, &log), !text.empty(), list, log,
-                                   appended);
+        appended +=
+            appendPageRows(listingPageRows(text, hosts, &log), !text.empty(), list, log, appended);
         if (state.pageCounter == state.lastPage) {
             log.log("  宝贝下载完成 【共提取了：  " + std::to_string(appended) + "  个宝贝】\r\n");
         }

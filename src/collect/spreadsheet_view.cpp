@@ -30,7 +30,7 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
-        return failure(target, "the folder " + folder.string() + " cannot be created");
+        return failure(target, "无法创建文件夹 " + folder.string());
     }
 
 #ifdef _WIN32
@@ -45,7 +45,7 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
 
     lxw_workbook* workbook = workbook_new(partial.string().c_str());
     if (workbook == nullptr) {
-        return failure(target, "cannot create the workbook");
+        return failure(target, "无法创建表格");
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* textFormat = workbook_add_format(workbook);

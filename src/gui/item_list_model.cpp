@@ -201,9 +201,9 @@ void ItemListModel::showRowSelection(std::size_t row) {
     }
     // One row changed: the view's selection changes by that row only, never rebuilt whole.
     const int shown = static_cast<int>(row);
-    applySelection(QItemSelection(index(shown, 0), index(shown, columnCount() - 1)),
-                   m_list.isSelected(row) ? QItemSelectionModel::Select
-                                          : QItemSelectionModel::Deselect);
+    applySelection(
+        QItemSelection(index(shown, 0), index(shown, columnCount() - 1)),
+        m_list.isSelected(row) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 void ItemListModel::applySelection(QItemSelection selection,

@@ -15,11 +15,11 @@ const char* kPageEnd = "</body></html>";
 
 const char* kNewsNoServerHtml = R"(<h3>Quobix V2.20</h3>
 <p>暂无在线消息。</p>
-<p style="color:#666">在 options.ini 的 [hosts] 一节设置 maker_web 后，这里显示在线消息。</p>)";
+<p style="color:#666">在线消息的地址没有设置。</p>)";
 
 const char* kNewsLoadFailedHtml = R"(<h3>Quobix V2.20</h3>
 <p>在线消息页面无法打开。</p>
-<p style="color:#666">请检查网络连接，以及 options.ini 的 [hosts] 一节中 maker_web 的地址。</p>)";
+<p style="color:#666">请检查网络连接，稍后再打开这一页。</p>)";
 
 const char* kHelpLoadFailedHtml =
     R"(<p style="color:#666">在线帮助页面无法打开，下面是本地帮助。</p>)";

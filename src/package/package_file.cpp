@@ -95,19 +95,19 @@ Result<PackageKind> packageFileKind(const std::string& path) {
     if (const std::optional<PackageKind> kind = packageKindOfBytes(*bytes)) {
         return *kind;
     }
-    return Failure{FailureKind::Invalid, path + " is not a package file"};
+    return Failure{FailureKind::Invalid, path + " 不是数据包文件"};
 }
 
 Result<std::string> appendedPackage(std::string_view existing, std::string_view added) {
     const std::optional<PackageKind> kind = packageKindOfBytes(added);
     const std::optional<PackageKind> existingKind = packageKindOfBytes(existing);
     if (!kind || !existingKind) {
-        return Failure{FailureKind::Invalid, "the file there is not a package"};
+        return Failure{FailureKind::Invalid, "那里的文件不是数据包"};
     }
     if (*kind != *existingKind) {
         return Failure{FailureKind::Invalid,
-                       "the file there is a " + std::string(packageKindName(*existingKind)) +
-                           " package, not a " + std::string(packageKindName(*kind)) + " one"};
+                       "那里的文件是" + std::string(packageKindName(*existingKind)) +
+                           "数据包，不是" + std::string(packageKindName(*kind)) + "数据包"};
     }
     std::string bytes(existing);
     if (*kind == PackageKind::Alibaba) {
@@ -138,19 +138,18 @@ Status writePackageFile(const std::string& path, std::string_view bytes, Package
             Result<std::string> joined = appendedPackage(*existing, bytes);
             if (!joined) {
                 return Failure{joined.failure().kind,
-                               "the package file was not written: " + joined.failure().message};
+                               "数据包文件没有写成：" + joined.failure().message};
             }
             appended = std::move(joined).value();
             bytes = appended;
         } else if (existing.failure().kind != FailureKind::Missing) {
             return Failure{existing.failure().kind,
-                           "the package file was not written: " + existing.failure().message};
+                           "数据包文件没有写成：" + existing.failure().message};
         }
     }
     Status written = replaceFileContents(file, bytes);
     if (!written) {
-        return Failure{written.failure().kind,
-                       "the package file was not written: " + written.failure().message};
+        return Failure{written.failure().kind, "数据包文件没有写成：" + written.failure().message};
     }
     return written;
 }

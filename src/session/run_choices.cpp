@@ -64,8 +64,7 @@ Result<RunChoices> runChoicesOfTexts(
     const std::function<std::optional<std::string>(std::string_view name)>& find) {
     RunChoices choices;
     const auto invalid = [](std::string_view name) {
-        return Failure{FailureKind::Invalid,
-                       "the choice \"" + std::string(name) + "\" is missing or unreadable"};
+        return Failure{FailureKind::Invalid, "选项“" + std::string(name) + "”缺失或无法读取"};
     };
     const std::optional<PackageKind> kind =
         parsePackageKind(find(kKindName).value_or(std::string()));

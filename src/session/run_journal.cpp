@@ -138,38 +138,36 @@ private:
 
 Failure unusable(const fs::path& file, const std::string& why,
                  FailureKind kind = FailureKind::Invalid) {
-    return Failure{kind, "cannot use the journal " + file.string() + ": " + why};
+    return Failure{kind, "无法使用续传记录 " + file.string() + "：" + why};
 }
 
 Result<RunJournalContents> parseRunJournal(std::string_view bytes, const fs::path& file) {
     if (bytes.empty()) {
-        return unusable(file, "it is empty");
+        return unusable(file, "它是空的");
     }
     JournalLines lines(bytes);
     const std::optional<std::string_view> first = lines.next();
     if (!first || *first != kFirstLine) {
         if (bytes.starts_with(kOldFirstLinePrefix)) {
-            return unusable(file,
-                            "an earlier version of the program wrote it without the run's "
-                            "choices (price adjustment, wizard and description options), so "
-                            "its items cannot be packaged the same way; delete it to harvest "
-                            "them again");
+            return unusable(
+                file,
+                "它是程序的早期版本写的，没有记下这次生成的选项（调整价格、向导和描述选项），"
+                "其中的宝贝无法按同样方式生成；删除它即可重新下载这些宝贝");
         }
-        return unusable(file, "it is not a run journal");
+        return unusable(file, "它不是续传记录");
     }
     std::map<std::string, std::string, std::less<>> texts;
     for (;;) {
         const std::optional<std::string_view> line = lines.next();
         if (!line) {
-            return unusable(file, "its list of the run's choices is cut short");
+            return unusable(file, "其中的生成选项不完整");
         }
         if (line->empty()) {
             break;
         }
         std::optional<JournalEntry> choice = entryOf(*line);
         if (!choice) {
-            return unusable(file, "line " + std::to_string(lines.number()) +
-                                      " is not one of the run's choices");
+            return unusable(file, "第 " + std::to_string(lines.number()) + " 行不是生成选项");
         }
         texts[choice->offerId] = std::move(choice->row);
     }
@@ -185,14 +183,13 @@ Result<RunJournalContents> parseRunJournal(std::string_view bytes, const fs::pat
     while (const std::optional<std::string_view> line = lines.next()) {
         std::optional<JournalEntry> entry = entryOf(*line);
         if (!entry) {
-            return unusable(file, "line " + std::to_string(lines.number()) +
-                                      " is not a finished item as the program writes it");
+            return unusable(file,
+                            "第 " + std::to_string(lines.number()) + " 行不是程序写下的已完成宝贝");
         }
         if (contents.entries.size() == kMaxRunItems) {
-            return unusable(file,
-                            "it holds more than " + std::to_string(kMaxRunItems) +
-                                " items, more than one run takes",
-                            FailureKind::OverLimit);
+            return unusable(
+                file, "它记有超过 " + std::to_string(kMaxRunItems) + " 个宝贝，超过一次生成的上限",
+                FailureKind::OverLimit);
         }
         contents.entries.push_back(std::move(*entry));
     }
@@ -218,7 +215,7 @@ Failure readFailure(const fs::path& file, const Failure& failure) {
     if (failure.kind == FailureKind::Missing) {
         return failure;
     }
-    const std::string prefix = "cannot read " + file.string() + ": ";
+    const std::string prefix = "无法读取 " + file.string() + "：";
     const std::string why = failure.message.starts_with(prefix)
                                 ? failure.message.substr(prefix.size())
                                 : failure.message;
@@ -246,7 +243,7 @@ Status removeFile(const fs::path& file) {
     fs::remove(file, ec);
     if (ec) {
         return Failure{FailureKind::Unwritable,
-                       "cannot delete the journal " + file.string() + ": " + ec.message()};
+                       "无法删除续传记录 " + file.string() + "：" + ec.message()};
     }
     return Done{};
 }
@@ -259,7 +256,7 @@ Status discardRunJournal(const fs::path& file) {
     }
     if (runJournalInUse(file)) {
         return Failure{FailureKind::Unwritable,
-                       "cannot delete the journal " + file.string() + ": a run is writing it"};
+                       "无法删除续传记录 " + file.string() + "：有生成正在写它"};
     }
     return removeFile(file);
 }
@@ -325,8 +322,8 @@ Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file,
     const std::size_t whole = wholeLinesLength(*bytes);
     if (whole < bytes->size()) {
         if (const Status cut = locked.truncate(whole); !cut) {
-            return Failure{FailureKind::Unwritable, "cannot repair the journal " + file.string() +
-                                                        ": " + cut.failure().message};
+            return Failure{FailureKind::Unwritable,
+                           "无法修复续传记录 " + file.string() + "：" + cut.failure().message};
         }
     }
     contents = std::move(read).value();
@@ -342,7 +339,7 @@ Status RunJournal::append(std::string_view offerId, std::string_view row) {
     line += '\n';
     std::lock_guard lock(m_mutex);
     const auto notWritten = [this] {
-        return Failure{FailureKind::Unwritable, "cannot write the journal " + m_file.string()};
+        return Failure{FailureKind::Unwritable, "无法写入续传记录 " + m_file.string()};
     };
     if (m_failed || !m_out.isOpen()) {
         return notWritten();

@@ -49,14 +49,15 @@ FileBytes readFileBytes(const fs::path& path) {
         case FailureKind::Missing:
             return FileBytes{};
         case FailureKind::TooLarge:
-            return unreadable(
-                "it is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB",
-                FailureKind::TooLarge);
+            return unreadable("它大于 " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB",
+                              FailureKind::TooLarge);
         default: {
-            // "cannot read FILE: why": the caller names the file itself.
-            const std::size_t colon = failure.message.rfind(": ");
-            return unreadable(colon == std::string::npos ? failure.message
-                                                         : failure.message.substr(colon + 2));
+            // "无法读取 FILE：why": the caller names the file itself.
+            constexpr std::string_view kColon = "：";
+            const std::size_t colon = failure.message.rfind(kColon);
+            return unreadable(colon == std::string::npos
+                                  ? failure.message
+                                  : failure.message.substr(colon + kColon.size()));
         }
     }
 }
@@ -95,7 +96,7 @@ FileBytes loadIni(const fs::path& path, CSimpleIniA& ini) {
     FileBytes file = readFileBytes(path);
     if (file.state == FileState::Read &&
         (!holdsSettingsLines(file.bytes) || ini.LoadData(file.bytes) < 0)) {
-        return unreadable("it is not a settings file", FailureKind::Invalid);
+        return unreadable("它不是设置文件", FailureKind::Invalid);
     }
     return file;
 }
@@ -190,9 +191,9 @@ Status SettingsFile::write(const std::vector<SettingsEntry>& entries) {
     CSimpleIniA ini;
     if (const FileBytes file = loadIni(m_path, ini); file.state == FileState::Unreadable) {
         return Failure{file.problem.kind,
-                       "cannot read " + m_path.string() + ": " + file.problem.message};
+                       "无法读取 " + m_path.string() + "：" + file.problem.message};
     }
-    const Failure outOfMemory{FailureKind::Unwritable, "out of memory"};
+    const Failure outOfMemory{FailureKind::Unwritable, "内存不足"};
     for (const SettingsEntry& entry : entries) {
         const std::string value = utf8ToGbk(oneLine(entry.value));
         if (ini.SetValue(utf8ToGbk(entry.section).c_str(), utf8ToGbk(entry.key).c_str(),

@@ -136,8 +136,7 @@ Result<WizardOptions> wizardOptionsOfTexts(
     options.priceOperand = operand.value_or(0);
     options.priceRounding = text(kNamePriceRounding);
     if (!bad.empty()) {
-        return Failure{FailureKind::Invalid,
-                       "the wizard's choice \"" + bad + "\" is missing or unreadable"};
+        return Failure{FailureKind::Invalid, "向导选项“" + bad + "”缺失或无法读取"};
     }
     return options;
 }

@@ -168,8 +168,8 @@ TEST(ReplaceFileContents, AFileThatCannotBeWrittenFailsAsUnwritableAndSaysWhy) {
     };
     const Case cases[] = {
         {"", "no file name was given"},
-        {folder / "folder.csv", "it is a folder"},
-        {folder / "plain" / "inside.csv", "cannot create the folder"},
+        {folder / "folder.csv", "它是文件夹"},
+        {folder / "plain" / "inside.csv", "无法创建文件夹"},
     };
     for (const Case& c : cases) {
         const Status written = replaceFileContents(c.target, "bytes");

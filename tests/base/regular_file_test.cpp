@@ -34,13 +34,13 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
     const Case cases[] = {
         {"file.txt", LinkPolicy::Follow, std::nullopt, ""},
         {"link", LinkPolicy::Follow, std::nullopt, ""},
-        {"link", LinkPolicy::Refuse, FailureKind::Unreadable, "links are not followed"},
-        {"missing", LinkPolicy::Follow, FailureKind::Missing, "there is no file"},
-        {"folder", LinkPolicy::Follow, FailureKind::Unreadable, "it is a folder"},
-        {"pipe", LinkPolicy::Follow, FailureKind::Unreadable, "not a regular file"},
-        {"link to pipe", LinkPolicy::Follow, FailureKind::Unreadable, "not a regular file"},
-        {"dangling", LinkPolicy::Follow, FailureKind::Unreadable, "a link to nothing"},
-        {"loop", LinkPolicy::Follow, FailureKind::Unreadable, "loop of links"},
+        {"link", LinkPolicy::Refuse, FailureKind::Unreadable, "这里不跟随链接"},
+        {"missing", LinkPolicy::Follow, FailureKind::Missing, "没有文件"},
+        {"folder", LinkPolicy::Follow, FailureKind::Unreadable, "它是文件夹"},
+        {"pipe", LinkPolicy::Follow, FailureKind::Unreadable, "不是普通文件"},
+        {"link to pipe", LinkPolicy::Follow, FailureKind::Unreadable, "不是普通文件"},
+        {"dangling", LinkPolicy::Follow, FailureKind::Unreadable, "指向不存在之处的链接"},
+        {"loop", LinkPolicy::Follow, FailureKind::Unreadable, "循环链接"},
     };
     for (const Case& c : cases) {
         const Result<std::string> read = readRegularFile(folder / c.name, 100, c.links);

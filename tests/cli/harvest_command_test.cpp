@@ -663,11 +663,11 @@ TEST_F(HarvestCommandTest, AJournalThatCannotBeUsedIsNeverPassedOver) {
         const char* why;
     } cases[] = {
         {"an earlier version's journal", Make::Bytes,
-         "quobix run journal 1 kind 5\n100001\trow\\r\\n\n", "without the run's choices"},
-        {"garbage", Make::Bytes, "\x89PNG\r\n\x1a\n", "it is not a run journal"},
-        {"empty", Make::Bytes, "", "it is empty"},
-        {"a folder", Make::Folder, "", "it is a folder"},
-        {"a pipe nobody writes", Make::Fifo, "", "not a regular file"},
+         "quobix run journal 1 kind 5\n100001\trow\\r\\n\n", "没有记下这次生成的选项"},
+        {"garbage", Make::Bytes, "\x89PNG\r\n\x1a\n", "它不是续传记录"},
+        {"empty", Make::Bytes, "", "它是空的"},
+        {"a folder", Make::Folder, "", "它是文件夹"},
+        {"a pipe nobody writes", Make::Fifo, "", "不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

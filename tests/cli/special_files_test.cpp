@@ -50,7 +50,7 @@ TEST_F(SpecialFilesTest, NoCommandWaitsOnAPipeOrTrustsGarbage) {
         const char* saying;
     };
     const std::vector<Case> cases{
-        {"settings file a pipe", ini, "", collectPage(list), 7, "not a regular file"},
+        {"settings file a pipe", ini, "", collectPage(list), 7, "不是普通文件"},
         {"settings file of binary garbage",
          {},
          std::string("\x7F"
@@ -58,22 +58,22 @@ TEST_F(SpecialFilesTest, NoCommandWaitsOnAPipeOrTrustsGarbage) {
                      28),
          collectPage(list),
          7,
-         "not a settings file"},
+         "不是设置文件"},
         {"settings file with keys under no section",
          {},
          "detail=http://x\r\n",
          collectPage(list),
          7,
-         "not a settings file"},
+         "不是设置文件"},
         {"cookie file a pipe", optionsDir() / "cookies.txt", "", collectPage(list), 0, ""},
-        {"list a pipe", list, "", collectPage(list), 3, "not a regular file"},
+        {"list a pipe", list, "", collectPage(list), 3, "不是普通文件"},
         {"harvest list a pipe",
          list,
          "",
          {"harvest", "--list", list.string(), "--out", (m_dir / "out.csv").string(), "--options",
           optionsDir().string()},
          3,
-         "not a regular file"},
+         "不是普通文件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +107,7 @@ TEST_F(SpecialFilesTest, AHarvestLeavesAPipeAtOutAlone) {
              optionsDir().string()});
 
     EXPECT_EQ(result.exitCode, 2) << result.err;
-    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("不是普通文件"), std::string::npos) << result.err;
     EXPECT_EQ(fs::symlink_status(out).type(), fs::file_type::fifo);
     EXPECT_TRUE(m_market.requests().empty());
 }

@@ -201,9 +201,9 @@ private slots:
         for (const QAction* action : m_panel->contextMenu()->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        QCOMPARE(entries,
-                 QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表", "-",
-                              "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "撤销", "-", "预览"}));
+        QCOMPARE(entries, QStringList({"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表",
+                                       "-", "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "撤销",
+                                       "-", "预览"}));
     }
 
     void deleteWithTwoRowsOfTheSameName() {

@@ -33,7 +33,7 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].title, QStringLiteral("设置文件无法读取"));
         QVERIFY(dialogs.messages[0].text.contains(QString::fromStdString(ini.string())));
-        QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("it is a folder")));
+        QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("它是文件夹")));
     }
 
     void aReadableOrMissingFileGivesItsValuesSilently() {

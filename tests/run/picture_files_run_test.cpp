@@ -153,7 +153,8 @@ TEST_P(MainPictureNotWholeTest, FailsItsItemAndLeavesNoFileBehind) {
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(csvFields(rows[0]).at(0), "宝贝100002");
     EXPECT_EQ(failures(),
-              (std::vector<ItemFailure>{{"100001", mainPictureFailedReason(2, GetParam().why), "宝贝100001"}}));
+              (std::vector<ItemFailure>{
+                  {"100001", mainPictureFailedReason(2, GetParam().why), "宝贝100001"}}));
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{"100001"}));
     // The first main picture and the colour picture were stored, then taken away again.
     EXPECT_EQ(storedFiles(), std::set<fs::path>{});
@@ -265,7 +266,8 @@ TEST_F(PictureFilesRunTest, AnItemOverItsTimeBudgetFails) {
     ASSERT_TRUE(run.start(std::move(setup)));
     ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(failed, (std::vector<ItemFailure>{{"100001", timeBudgetSpentReason(1), "宝贝100001"}}));
+    EXPECT_EQ(failed,
+              (std::vector<ItemFailure>{{"100001", timeBudgetSpentReason(1), "宝贝100001"}}));
     EXPECT_EQ(storedFiles(), std::set<fs::path>{});
 }
 
@@ -326,7 +328,8 @@ TEST_F(PictureFilesRunTest, ADataObjectCutOffFailsItsItem) {
     runToEnd();
 
     EXPECT_TRUE(packageRows(m_package).empty());
-    EXPECT_EQ(failures(), (std::vector<ItemFailure>{{"100001", std::string(kFailedPageCutOff), "宝贝100001"}}));
+    EXPECT_EQ(failures(),
+              (std::vector<ItemFailure>{{"100001", std::string(kFailedPageCutOff), "宝贝100001"}}));
 }
 
 // ---- a full disk ----

@@ -124,24 +124,24 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
         FailureKind kind;
         const char* why;
     } cases[] = {
-        {"missing", Make::Nothing, "", FailureKind::Missing, "there is no file"},
-        {"empty", Make::Bytes, "", FailureKind::Invalid, "it is empty"},
+        {"missing", Make::Nothing, "", FailureKind::Missing, "没有文件"},
+        {"empty", Make::Bytes, "", FailureKind::Invalid, "它是空的"},
         {"garbage", Make::Bytes, "name||100001||9.5||https://x\r\n", FailureKind::Invalid,
-         "it is not a run journal"},
+         "它不是续传记录"},
         {"binary", Make::Bytes, std::string("\x00\xFF\x7F\x1B\x00\n\x89PNG", 11),
-         FailureKind::Invalid, "it is not a run journal"},
+         FailureKind::Invalid, "它不是续传记录"},
         {"an earlier version's", Make::Bytes, "quobix run journal 1 kind 5\n100001\trow\\r\\n\n",
-         FailureKind::Invalid, "without the run's choices"},
+         FailureKind::Invalid, "没有记下这次生成的选项"},
         {"choices cut short", Make::Bytes, head.substr(0, head.size() - 1), FailureKind::Invalid,
-         "cut short"},
+         "不完整"},
         {"a choice missing", Make::Bytes, replaceAll(head, "wizard.op\t乘\n", ""),
-         FailureKind::Invalid, "the wizard's choice \"op\""},
+         FailureKind::Invalid, "向导选项“op”"},
         {"an entry no run wrote", Make::Bytes, head + "100001\tbroken \\q escape\n",
-         FailureKind::Invalid, "is not a finished item"},
+         FailureKind::Invalid, "不是程序写下的已完成宝贝"},
         {"more items than a run takes", Make::Bytes, tooMany, FailureKind::OverLimit,
-         "more than 1000 items"},
-        {"a folder", Make::Folder, "", FailureKind::Unreadable, "it is a folder"},
-        {"a pipe", Make::Fifo, "", FailureKind::Unreadable, "not a regular file"},
+         "超过 1000 个宝贝"},
+        {"a folder", Make::Folder, "", FailureKind::Unreadable, "它是文件夹"},
+        {"a pipe", Make::Fifo, "", FailureKind::Unreadable, "不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,9 +417,9 @@ TEST_F(ResumeTest, AJournalThatCannotBeUsedStopsTheStartAndStays) {
         std::string bytes;
         const char* why;
     } cases[] = {
-        {"the seller's own notes", "the seller's own notes\n", "it is not a run journal"},
+        {"the seller's own notes", "the seller's own notes\n", "它不是续传记录"},
         {"an earlier version's journal", "quobix run journal 1 kind 5\n100001\trow\\r\\n\n",
-         "without the run's choices"},
+         "没有记下这次生成的选项"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

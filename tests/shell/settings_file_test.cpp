@@ -132,11 +132,10 @@ TEST(SettingsFile, AFileThatIsThereButCannotBeReadIsAnError) {
         FailureKind kind;
         std::string reason;
     } cases[] = {
-        {folder, FailureKind::Unreadable, "it is a folder"},
-        {device, FailureKind::Unreadable,
-         "it is not a regular file (a device, a pipe or a socket)"},
-        {dangling, FailureKind::Unreadable, "it is a link to nothing"},
-        {large, FailureKind::TooLarge, "it is larger than 1 MiB"},
+        {folder, FailureKind::Unreadable, "它是文件夹"},
+        {device, FailureKind::Unreadable, "它不是普通文件（是设备、管道或套接字）"},
+        {dangling, FailureKind::Unreadable, "它是指向不存在之处的链接"},
+        {large, FailureKind::TooLarge, "它大于 1 MiB"},
     };
     for (const auto& [path, kind, reason] : cases) {
         SCOPED_TRACE(path.string());

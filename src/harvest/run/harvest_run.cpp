@@ -244,9 +244,9 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     if (fetched.failure) {
         // Half a page would pass for an offer without stock or location: the item fails
         // here, and its row stays in the list for a later run.
-        countDone(number, itemNumber,
-                  budget->spent() ? budgetReason()
-                                  : detailPageFailedReason(fetched.failure->message));
+        countDone(
+            number, itemNumber,
+            budget->spent() ? budgetReason() : detailPageFailedReason(fetched.failure->message));
         return true;
     }
     work.page = std::move(fetched.text);
@@ -359,8 +359,7 @@ void HarvestRun::stopForNoSpace(const ItemWork& work) {
     }
 }
 
-void HarvestRun::countDone(int number, std::size_t itemNumber,
-                           std::optional<std::string> failure) {
+void HarvestRun::countDone(int number, std::size_t itemNumber, std::optional<std::string> failure) {
     const RunItem& row = m_setup.items[itemNumber - 1];
     if (failure) {
         announceState(itemNumber, ItemState::Failed, *failure);

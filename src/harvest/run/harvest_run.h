@@ -179,7 +179,7 @@ private:
     // wait. std::nullopt when the worker must leave (a stop, or the waits ran out and the
     // run stops with a package).
     std::optional<ItemPage> fetchItemPage(int number, const RunItem& row,
-                                           const std::function<bool()>& checkpoint);
+                                          const std::function<bool()>& checkpoint);
     void keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason);
     // False when the worker was stopped in the middle of the item.
     bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
