@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -111,7 +112,12 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         new OptionsPage(m_context.options, m_context.settings, m_context.dialogs, m_tabs);
     m_tabs->addTab(buildStartPage(), QStringLiteral("开始"));
     m_tabs->addTab(m_collectPage, QStringLiteral("采集"));
-    m_tabs->addTab(m_optionsPage, QString::fromUtf8(kOptionsTabTitle));
+    // The settings scroll on a low screen: their height never sets the window's least height.
+    auto* optionsScroll = new QScrollArea(m_tabs);
+    optionsScroll->setFrameShape(QFrame::NoFrame);
+    optionsScroll->setWidgetResizable(true);
+    optionsScroll->setWidget(m_optionsPage);
+    m_tabs->addTab(optionsScroll, QString::fromUtf8(kOptionsTabTitle));
     connect(m_optionsPage, &OptionsPage::unsavedChangesChanged, this,
             &MainWindow::showOptionsTabMark);
     m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));

@@ -167,7 +167,7 @@ TEST(ReplaceFileContents, AFileThatCannotBeWrittenFailsAsUnwritableAndSaysWhy) {
         const char* saying;
     };
     const Case cases[] = {
-        {"", "no file name was given"},
+        {"", "没有给出文件名"},
         {folder / "folder.csv", "它是文件夹"},
         {folder / "plain" / "inside.csv", "无法创建文件夹"},
     };

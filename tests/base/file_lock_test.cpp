@@ -30,7 +30,7 @@ TEST(FileLock, OneHolderAtATimeForEveryPathToTheFile) {
         const Result<FileLock> refused = FileLock::acquire(other, milliseconds(100));
         ASSERT_FALSE(refused) << other;
         EXPECT_EQ(refused.failure().kind, FailureKind::Unwritable);
-        EXPECT_NE(refused.failure().message.find("in use"), std::string::npos);
+        EXPECT_NE(refused.failure().message.find("正被另一个命令使用"), std::string::npos);
     }
 
     held->release();

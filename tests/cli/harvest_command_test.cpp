@@ -422,7 +422,7 @@ TEST_F(HarvestCommandTest, APackageAlreadyAtOutIsReplacedOrAppendedToOnlyWhenAsk
     };
     const std::vector<Case> cases{
         {{}, 2, "已经存在", {"49\t宝贝100001\t100001"}},
-        {{"--append", "--overwrite"}, 2, "excludes", {"49\t宝贝100001\t100001"}},
+        {{"--append", "--overwrite"}, 2, "不能与", {"49\t宝贝100001\t100001"}},
         {{"--append", "--kind", "4"}, 2, "不是商机助理数据包", {"49\t宝贝100001\t100001"}},
         {{"--append"}, 0, "", {"49\t宝贝100001\t100001", "49\t宝贝100002\t100002"}},
         {{"--overwrite"}, 0, "", {"49\t宝贝100002\t100002"}},
@@ -714,7 +714,12 @@ TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
     const pid_t first = spawn(harvestArguments());
     // Every worker of the first run waits for its offer.
     ASSERT_TRUE(test::eventually([&] { return offerRequests() == 5; }));
-    const test::ProcessResult second = run(harvestArguments());
+    // The same package from a list of its own: the list's lock does not stop it first.
+    const fs::path otherList = m_dir / "other-list.txt";
+    fs::copy_file(m_list, otherList);
+    std::vector<std::string> secondWords = harvestArguments();
+    secondWords[2] = otherList.string();
+    const test::ProcessResult second = run(secondWords);
     EXPECT_EQ(second.exitCode, 5) << second.err;
     EXPECT_NE(second.err.find("另一个采集正在生成这个数据包"), std::string::npos) << second.err;
     EXPECT_NE(second.err.find(runJournalPath(m_package).string()), std::string::npos);

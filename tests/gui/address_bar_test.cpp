@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!page().progressBar()->isVisible());
         // The Run log shows its lines in batches: the last one within a batch's interval.
         QTRY_VERIFY(page().runLog()->toPlainText().contains(
-            QStringLiteral("  宝贝下载完成 【共提取了：  4  个宝贝】")));
+            QStringLiteral("  宝贝下载完成 【共提取了：  6  个宝贝】")));
     }
 
     void pageRangeDialogHoldsUntilAValidRange() {
@@ -241,9 +241,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->addressBar().collecting(), test::kHangGuardMs);
         QCOMPARE(m_dialogs.dialogsRun, 1);
         QCOMPARE(m_list.rowCount(), std::size_t(1));
-        const QString log = page().runLog()->toPlainText();
-        QVERIFY(log.contains(QStringLiteral("  没有选定页码范围，不列出宝贝，宝贝列表没有改变。")));
-        QVERIFY(!log.contains(QStringLiteral("正在读取宝贝列表")));
+        // The Run log shows its lines in batches.
+        QTRY_VERIFY(page().runLog()->toPlainText().contains(
+            QStringLiteral("  没有选定页码范围，不列出宝贝，宝贝列表没有改变。")));
+        QVERIFY(!page().runLog()->toPlainText().contains(QStringLiteral("正在读取宝贝列表")));
         QVERIFY(page().addButton()->isEnabled());
     }
 

@@ -490,8 +490,9 @@ private slots:
         QCOMPARE(packageRows(package).size(), 2);
         QCOMPARE(m_list->rowCount(), std::size_t(0));
         QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
-        QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
-                 QStringLiteral("复制已经完成：\n下载总数： 2\n成功下载： 2\n下载失败： 0"));
+        QCOMPARE(
+            m_window->harvest().summaryWindow()->text()->text(),
+            QStringLiteral("复制已经完成：\n下载总数： 2\n成功下载： 2\n下载失败： 0\n不完整： 2"));
         QTRY_VERIFY(
             page().runLog()->toPlainText().contains(QString::fromUtf8(kStopQuestionWithdrawnLog)));
         QVERIFY(page().runLog()->toPlainText().contains(QStringLiteral("正在写文件...")));

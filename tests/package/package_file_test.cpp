@@ -131,8 +131,7 @@ TEST_F(PackageFileOnDisk, FailsCleanlyWhereNoFileCanBe) {
     const Status written = writePackageFile(target.string(), "bytes");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.failure().kind, FailureKind::Unwritable);
-    EXPECT_NE(written.failure().message.find("the package file was not written: "),
-              std::string::npos);
+    EXPECT_NE(written.failure().message.find("数据包文件没有写成："), std::string::npos);
     EXPECT_NE(written.failure().message.find("plain"), std::string::npos);
 
     EXPECT_FALSE(writePackageFile(m_dir.string(), "bytes"));

@@ -158,7 +158,7 @@ TEST_P(MainPictureNotWholeTest, FailsItsItemAndLeavesNoFileBehind) {
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{"100001"}));
     // The first main picture and the colour picture were stored, then taken away again.
     EXPECT_EQ(storedFiles(), std::set<fs::path>{});
-    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{2, 1, 1}));
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{2, 1, 1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MainPictureNotWholeTest, ::testing::ValuesIn(badPictures()),

@@ -540,7 +540,7 @@ TEST_F(ResumeTest, AResumePackagesWhatTheListStillHoldsOncePerRow) {
     const std::vector<std::string> expected{m_ids[0], m_ids[3], m_ids[4], m_ids[5],
                                             m_ids[7], m_ids[8], m_ids[9]};
     EXPECT_EQ(rowIds(m_package), expected);
-    EXPECT_EQ(counts(m_events.summaries().back()), (RunCounts{8, 7, 1}));
+    EXPECT_EQ(counts(m_events.summaries().back()), (RunCounts{8, 7, 1, 3}));
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "4"));
 }
 

@@ -193,8 +193,7 @@ TEST(Wizard, ChoicesComeBackFromTheirTextsAndShowOnThePage) {
             return std::optional<std::string>();
         });
         ASSERT_FALSE(read);
-        EXPECT_NE(read.failure().message.find(std::string("\"") + b.name + "\""),
-                  std::string::npos);
+        EXPECT_NE(read.failure().message.find(std::string("“") + b.name + "”"), std::string::npos);
     }
 }
 
