@@ -36,7 +36,7 @@ std::size_t firstAddressStart(std::string_view text) {
 }  // namespace
 
 std::string pastedAddress(std::string_view line, const Hosts& hosts) {
-    const std::string text = trim(line);
+    std::string text = trim(line);
     if (isBareOfferId(text)) {
         return offerPageAddress(text, hosts);
     }

@@ -134,7 +134,10 @@ void ItemListModel::onChange(const ItemListChange& change) {
             emit rowsChanged();
             break;
         case ItemListChange::Kind::SelectionChanged:
-            if (!m_syncing) {
+            // A run marks every row it harvests; the view shows its own selection meanwhile
+            // (the seller reads rows during a run) and the marks once the run lets the list
+            // go: each mark would add a range the view walks on every repaint.
+            if (!m_syncing && !m_list.isLocked()) {
                 showRowSelection(change.first);
             }
             break;
@@ -149,6 +152,9 @@ void ItemListModel::onChange(const ItemListChange& change) {
             break;
         }
         case ItemListChange::Kind::LockChanged:
+            if (!m_list.isLocked()) {
+                showListSelection();
+            }
             emit lockChanged(m_list.isLocked());
             break;
     }

@@ -140,7 +140,7 @@ void Options::setIncompleteToPackage(bool on) {
     update([on](OptionsSnapshot& s) { s.incompleteToPackage = on; });
 }
 
-void Options::setKeepPagesFolder(std::string folder) {
+void Options::setKeepPagesFolder(std::string_view folder) {
     std::string value = trim(folder);
     update([&value](OptionsSnapshot& s) { s.keepPagesFolder = std::move(value); });
 }
