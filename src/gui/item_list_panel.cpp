@@ -100,14 +100,14 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The name takes the width the other columns leave, price and id fit their contents, and
-    // the address is fitted by fitColumns whenever the rows or the list's width change.
+    // The name takes the width the other columns leave; price, id and address are fitted to
+    // their contents by fitColumns whenever the rows or the list's width change, never when a
+    // row's state changes: a column that fits itself would measure every row on each of the
+    // two state changes a harvested row goes through.
     QHeaderView* header = m_view->header();
     header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(columnIndex(ItemColumn::Name), QHeaderView::Stretch);
-    header->setSectionResizeMode(columnIndex(ItemColumn::Price), QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(columnIndex(ItemColumn::Id), QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ItemListModel::kStateColumn, QHeaderView::Interactive);
     const int stateWidth =
         m_view->fontMetrics().horizontalAdvance(QString::fromUtf8(kStateColumnSample));
     m_view->setColumnWidth(ItemListModel::kStateColumn, stateWidth + kStateColumnPadding);
@@ -191,13 +191,17 @@ bool ItemListPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ItemListPanel::fitColumns() {
-    const int column = columnIndex(ItemColumn::Address);
     const QAbstractItemView* view = m_view;  // where the size hint is public
-    const int wanted =
-        std::max(m_view->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+    const auto contentWidth = [&](int column) {
+        return std::max(m_view->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+    };
+    for (const ItemColumn fitted : {ItemColumn::Price, ItemColumn::Id}) {
+        m_view->setColumnWidth(columnIndex(fitted), contentWidth(columnIndex(fitted)));
+    }
+    const int address = columnIndex(ItemColumn::Address);
     const int limit =
         m_view->viewport()->width() * kAddressShareNumerator / kAddressShareDenominator;
-    m_view->setColumnWidth(column, std::min(wanted, limit));
+    m_view->setColumnWidth(address, std::min(contentWidth(address), limit));
 }
 
 void ItemListPanel::refreshCount() {

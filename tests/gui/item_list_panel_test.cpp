@@ -151,9 +151,13 @@ private slots:
         QTRY_VERIFY(sectionsFillTheList());
         QVERIFY(header->sectionSize(0) > nameAt1000);
 
-        m_list.append({row("长地址", "2", "", listing.toUtf8().constData())});
+        const int priceWidth = header->sectionSize(1);
+        m_list.append({row("长地址", "2", "1234567.00", listing.toUtf8().constData())});
         QTRY_COMPARE(header->sectionSize(addressColumn), view->viewport()->width() * 2 / 5);
         QVERIFY(sectionsFillTheList());
+        QVERIFY(header->sectionSize(1) > priceWidth);
+        QCOMPARE(header->sectionSize(1),
+                 static_cast<QAbstractItemView*>(view)->sizeHintForColumn(1));
         QCOMPARE(m_panel->model()->index(1, addressColumn).data(Qt::ToolTipRole).toString(),
                  listing);
     }
