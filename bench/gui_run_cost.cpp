@@ -10,7 +10,8 @@
 //   bench_gui_run_cost gui ORIGIN OFFERS web|plain
 //       web: the start page shows the maker's news page (a browser view) before the run;
 //       plain: no maker server, so no browser view is ever made. Prints one line:
-//       "cpu_s=… program_s=… helpers_s=… wall_s=… lines=…" (cpu_s: the program and its helpers).
+//       "cpu_s=… program_s=… helpers_s=… ui_thread_s=… wall_s=… lines=…" (cpu_s: the program
+//       and its helpers; ui_thread_s: the user-interface thread alone).
 //
 // Run it under a display (Xvfb) to see what drawing costs; under the offscreen platform the
 // window draws into memory and no composition happens at all.
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -153,6 +155,14 @@ TreeTicks treeTicks() {
     return total;
 }
 
+// CPU seconds of the calling thread: on the user-interface thread, what the window itself
+// spends, apart from the workers' share, which the command line spends as well.
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Answers what a run start asks: the generation wizard is confirmed as it stands.
 class ConfirmingDialogs : public QtDialogProvider {
 public:
@@ -241,6 +251,7 @@ int gui(int argc, char** argv, const std::string& origin, int offers, bool webPa
         dir.filePath(QStringLiteral("run.csv")).toStdString());
 
     const TreeTicks before = treeTicks();
+    const double uiBefore = threadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     window.collectPage()->startButton()->click();
@@ -249,12 +260,14 @@ int gui(int argc, char** argv, const std::string& origin, int offers, bool webPa
     waitFor([] { return false; }, 500);
     const double wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0 - 0.5;
     const TreeTicks after = treeTicks();
+    const double uiSeconds = threadCpuSeconds() - uiBefore;
     const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
     const double all = static_cast<double>(after.all - before.all) / tick;
     const double self = static_cast<double>(after.self - before.self) / tick;
     auto* log = window.collectPage()->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
-    std::printf("cpu_s=%.2f program_s=%.2f helpers_s=%.2f wall_s=%.2f lines=%d\n", all, self,
-                all - self, wallSeconds, log != nullptr ? log->document()->blockCount() : -1);
+    std::printf("cpu_s=%.2f program_s=%.2f helpers_s=%.2f ui_thread_s=%.2f wall_s=%.2f lines=%d\n",
+                all, self, all - self, uiSeconds, wallSeconds,
+                log != nullptr ? log->document()->blockCount() : -1);
     if (window.harvest().summaryWindow() == nullptr) {
         std::fprintf(stderr, "the run did not end\n");
         return 1;
