@@ -230,8 +230,12 @@ void HarvestController::showProgress(qulonglong done, qulonglong total) {
     QProgressBar* bar = m_context.page.progressBar();
     // Workers report in whatever order their calls were queued; the figure only grows.
     m_progressDone = std::max(m_progressDone, done);
+    // The bar would paint itself at once whenever its value moves it; with its updates held
+    // it is painted with the log's next lines instead, in one pass over the window.
+    bar->setUpdatesEnabled(false);
     bar->setRange(0, static_cast<int>(total));
     bar->setValue(static_cast<int>(std::min(m_progressDone, total)));
+    bar->setUpdatesEnabled(true);
 }
 
 SummaryWindow* HarvestController::summaryWindow() const {

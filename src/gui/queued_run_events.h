@@ -30,7 +30,7 @@ namespace quobix {
 
 class ItemList;
 
-inline constexpr std::chrono::milliseconds kProgressInterval{200};
+inline constexpr std::chrono::milliseconds kProgressInterval{500};
 
 class QueuedRunEvents : public QObject, public RunEvents {
     Q_OBJECT

@@ -32,7 +32,7 @@ class DialogProvider;
 // How many lines the view keeps; older ones leave the view (the saved log keeps them).
 inline constexpr int kRunLogLineLimit = 50'000;
 // The shortest time between two batches of lines reaching the view.
-inline constexpr std::chrono::milliseconds kRunLogBatchInterval{200};
+inline constexpr std::chrono::milliseconds kRunLogBatchInterval{500};
 inline constexpr const char* kSaveLogAction = "保存日志…";
 
 class RunLogView : public QPlainTextEdit, public RunLog {
