@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
+#include "collect/item_list_file.h"
 #include "support/files.h"
 #include "support/waiting.h"
 
@@ -65,6 +67,70 @@ ProcessResult CliTest::finish(pid_t pid) {
     }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileBytes(m_dir / "stdout.txt"),
             fileBytes(m_dir / "stderr.txt")};
+}
+
+void ListHarvestTest::SetUp() {
+    CliTest::SetUp();
+    m_list = m_dir / "list.txt";
+    m_package = m_dir / "out.csv";
+}
+
+std::string ListHarvestTest::offerPage(const std::string& title) const {
+    return toGbk("<html><head><meta name=\"description\" content=\"。这是" + title +
+                 "的详细页面。颜色:红色，。我们还为\" /></head></html>");
+}
+
+void ListHarvestTest::writeList(const std::vector<std::string>& ids) {
+    std::string text;
+    for (const std::string& id : ids) {
+        text +=
+            "宝贝" + id + "||" + id + "||9.5||https://detail.1688.com/offer/" + id + ".html\r\n";
+    }
+    std::ofstream(m_list, std::ios::binary) << toGbk(text);
+}
+
+void ListHarvestTest::serveOffer(const std::string& id) {
+    FakeResponse response;
+    response.body = offerPage("宝贝" + id);
+    m_market.serve("/offer/" + id + ".html", response);
+}
+
+std::vector<std::string> ListHarvestTest::harvestArguments(std::vector<std::string> extra) const {
+    std::vector<std::string> words{"harvest",          "--list",    m_list.string(),      "--out",
+                                   m_package.string(), "--options", optionsDir().string()};
+    words.insert(words.end(), extra.begin(), extra.end());
+    return words;
+}
+
+std::vector<std::string> ListHarvestTest::listIds() const {
+    std::vector<std::string> ids;
+    for (const ItemRow& row : parseItemListFile(fileBytes(m_list)).rows) {
+        ids.push_back(row.id);
+    }
+    return ids;
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string pythonOutput(const std::string& script, const fs::path& argument,
+                         const std::string& context) {
+    const std::string command = "python3 -c '" + script + "' '" + argument.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << context << output;
+    return output;
 }
 
 }  // namespace quobix::test

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "cli_test.h"
-#include "collect/item_list_file.h"
 #include "session/run_journal.h"
 #include "support/fake_marketplace.h"
 #include "support/files.h"
@@ -31,20 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string offerPage(const std::string& title) {
-    return test::toGbk("<html><head><meta name=\"description\" content=\"。这是" + title +
-                       "的详细页面。颜色:红色，。我们还为\" /></head></html>");
-}
-
-std::size_t countOf(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size())) {
-        ++count;
-    }
-    return count;
-}
-
 std::vector<std::string> offerIds(std::size_t count) {
     std::vector<std::string> ids;
     for (std::size_t i = 1; i <= count; ++i) {
@@ -53,37 +37,10 @@ std::vector<std::string> offerIds(std::size_t count) {
     return ids;
 }
 
-class HarvestCommandTest : public test::CliTest {
+using test::countOf;
+
+class HarvestCommandTest : public test::ListHarvestTest {
 protected:
-    void SetUp() override {
-        CliTest::SetUp();
-        m_list = m_dir / "list.txt";
-        m_package = m_dir / "out.csv";
-    }
-
-    void writeList(const std::vector<std::string>& ids) {
-        std::string text;
-        for (const std::string& id : ids) {
-            text += "宝贝" + id + "||" + id + "||9.5||https://detail.1688.com/offer/" + id +
-                    ".html\r\n";
-        }
-        std::ofstream(m_list, std::ios::binary) << test::toGbk(text);
-    }
-
-    void serveOffer(const std::string& id) {
-        test::FakeResponse response;
-        response.body = offerPage("宝贝" + id);
-        m_market.serve("/offer/" + id + ".html", response);
-    }
-
-    std::vector<std::string> harvestArguments(std::vector<std::string> extra = {}) const {
-        std::vector<std::string> words{
-            "harvest",          "--list",    m_list.string(),      "--out",
-            m_package.string(), "--options", optionsDir().string()};
-        words.insert(words.end(), extra.begin(), extra.end());
-        return words;
-    }
-
     // The package's data rows as Python's csv module reads them, one line per row:
     // field count, title and num_id, TAB-separated, sorted.
     std::vector<std::string> pythonRows() const {
@@ -101,17 +58,8 @@ protected:
             "for row in rows[3:]:\n"
             "    print(" +
             fields + ", sep=\"\\t\")\n";
-        const std::string command = "python3 -c '" + script + "' '" + m_package.string() + "'";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << output;
         std::vector<std::string> rows;
-        std::istringstream lines(output);
+        std::istringstream lines(test::pythonOutput(script, m_package));
         for (std::string line; std::getline(lines, line);) {
             rows.push_back(line);
         }
@@ -136,17 +84,6 @@ protected:
         const auto read = readRunJournal(runJournalPath(m_package));
         return read ? read->entries.size() : 0U;
     }
-
-    std::vector<std::string> listIds() const {
-        std::vector<std::string> ids;
-        for (const ItemRow& row : parseItemListFile(test::fileBytes(m_list)).rows) {
-            ids.push_back(row.id);
-        }
-        return ids;
-    }
-
-    fs::path m_list;
-    fs::path m_package;
 };
 
 TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) {

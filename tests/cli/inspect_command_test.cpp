@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,16 +34,7 @@ protected:
             "d = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
             "sys.stdout.buffer.write(json.dumps(" +
             expression + ", ensure_ascii=False, sort_keys=True).encode())\n";
-        const std::string command = "python3 -c '" + script + "' '" + file.string() + "'";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << json;
-        return output;
+        return pythonOutput(script, file, json);
     }
 };
 

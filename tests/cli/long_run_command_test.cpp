@@ -6,13 +6,11 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli_test.h"
-#include "collect/item_list_file.h"
 #include "support/fake_marketplace.h"
 #include "support/files.h"
 #include "support/waiting.h"
@@ -23,43 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // A title and stock, nothing else: an incomplete offer.
-std::string offerPage(const std::string& title) {
+std::string incompleteOfferPage(const std::string& title) {
     return test::toGbk("<html><head><meta name=\"description\" content=\"。这是" + title +
                        "的详细页面。颜色:红色，。我们还为\" />"
                        "<script>var iDetailData = {\"sku\":{\"max\":\"50\"}};</script>"
                        "</head></html>");
 }
 
-std::size_t countOf(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size())) {
-        ++count;
-    }
-    return count;
-}
+using test::countOf;
 
-class LongRunCommandTest : public test::CliTest {
+class LongRunCommandTest : public test::ListHarvestTest {
 protected:
-    void SetUp() override {
-        CliTest::SetUp();
-        m_list = m_dir / "list.txt";
-        m_package = m_dir / "out.csv";
-    }
-
-    void writeList(const std::vector<std::string>& ids) {
-        std::string text;
-        for (const std::string& id : ids) {
-            text += "宝贝" + id + "||" + id + "||9.5||https://detail.1688.com/offer/" + id +
-                    ".html\r\n";
-        }
-        std::ofstream(m_list, std::ios::binary) << test::toGbk(text);
-    }
-
-    void serveOffer(const std::string& id) {
-        test::FakeResponse response;
-        response.body = offerPage("宝贝" + id);
-        m_market.serve("/offer/" + id + ".html", response);
+    std::string offerPage(const std::string& title) const override {
+        return incompleteOfferPage(title);
     }
 
     // The anti-robot answer to the offer's first `checks` requests, then its page.
@@ -68,29 +42,10 @@ protected:
         m_market.serve("/offer/" + id + ".html", [asked, checks, id](const test::RecordedRequest&) {
             test::FakeResponse response;
             response.body = ++*asked <= checks ? test::readFixture("detail/anti_robot.html")
-                                               : offerPage("宝贝" + id);
+                                               : incompleteOfferPage("宝贝" + id);
             return response;
         });
     }
-
-    std::vector<std::string> harvestArguments(std::vector<std::string> extra) const {
-        std::vector<std::string> words{
-            "harvest",          "--list",    m_list.string(),      "--out",
-            m_package.string(), "--options", optionsDir().string()};
-        words.insert(words.end(), extra.begin(), extra.end());
-        return words;
-    }
-
-    std::vector<std::string> listIds() const {
-        std::vector<std::string> ids;
-        for (const ItemRow& row : parseItemListFile(test::fileBytes(m_list)).rows) {
-            ids.push_back(row.id);
-        }
-        return ids;
-    }
-
-    fs::path m_list;
-    fs::path m_package;
 };
 
 TEST_F(LongRunCommandTest, CheckWaitTriesTheItemAgainAfterEachWait) {
