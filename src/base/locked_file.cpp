@@ -29,25 +29,6 @@ Failure cannotRead(const fs::path& file, const std::string& why) {
     return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
 }
 
-Result<std::string> readFrom(int fd, const fs::path& file) {
-    std::string bytes;
-    char chunk[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return cannotRead(file, errnoText(errno));
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        at += got;
-    }
-}
-
 bool lockNow(int fd, int how) {
     while (::flock(fd, how | LOCK_NB) != 0) {
         if (errno != EINTR) {
@@ -139,7 +120,7 @@ Result<std::string> LockedFile::readAll() const {
     if (m_fd < 0) {
         return cannotRead(m_path, "它已关闭");
     }
-    return readFrom(m_fd, m_path);
+    return readWholeDescriptor(m_fd, m_path);
 }
 
 Status LockedFile::truncate(std::uintmax_t size) {

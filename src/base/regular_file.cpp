@@ -1,5 +1,6 @@
 #include "base/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -116,37 +117,40 @@ RegularFile::~RegularFile() {
     }
 }
 
-Result<std::string> RegularFile::readAll(std::uintmax_t maxBytes) {
+Result<std::string> readWholeDescriptor(int fd, const std::filesystem::path& file,
+                                        std::uintmax_t maxBytes, std::uintmax_t sizeHint) {
     const auto tooLarge = [&] {
         return Failure{FailureKind::TooLarge,
-                       m_file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+                       file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
     };
-    if (m_size > maxBytes) {
-        return tooLarge();
-    }
-    if (::lseek(m_fd, 0, SEEK_SET) < 0) {
-        return unreadable(m_file, errnoText(errno));
-    }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(m_size));
+    bytes.reserve(static_cast<std::size_t>(std::min(sizeHint, maxBytes)));
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+        const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return unreadable(m_file, errnoText(errno));
+            return unreadable(file, errnoText(errno));
         }
         if (got == 0) {
             return bytes;
         }
-        // Read on past the size taken at the start: a file that grew since is still caught.
+        // Read on past any size taken before: a file that grew since is still caught.
         if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
             return tooLarge();
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+Result<std::string> RegularFile::readAll(std::uintmax_t maxBytes) {
+    if (m_size > maxBytes) {
+        return Failure{FailureKind::TooLarge,
+                       m_file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+    }
+    return readWholeDescriptor(m_fd, m_file, maxBytes, m_size);
 }
 
 Result<std::string> readRegularFile(const std::filesystem::path& file, std::uintmax_t maxBytes,

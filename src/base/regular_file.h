@@ -30,6 +30,14 @@ struct OpenedRegularFile {
 Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file, int accessFlags,
                                                 LinkPolicy links = LinkPolicy::Follow);
 
+// Every byte of the open `fd` from its start, whatever its file position; `file` names it in
+// the failures, `sizeHint` is the size expected. Fails as TooLarge past `maxBytes`,
+// Unreadable when a read fails.
+Result<std::string> readWholeDescriptor(
+    int fd, const std::filesystem::path& file,
+    std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max(),
+    std::uintmax_t sizeHint = 0);
+
 // An open, read-only regular file; closed when it goes.
 class RegularFile {
 public:
