@@ -25,7 +25,6 @@
 #include "text/encoding.h"
 #include "text/strings.h"
 #include "text/utf8.h"
-#include "web/request_pacer.h"
 
 namespace quobix::cli {
 namespace {
@@ -192,8 +191,6 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     if (arguments.pace >= 0) {
         options.setPaceMilliseconds(arguments.pace);
     }
-    const web::ScopedPacer pacing(marketplacePacer(
-        std::chrono::milliseconds(options.snapshot().paceMilliseconds), context.hosts));
     ItemList list;
     const std::vector<ItemRow> existingRows =
         *existing ? (*existing)->itemRows() : std::vector<ItemRow>();
@@ -203,7 +200,9 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     bool rangeRefused = false;
     const std::optional<PageRange> pages =
         arguments.pages.empty() ? std::nullopt : pageRangeOf(arguments.pages);
-    AddCommandSetup setup{list, log, context.hosts, {}, {}};
+    AddCommandSetup setup{
+        list, log, context.hosts,
+        {},   {},  std::chrono::milliseconds(options.snapshot().paceMilliseconds)};
     setup.choosePageRange = [&](int lastPage) -> std::optional<PageRange> {
         std::lock_guard lock(outMutex);
         if (!pages) {

@@ -5,11 +5,14 @@
 #include "collect/page_range.h"
 #include "collect/pasted_address.h"
 #include "collect/single_items.h"
+#include "shell/hosts.h"
 #include "shell/run_log.h"
+#include "web/request_pacer.h"
 
 namespace quobix {
 
 AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
+    const web::ScopedPacer pacing(marketplacePacer(setup.pace, setup.hosts));
     AddCommandResult result;
     if (request.mode == CollectionMode::Single) {
         result.rowsAdded = addSingleItems(pastedAddresses(request.addresses, setup.hosts),

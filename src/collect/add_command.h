@@ -4,6 +4,7 @@
 // its pages crawled. It blocks while it downloads; a front end with a window runs it off its
 // user-interface thread.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -32,6 +33,9 @@ struct AddCommandSetup {
     // kPagesWithoutRange pages (its page count given); it returns a range that
     // pageRangeRefusal accepts, or std::nullopt to crawl nothing.
     std::function<std::optional<PageRange>(int lastPage)> choosePageRange;
+    // The least time between two page requests to the marketplace's page hosts, across every
+    // thread the command uses; zero paces nothing.
+    std::chrono::milliseconds pace{0};
 };
 
 struct AddCommandResult {

@@ -13,6 +13,7 @@
 #include "text/strings.h"
 #include "text/text_between.h"
 #include "web/page_request.h"
+#include "web/request_pacer.h"
 #include "web/second_try_request.h"
 #include "web/transfer_abort.h"
 
@@ -83,8 +84,11 @@ std::size_t addSingleItems(std::string_view buffer, ItemList& list, RunLog& log,
     const std::vector<std::string> lines = addressLines(buffer);
     Outcomes outcomes(lines.size());
     std::atomic<std::size_t> next{0};
+    // The download threads keep the caller's pace: one pacer over all of them.
+    const std::shared_ptr<web::RequestPacer> pacer = web::currentPacer();
     auto resolveLines = [&] {
         const web::ScopedAbortCheck abort([&observer] { return observer.stopped(); });
+        const web::ScopedPacer pacing(pacer);
         for (std::size_t i = next++; i < lines.size(); i = next++) {
             std::optional<ItemRow> row;
             if (!observer.stopped()) {

@@ -17,6 +17,7 @@
 #include "gui/multi_line_address_window.h"
 #include "gui/page_range_dialog.h"
 #include "gui/run_log_view.h"
+#include "shell/options.h"
 
 namespace quobix {
 
@@ -144,7 +145,12 @@ void AddressBar::add() {
     }
     m_collection = std::make_shared<Collection>();
     const std::shared_ptr<Collection> collection = m_collection;
-    AddCommandSetup setup{m_context.list, *m_context.page.runLog(), m_context.hosts, {}, {}};
+    AddCommandSetup setup{m_context.list,
+                          *m_context.page.runLog(),
+                          m_context.hosts,
+                          {},
+                          {},
+                          std::chrono::milliseconds(m_context.options.snapshot().paceMilliseconds)};
     setup.observer.stopRequested = [collection] { return collection->stop.load(); };
     setup.observer.progress = [this](std::size_t done, std::size_t total) {
         QMetaObject::invokeMethod(

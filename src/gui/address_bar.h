@@ -20,6 +20,7 @@ class CollectPage;
 class DialogProvider;
 class ItemList;
 class ModeBanner;
+class Options;
 class PageRangeDialog;
 
 struct AddressBarContext {
@@ -28,6 +29,7 @@ struct AddressBarContext {
     ItemList& list;
     DialogProvider& dialogs;
     Hosts hosts;
+    const Options& options;  // the pace of the marketplace's page requests
 };
 
 class AddressBar : public QObject {

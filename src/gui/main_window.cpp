@@ -175,7 +175,8 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
                                                                   .page = *m_collectPage,
                                                                   .list = m_context.itemList,
                                                                   .dialogs = m_context.dialogs,
-                                                                  .hosts = m_context.hosts});
+                                                                  .hosts = m_context.hosts,
+                                                                  .options = m_context.options});
     // A finished run (or one stopped with packaging) empties the Address buffer.
     connect(m_harvest.get(), &HarvestController::packageFinished, m_addressBar.get(),
             &AddressBar::clearBuffer);

@@ -61,7 +61,7 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     hosts.set(HostKey::Detail, url(""));
     ItemList list;
     MemoryRunLog log;
-    const AddCommandSetup setup{list, log, hosts, {}, {}};
+    const AddCommandSetup setup{list, log, hosts, {}, {}, {}};
     const std::string buffer = "【1688】宝贝 " + url("/offer/622334455667.html") +
                                " 点击链接直接打开\r\n622334455668\r\n请输入宝贝地址";
     EXPECT_EQ(runAddCommand(AddRequest{CollectionMode::Single, buffer}, setup).rowsAdded, 2u);
@@ -72,6 +72,17 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     // The line that gave nothing is named in its failure line.
     EXPECT_EQ(log.lines().back().substr(log.lines().back().find("  地址")),
               "  地址输入不正确，未识别到宝贝！：请输入宝贝地址\r\n");
+
+    // With a pace, the two pages are asked for that far apart at least.
+    const std::chrono::milliseconds pace(150);
+    ItemList paced;
+    const AddCommandSetup pacedSetup{paced, log, hosts, {}, {}, pace};
+    EXPECT_EQ(runAddCommand(AddRequest{CollectionMode::Single, buffer}, pacedSetup).rowsAdded, 2u);
+    const auto first = server.requestsTo("/offer/622334455667.html");
+    const auto second = server.requestsTo("/offer/622334455668.html");
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_GE(second[1].arrivedAt - first[1].arrivedAt, pace);
 }
 
 }  // namespace
