@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kExitCodes =
     "退出码：0 完成（collect：至少添加了一行），2 用法错误（harvest：也包括 --list 与 --out "
     "是同一\n"
-    "个文件，或 --out 处已有文件而没有给出 --append 或 --overwrite），3 宝贝页上没有宝贝、收集的\n"
+    "个文件，或 --out 处已有文件而没有给出 --append 或 --overwrite；offer：--out 处已有文件而没有\n"
+    "给出 --overwrite），3 宝贝页上没有宝贝、收集的\n"
     "地址没有得到任何一行，或宝贝列表文件缺失或有误，4 文件没有写成（collect：也包括列表正被生成\n"
     "使用），5 没有开始生成（也包括有未完成的生成而没有给出 --resume，或列表被另一个命令占用），\n"
     "6 没有一个宝贝成功（不写数据包；--out 处已有的文件保持原样），7 设置文件存在但无法读取";

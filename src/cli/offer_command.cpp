@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,12 +23,21 @@ CLI::App* addOfferCommand(CLI::App& app, OfferArguments& arguments) {
     addPackageKindOption(*command, arguments.kind);
     command->add_option("--out", arguments.out, "数据包文件（默认：一个新文件名）")
         ->option_text("FILE");
+    command->add_flag("--overwrite", arguments.overwrite, "--out 处已有文件时：替换它");
     addOptionsFolderOption(*command, arguments.optionsDir);
     return command;
 }
 
 int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ostream& err) {
     const std::string& offerId = arguments.offerId;
+    // A file at --out is the seller's (a package of an earlier run, say): replaced only when
+    // asked, and checked before anything is downloaded.
+    std::error_code ignored;
+    if (!arguments.out.empty() && !arguments.overwrite &&
+        std::filesystem::exists(std::filesystem::symlink_status(arguments.out, ignored))) {
+        err << arguments.out << " 已经存在：加 --overwrite 替换它。\n";
+        return kExitUsage;
+    }
     const auto opened = CliContext::open(arguments.optionsDir, out, err);
     if (!opened) {
         return stopOnSettingsFile(err, opened.failure());

@@ -12,8 +12,9 @@ namespace quobix::cli {
 
 struct OfferArguments {
     std::string offerId;
-    std::string kind;  // "4", "5" or empty (the settings file's kind)
-    std::string out;   // empty: the default package file name
+    std::string kind;        // "4", "5" or empty (the settings file's kind)
+    std::string out;         // empty: the default package file name
+    bool overwrite = false;  // --out may replace a file that is there
     std::string optionsDir;
 };
 

@@ -104,6 +104,24 @@ TEST_F(OfferCommandTest, RefusesWhatGivesNoItem) {
     EXPECT_EQ(run({"nonsense"}).exitCode, 2);
 }
 
+// A file at --out stays as it is, with nothing downloaded, unless --overwrite is given.
+TEST_F(OfferCommandTest, AFileAtOutIsReplacedOnlyWhenAsked) {
+    m_market.serve("/offer/123456.html", page(readFixture("detail/taobao.html")));
+    const fs::path package = m_dir / "out.csv";
+    std::ofstream(package, std::ios::binary) << "an earlier package";
+
+    const ProcessResult refused = offer({"123456", "--out", package.string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("已经存在：加 --overwrite 替换它"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(fileBytes(package), "an earlier package");
+    EXPECT_TRUE(m_market.requests().empty());
+
+    const ProcessResult replaced = offer({"123456", "--out", package.string(), "--overwrite"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_EQ(gbkToUtf8(fileBytes(package)).rfind("version 1.00,", 0), 0U);
+}
+
 TEST_F(OfferCommandTest, AnUnreadableSettingsFileStopsTheCommand) {
     const fs::path ini = optionsDir() / "options.ini";
     fs::remove(ini);
