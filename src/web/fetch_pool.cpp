@@ -3,13 +3,16 @@
 #include <exception>
 #include <utility>
 
+#include "web/request_pacer.h"
 #include "web/transfer_abort.h"
 
 namespace quobix::web {
 
 struct FetchBatch::State {
     std::vector<std::function<void()>> jobs;
-    std::function<bool()> abortCheck;  // the check of the thread that handed the jobs over
+    // The abort check and the pacer of the thread that handed the jobs over.
+    std::function<bool()> abortCheck;
+    std::shared_ptr<RequestPacer> pacer;
     std::mutex mutex;
     std::condition_variable done;
     std::size_t remaining = 0;
@@ -56,17 +59,21 @@ FetchPool::~FetchPool() {
 
 FetchBatch FetchPool::start(std::vector<std::function<void()>> jobs) {
     FetchBatch batch;
-    if (m_threadLimit <= 1 || jobs.size() <= 1) {
+    if (m_threadLimit <= 1) {
         runInOrder(jobs);
         return batch;
     }
-    startThreads();
+    if (jobs.empty()) {
+        return batch;
+    }
     batch.m_state = std::make_shared<FetchBatch::State>();
     batch.m_state->jobs = std::move(jobs);
     batch.m_state->abortCheck = currentAbortCheck();
+    batch.m_state->pacer = currentPacer();
     batch.m_state->remaining = batch.m_state->jobs.size();
     {
         std::lock_guard lock(m_mutex);
+        startThreads();
         for (std::size_t job = 0; job < batch.m_state->jobs.size(); ++job) {
             m_tasks.push_back({batch.m_state, job});
         }
@@ -93,6 +100,7 @@ void FetchPool::threadBody() {
         lock.unlock();
         {
             const ScopedAbortCheck abortCheck(task.batch->abortCheck);
+            const ScopedPacer pacing(task.batch->pacer);
             runGuarded(task.batch->jobs[task.job]);
         }
         {

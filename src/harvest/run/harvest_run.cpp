@@ -1,5 +1,6 @@
 #include "harvest/run/harvest_run.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -173,32 +174,35 @@ void HarvestRun::workerBody(int number) {
     web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
     // One pacer for all five: the gap holds between the requests of different workers.
     web::ScopedPacer pacing(m_setup.pacer);
-    // The worker's picture downloads; its connections serve every item the worker takes.
-    web::FetchPool pictures(kPictureFetchesInFlight);
     std::size_t lastItem = 0;
-    while (m_control.checkpoint()) {
-        std::size_t itemNumber = 0;
-        {
-            // Testing and taking in one step: two workers can never both pass the test for
-            // the last row.
-            RunControl::RunLock lock(m_control);
-            if (m_nextRow >= m_total) {
+    {
+        // The worker's downloads beside its steps; its connections serve every item the
+        // worker takes. Its transfers have all ended before the worker leaves.
+        web::FetchPool downloads(kPictureFetchesInFlight);
+        while (m_control.checkpoint()) {
+            std::size_t itemNumber = 0;
+            {
+                // Testing and taking in one step: two workers can never both pass the test
+                // for the last row.
+                RunControl::RunLock lock(m_control);
+                if (m_nextRow >= m_total) {
+                    break;
+                }
+                itemNumber = ++m_nextRow;
+            }
+            lastItem = itemNumber;
+            if (!handleItem(number, itemNumber, downloads)) {
+                // A stop cut the item short: it waits for a later run.
+                announceState(itemNumber, ItemState::Waiting);
                 break;
             }
-            itemNumber = ++m_nextRow;
-        }
-        lastItem = itemNumber;
-        if (!handleItem(number, itemNumber, pictures)) {
-            // A stop cut the item short: it waits for a later run.
-            announceState(itemNumber, ItemState::Waiting);
-            break;
         }
     }
     leave(number, lastItem);
     t_workerOf = nullptr;
 }
 
-bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
+bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& downloads) {
     const RunItem& row = m_setup.items[itemNumber - 1];
     // On a resumed run the items an earlier run finished come first in the count.
     const ItemPosition at{number, m_setup.doneBefore + itemNumber,
@@ -213,16 +217,19 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         work.options = m_setup.inputs.options->snapshot();
     }
     work.log = [this](std::string_view message) { log(message); };
-    work.fetchPool = &pictures;
+    work.fetchPool = &downloads;
 
-    // The item's time budget bounds its transfers as pause and stop do. The pictures still
-    // coming in for a dropped item check it too, so it lives as long as they do.
+    // The item's time budget bounds its transfers as pause and stop do. The downloads still
+    // going for an item that ended without them check it too, so it lives as long as they
+    // do; they end at once, since the item is over.
     const auto budget = std::make_shared<ItemTimeBudget>(m_setup.itemTimeBudget);
     const auto checkpoint = [this, budget] {
         return budget->pass([this] { return m_control.checkpoint(); });
     };
+    const auto itemOver = std::make_shared<std::atomic<bool>>(false);
+    const AtScopeEnd endDownloads([&itemOver] { *itemOver = true; });
     web::ScopedAbortCheck budgetCheck(
-        [checkpoint, budget] { return !checkpoint() || budget->spent(); });
+        [checkpoint, budget, itemOver] { return *itemOver || !checkpoint() || budget->spent(); });
     // However the item ends without a row, the pictures it stored go with it.
     bool rowAdded = false;
     const AtScopeEnd removePictures([&] {

@@ -182,7 +182,7 @@ private:
                                           const std::function<bool()>& checkpoint);
     void keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason);
     // False when the worker was stopped in the middle of the item.
-    bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
+    bool handleItem(int number, std::size_t itemNumber, web::FetchPool& downloads);
     // A file of the item could not be written for lack of space: the run stops as the stop
     // button's "是" does, and says why.
     void stopForNoSpace(const ItemWork& work);
