@@ -71,14 +71,22 @@ FetchBatch FetchPool::start(std::vector<std::function<void()>> jobs) {
     batch.m_state->abortCheck = currentAbortCheck();
     batch.m_state->pacer = currentPacer();
     batch.m_state->remaining = batch.m_state->jobs.size();
+    const std::size_t count = batch.m_state->jobs.size();
     {
         std::lock_guard lock(m_mutex);
         startThreads();
-        for (std::size_t job = 0; job < batch.m_state->jobs.size(); ++job) {
+        for (std::size_t job = 0; job < count; ++job) {
             m_tasks.push_back({batch.m_state, job});
         }
     }
-    m_work.notify_all();
+    // As many threads as there are jobs: the others sleep on.
+    if (count >= m_threadLimit) {
+        m_work.notify_all();
+    } else {
+        for (std::size_t job = 0; job < count; ++job) {
+            m_work.notify_one();
+        }
+    }
     return batch;
 }
 

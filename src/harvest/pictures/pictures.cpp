@@ -42,13 +42,21 @@ std::string fileAddress(std::string_view path) {
 // Why an answer without a failure still gives no picture.
 constexpr std::string_view kEmptyPicture = "图片是空的";
 
+enum class PictureName {
+    // A main or colour picture's: a digest over a time stamp, which no earlier write used.
+    Fresh,
+    // A description picture's: the digest of its address, which comes again.
+    OfAddress,
+};
+
 // Writes a picture file (its folder made when missing) and counts it among the item's
 // stored files. False when it cannot be written: the Run log says why, and the caller leaves
 // the picture unreferenced. A write that fails for lack of space marks the item, whose run
 // then stops (ItemWork::noSpaceLeft).
 bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
-                  bool itemOwnsFile = true) {
-    const Status written = replaceFileContents(path, bytes);
+                  PictureName name = PictureName::Fresh, bool itemOwnsFile = true) {
+    const Status written =
+        name == PictureName::Fresh ? writeFreshFile(path, bytes) : replaceFileContents(path, bytes);
     if (written) {
         if (itemOwnsFile) {
             work.storedFiles.push_back(path);
@@ -248,7 +256,7 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
         // take away again.
         std::error_code error;
         const bool itemOwnsFile = !std::filesystem::exists(path, error);
-        if (!storePicture(path, fetch.bytes, work, itemOwnsFile)) {
+        if (!storePicture(path, fetch.bytes, work, PictureName::OfAddress, itemOwnsFile)) {
             // A description never points at a file that is not there.
             work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
             if (work.log) {

@@ -59,10 +59,10 @@ void basicValuesDoneStage(ItemWork& work, const RunInputs&) {
 
 void descriptionFetchStage(ItemWork& work, const RunInputs& inputs) {
     web::FetchPool* const pool = work.fetchPool;
-    if (pool == nullptr) {
+    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
+    if (pool == nullptr || values.descriptionAddress.empty()) {
         return;  // the description step fetches it in its turn
     }
-    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
     const bool plainHtml = values.descriptionMayBeHtml;
     const bool pictures = storesDescriptionPictures(work, inputs);
     work.description = PendingFetches<FetchedDescription>(

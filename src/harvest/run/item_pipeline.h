@@ -44,7 +44,7 @@ void basicValuesStage(ItemWork& work, const RunInputs& inputs);
 void basicValuesDoneStage(ItemWork& work, const RunInputs& inputs);
 // Hands the fetch of the description to the worker's pool, and with it the fetches of the
 // description's pictures as soon as it came (when they are stored), so that both come in
-// while the mapping steps run. Nothing without a pool.
+// while the mapping steps run. Nothing without a pool or a description address.
 void descriptionFetchStage(ItemWork& work, const RunInputs& inputs);
 // The description fetched from the page's description address (or as descriptionFetchStage
 // fetched it), with its two log lines.
