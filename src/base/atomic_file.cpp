@@ -221,7 +221,12 @@ Result<fs::path> linkTarget(const fs::path& file) {
     return Failure{FailureKind::Unreadable, file.string() + " 是循环链接"};
 }
 
-Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
+namespace {
+
+enum class Leftovers { Remove, NoneCanBeThere };
+
+Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode,
+                  Leftovers leftovers) {
     const auto fail = [](std::string reason, FailureKind kind = FailureKind::Unwritable) {
         return Failure{kind, std::move(reason)};
     };
@@ -259,7 +264,9 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
         }
     }
 
-    removeStaleTemporaries(target);
+    if (leftovers == Leftovers::Remove) {
+        removeStaleTemporaries(target);
+    }
     const fs::path temporary = temporarySibling(target);
     WriteFailure failure;
     if (!writeNewFile(temporary, bytes, mode, failure)) {
@@ -273,6 +280,16 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
         return fail(std::move(reason), kind);
     }
     return Done{};
+}
+
+}  // namespace
+
+Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
+    return writeWhole(given, bytes, mode, Leftovers::Remove);
+}
+
+Status writeFreshFile(const fs::path& target, std::string_view bytes) {
+    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere);
 }
 
 Result<std::string> readFileContents(const fs::path& file) {

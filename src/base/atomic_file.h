@@ -39,6 +39,12 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                            FileMode mode = FileMode::Shared);
 
+// replaceFileContents for a file under a name that no earlier write can have used (a picture
+// named by a digest over a time stamp), Shared: no temporaries of it can be left over, so
+// its folder is not searched for them. A folder that fills with thousands of such files
+// would otherwise be read through once for every file written into it.
+Status writeFreshFile(const std::filesystem::path& target, std::string_view bytes);
+
 // The file a path leads to when its last part is a symbolic link (or a chain of them), each
 // link's target taken from the link's own folder; the path itself when it is no link,
 // whether or not anything is there. Fails as Unreadable on a loop of links.

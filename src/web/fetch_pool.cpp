@@ -3,13 +3,16 @@
 #include <exception>
 #include <utility>
 
+#include "web/request_pacer.h"
 #include "web/transfer_abort.h"
 
 namespace quobix::web {
 
 struct FetchBatch::State {
     std::vector<std::function<void()>> jobs;
-    std::function<bool()> abortCheck;  // the check of the thread that handed the jobs over
+    // The abort check and the pacer of the thread that handed the jobs over.
+    std::function<bool()> abortCheck;
+    std::shared_ptr<RequestPacer> pacer;
     std::mutex mutex;
     std::condition_variable done;
     std::size_t remaining = 0;
@@ -56,22 +59,34 @@ FetchPool::~FetchPool() {
 
 FetchBatch FetchPool::start(std::vector<std::function<void()>> jobs) {
     FetchBatch batch;
-    if (m_threadLimit <= 1 || jobs.size() <= 1) {
+    if (m_threadLimit <= 1) {
         runInOrder(jobs);
         return batch;
     }
-    startThreads();
+    if (jobs.empty()) {
+        return batch;
+    }
     batch.m_state = std::make_shared<FetchBatch::State>();
     batch.m_state->jobs = std::move(jobs);
     batch.m_state->abortCheck = currentAbortCheck();
+    batch.m_state->pacer = currentPacer();
     batch.m_state->remaining = batch.m_state->jobs.size();
+    const std::size_t count = batch.m_state->jobs.size();
     {
         std::lock_guard lock(m_mutex);
-        for (std::size_t job = 0; job < batch.m_state->jobs.size(); ++job) {
+        startThreads();
+        for (std::size_t job = 0; job < count; ++job) {
             m_tasks.push_back({batch.m_state, job});
         }
     }
-    m_work.notify_all();
+    // As many threads as there are jobs: the others sleep on.
+    if (count >= m_threadLimit) {
+        m_work.notify_all();
+    } else {
+        for (std::size_t job = 0; job < count; ++job) {
+            m_work.notify_one();
+        }
+    }
     return batch;
 }
 
@@ -93,6 +108,7 @@ void FetchPool::threadBody() {
         lock.unlock();
         {
             const ScopedAbortCheck abortCheck(task.batch->abortCheck);
+            const ScopedPacer pacing(task.batch->pacer);
             runGuarded(task.batch->jobs[task.job]);
         }
         {

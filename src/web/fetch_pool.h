@@ -1,10 +1,11 @@
 #pragma once
 // Transfers of one caller made side by side: a worker hands over a batch of downloads (the
-// pictures of an item) and goes on, or waits until every one has ended. The pool's threads
-// live as long as the pool, so each keeps its connections to a host open from one batch to
-// the next, and each transfer obeys the abort check of the thread that handed the batch
-// over (transfer_abort.h): stop and pause reach the pool's transfers as they reach the
-// caller's own.
+// pictures of an item, its description) and goes on, or waits until every one has ended. The
+// pool's threads live as long as the pool, so each keeps its connections to a host open from
+// one batch to the next, and each transfer obeys the abort check and the pacer of the thread
+// that handed the batch over (transfer_abort.h, request_pacer.h): stop and pause reach the
+// pool's transfers as they reach the caller's own, and paced requests keep their turns. A job
+// may hand a further batch to its own pool (it must not wait for it there).
 
 #include <condition_variable>
 #include <cstddef>
@@ -36,14 +37,14 @@ private:
 class FetchPool {
 public:
     // At most `threads` transfers at once; 0 or 1 runs every job on the caller's thread as it
-    // is handed over.
+    // is handed over. Otherwise every job runs on the pool's threads, a batch of one too.
     explicit FetchPool(std::size_t threads);
     ~FetchPool();  // lets the jobs handed over end, then ends the threads
     FetchPool(const FetchPool&) = delete;
     FetchPool& operator=(const FetchPool&) = delete;
 
     // Hands the jobs over and returns at once (after running them, without threads).
-    // Threads are started on the first batch that needs them.
+    // Threads are started on the first batch that needs them. Safe from any thread.
     FetchBatch start(std::vector<std::function<void()>> jobs);
     // Hands the jobs over and waits for them.
     void runAll(std::vector<std::function<void()>> jobs) { start(std::move(jobs)).wait(); }
@@ -53,7 +54,7 @@ private:
         std::shared_ptr<FetchBatch::State> batch;
         std::size_t job;
     };
-    void startThreads();
+    void startThreads();  // under m_mutex
     void threadBody();
 
     const std::size_t m_threadLimit;

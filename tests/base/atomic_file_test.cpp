@@ -103,6 +103,25 @@ TEST(ReplaceFileContents, RemovesTheTemporariesOfInterruptedWritesOnly) {
     }
 }
 
+// A file under a fresh name is written whole, in a folder made for it, and nothing else in
+// the folder is touched.
+TEST(WriteFreshFile, WritesTheFileWholeInAFolderItMakes) {
+    test::TempFolder folder;
+    const fs::path target = folder / "pictures" / "0123abcd.tbi";
+    ASSERT_TRUE(writeFreshFile(target, "picture"));
+    EXPECT_EQ(test::readBytes(target), "picture");
+    const fs::path leftover = folder / "pictures" / "4567ef01.tbi.part-123";
+    test::writeBytes(leftover, "a killed write");
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - 2 * kStaleTemporaryAge);
+
+    ASSERT_TRUE(writeFreshFile(folder / "pictures" / "89abcdef.tbi", "another"));
+
+    EXPECT_EQ(test::readBytes(folder / "pictures" / "89abcdef.tbi"), "another");
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "pictures"), fs::directory_iterator()),
+              3);
+}
+
 // A process id that no process has: a child that has ended and been reaped.
 pid_t deadProcess() {
     const pid_t child = ::fork();

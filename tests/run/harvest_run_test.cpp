@@ -599,6 +599,57 @@ TEST_F(StopTest, NoAfterPauseEndsEveryWorkerAndWritesNothing) {
     EXPECT_EQ(m_events.phases().back(), RunPhase::Idle);
 }
 
+// Every worker waits for its item's description, which comes in on the worker's pool and
+// never arrives, and holds the next item, taken ahead with its page. A stop ends the
+// transfers beside the steps at once; the items taken ahead were never at work, and every
+// item stays in the list.
+TEST_F(HarvestRunTest, StopEndsTheDownloadsBesideTheStepsAndKeepsTheItemsTakenAhead) {
+    const web::ScopedWebSettings patientTransfers([] {
+        web::WebSettings settings;
+        settings.lowSpeedTime = std::chrono::seconds(600);  // only the stop ends a stall
+        return settings;
+    }());
+    FakeResponse description;
+    description.body = offerDetailsScript("<p>描述</p>");
+    description.stall = true;
+    m_market.serve("/desc/stalled.js", description);
+    const auto ids = numberedIds(12);
+    for (const std::string& id : ids) {
+        FakeResponse page;
+        page.body = offerPage("宝贝" + id, m_market.origin() + "/desc/stalled.js");
+        m_market.serve("/offer/" + id + ".html", page);
+    }
+    m_list.append(itemRows(ids));
+    ASSERT_EQ(session().startRun(), StartResult::Started);
+    const auto pagesRequested = [&] {
+        std::size_t pages = 0;
+        for (const RecordedRequest& request : m_market.requests()) {
+            pages += request.path.starts_with("/offer/") ? 1U : 0U;
+        }
+        return pages;
+    };
+    // Five items at work, five taken ahead; nothing more is taken while they wait.
+    ASSERT_TRUE(eventually([&] {
+        return m_market.requestsTo("/desc/stalled.js").size() == 5 && pagesRequested() == 10;
+    }));
+    EXPECT_EQ(session().run().progress().taken, 10U);
+
+    m_dialogs.stopAnswer = [] { return StopAnswer::No; };
+    EXPECT_EQ(session().stopClicked(), StopAnswer::No);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(m_list.rowCount(), 12U);
+    EXPECT_FALSE(m_list.isLocked());
+    EXPECT_EQ(pagesRequested(), 10U);
+    EXPECT_EQ(m_events.phases().back(), RunPhase::Idle);
+    // Each item at work logged its start once; no item taken ahead did.
+    std::size_t started = 0;
+    for (const std::string& message : logMessages(m_log)) {
+        started += message.find("  开始下载 第：") != std::string::npos ? 1U : 0U;
+    }
+    EXPECT_EQ(started, 5U);
+}
+
 TEST_F(HarvestRunTest, CancelLeavesTheRunGoing) {
     const auto ids = numberedIds(3);
     auto gate = newGate();

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "harvest/pictures/picture_content.h"
 #include "harvest/pictures/picture_names.h"
+#include "harvest/run/item_pipeline.h"
 #include "run_fixture.h"
 #include "text/strings.h"
+#include "web/web_settings.h"
 
 namespace quobix::test {
 namespace {
@@ -237,6 +241,64 @@ TEST_F(PicturesRunTest, StopReachesPicturesInFlight) {
 
     EXPECT_TRUE(packageRows(m_package).empty());
     EXPECT_FALSE(hasMessage(m_log, "  下载完毕 第：1/1  个宝贝   宝贝主图数据！"));
+}
+
+// A step fails the item while its description pictures are still coming in beside the
+// steps, one of them never arriving: the item ends at once, none of its pictures is stored,
+// and the transfer left is ended with it, so the run finishes.
+TEST_F(PicturesRunTest, AnItemFailingWhileItsPicturesComeInStoresNoneAndEndsTheirTransfers) {
+    const web::ScopedWebSettings patientTransfers([] {
+        web::WebSettings settings;
+        settings.lowSpeedTime = std::chrono::seconds(600);  // only the item's end ends a stall
+        return settings;
+    }());
+    servePicture("/d/a.jpg", fakeJpeg("a", 9000));
+    FakeResponse stalled;
+    stalled.body = fakeJpeg("b", 9000);
+    stalled.stall = true;
+    m_market.serve("/d/stalled.jpg", stalled);
+    serveOffer("<p><img src=\"" + at("/d/a.jpg") + "\"><img src=\"" + at("/d/stalled.jpg") +
+               "\"></p>");
+    m_options.setDownloadDescriptionPictures(true);
+    ItemPipeline pipeline = standardPipeline();
+    const auto description =
+        std::find_if(pipeline.begin(), pipeline.end(),
+                     [](const PipelineStage& stage) { return stage.name == "宝贝描述"; });
+    ASSERT_NE(description, pipeline.end());
+    pipeline.insert(description,
+                    PipelineStage{"属性匹配", [&](ItemWork&, const RunInputs&) {
+                                      EXPECT_TRUE(eventually([&] {
+                                          return !m_market.requestsTo("/d/a.jpg").empty() &&
+                                                 !m_market.requestsTo("/d/stalled.jpg").empty();
+                                      }));
+                                      throw std::runtime_error("页面结构变了");
+                                  }});
+    session().setPipeline(std::move(pipeline));
+
+    runToEnd();
+
+    EXPECT_TRUE(packageRows(m_package).empty());
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{1, 0, 1, 0}));
+    const auto messages = logMessages(m_log);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.ends_with(
+                                    " 第：1/1 个宝贝 没有成功：处理“属性匹配”时出错（页面结构变了）"
+                                    "（宝贝 100001：宝贝100001）");
+                            }),
+              1);
+    std::vector<fs::path> stored;
+    if (fs::exists(pictureFolder())) {
+        for (const auto& entry : fs::recursive_directory_iterator(pictureFolder())) {
+            if (entry.is_regular_file()) {
+                stored.push_back(entry.path());
+            }
+        }
+    }
+    EXPECT_TRUE(stored.empty()) << stored.front();
+    EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.find("描述图片") != std::string::npos;
+    }));
 }
 
 }  // namespace

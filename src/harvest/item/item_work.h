@@ -72,6 +72,12 @@ struct ItemWork {
     // their steps.
     PendingPictures colourPictures;
     PendingPictures mainPictures;
+    // The description, handed to the pool once the page is read so that it comes in beside
+    // the mapping steps; read at the description step.
+    PendingFetches<FetchedDescription> description;
+    // The description pictures' fetches, started as soon as the description came; stored at
+    // the description pictures' step.
+    DescriptionPictureFetches descriptionPictureFetches;
     // Appends one Run log line (the time stamp and CR LF are added).
     std::function<void(std::string_view message)> log;
     // The picture files stored for the item so far; they go again when the item gives no row.

@@ -42,13 +42,21 @@ std::string fileAddress(std::string_view path) {
 // Why an answer without a failure still gives no picture.
 constexpr std::string_view kEmptyPicture = "图片是空的";
 
+enum class PictureName {
+    // A main or colour picture's: a digest over a time stamp, which no earlier write used.
+    Fresh,
+    // A description picture's: the digest of its address, which comes again.
+    OfAddress,
+};
+
 // Writes a picture file (its folder made when missing) and counts it among the item's
 // stored files. False when it cannot be written: the Run log says why, and the caller leaves
 // the picture unreferenced. A write that fails for lack of space marks the item, whose run
 // then stops (ItemWork::noSpaceLeft).
 bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
-                  bool itemOwnsFile = true) {
-    const Status written = replaceFileContents(path, bytes);
+                  PictureName name = PictureName::Fresh, bool itemOwnsFile = true) {
+    const Status written =
+        name == PictureName::Fresh ? writeFreshFile(path, bytes) : replaceFileContents(path, bytes);
     if (written) {
         if (itemOwnsFile) {
             work.storedFiles.push_back(path);
@@ -129,15 +137,6 @@ bool stoppedWhileFetching() {
 
 enum class DescriptionPass { ImageTags, Backgrounds };
 
-// What the fetches of one description picture gave.
-struct DescriptionFetch {
-    std::string bytes;  // the content held at the end
-    std::string name;   // its file name
-    // The size of the content before the retry, which counts towards the running total.
-    std::size_t countedBytes = 0;
-    bool retried = false;  // the first content was bad and was fetched again
-};
-
 // Content of an unknown type (or a TIFF, which the importer does not show) is fetched once
 // more through the time-limited request: a name with a type longer than three letters.
 // WebP pictures are of a known type.
@@ -146,7 +145,7 @@ bool wantsSecondFetch(std::string_view type) {
 }
 
 // A first fetch through `engine`, and the second one when its type asks for it.
-void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::string& url,
+void fetchNamed(FetchedDescriptionPicture& fetch, std::string_view address, const std::string& url,
                 std::string (*engine)(std::string_view)) {
     fetch.bytes = engine(url);
     std::string type = pictureType(fetch.bytes);
@@ -159,9 +158,9 @@ void fetchNamed(DescriptionFetch& fetch, std::string_view address, const std::st
 
 // The whole chain for one picture: the pass's first request, then, for bad content, the
 // picture request (each with its time-limited second try for an unknown type).
-DescriptionFetch fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
+FetchedDescriptionPicture fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
     const std::string url = replaceAll(address, "amp;", "");
-    DescriptionFetch fetch;
+    FetchedDescriptionPicture fetch;
     fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? pageGetBody : pictureGet);
     fetch.countedBytes = fetch.bytes.size();
     if (isBadPictureContent(fetch.bytes)) {
@@ -188,47 +187,50 @@ std::vector<std::string> passAddresses(std::string_view description, Description
     return addresses;
 }
 
-// The fetches of one pass's pictures, handed to the worker's pool.
-struct PassFetches {
-    std::vector<std::string> addresses;
-    std::shared_ptr<std::vector<DescriptionFetch>> results;
-    web::FetchBatch batch;
-};
+FetchedDescriptionPicture imageTagPictureGet(std::string_view address) {
+    return fetchDescriptionPicture(address, DescriptionPass::ImageTags);
+}
 
-PassFetches startPass(web::FetchPool* pool, std::vector<std::string> addresses,
-                      DescriptionPass pass) {
-    PassFetches fetches{std::move(addresses), nullptr, {}};
-    fetches.results = std::make_shared<std::vector<DescriptionFetch>>(fetches.addresses.size());
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(fetches.addresses.size());
-    for (std::size_t i = 0; i < fetches.addresses.size(); ++i) {
-        jobs.emplace_back([results = fetches.results, address = fetches.addresses[i], pass, i] {
-            (*results)[i] = fetchDescriptionPicture(address, pass);
-        });
+FetchedDescriptionPicture backgroundPictureGet(std::string_view address) {
+    return fetchDescriptionPicture(address, DescriptionPass::Backgrounds);
+}
+
+using PassFetches = PendingFetches<FetchedDescriptionPicture>;
+
+PassFetches startPass(web::FetchPool* pool, std::string_view description, DescriptionPass pass) {
+    return {pool, passAddresses(description, pass),
+            pass == DescriptionPass::ImageTags ? imageTagPictureGet : backgroundPictureGet};
+}
+
+// The pass's fetches started with the description, when they are the ones the description
+// holds now; else they are started now.
+PassFetches passFetches(const PassFetches& started, web::FetchPool* pool,
+                        std::string_view description, DescriptionPass pass) {
+    if (started.started() && started.addresses() == passAddresses(description, pass)) {
+        return started;
     }
-    fetches.batch = web::startAll(pool, std::move(jobs));
-    return fetches;
+    return startPass(pool, description, pass);
 }
 
 // Stores the pass's pictures and rewrites the description, picture by picture in order, as
 // if each had been fetched after the one before.
 void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
                const PassFetches& fetches) {
-    if (fetches.addresses.empty()) {
+    if (fetches.addresses().empty()) {
         return;
     }
     const std::string folder = descriptionFolder(work, inputs);
-    fetches.batch.wait();
+    const std::vector<FetchedDescriptionPicture>& results = fetches.contents();
     if (stoppedWhileFetching()) {
         return;
     }
     const std::string worker = workerLabel(work.position.worker);
     const std::string item = itemPosition(work.position.item, work.position.total);
-    const std::size_t count = fetches.addresses.size();
+    const std::size_t count = fetches.addresses().size();
     std::uintmax_t runningTotal = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string& address = fetches.addresses[i];
-        const DescriptionFetch& fetch = (*fetches.results)[i];
+        const std::string& address = fetches.addresses()[i];
+        const FetchedDescriptionPicture& fetch = results[i];
         const std::string picture = itemPosition(i + 1, count);
         if (work.log) {
             work.log(worker + "  正在下载第:" + item + " 个宝贝 描述图片 " + picture);
@@ -254,7 +256,7 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
         // take away again.
         std::error_code error;
         const bool itemOwnsFile = !std::filesystem::exists(path, error);
-        if (!storePicture(path, fetch.bytes, work, itemOwnsFile)) {
+        if (!storePicture(path, fetch.bytes, work, PictureName::OfAddress, itemOwnsFile)) {
             // A description never points at a file that is not there.
             work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
             if (work.log) {
@@ -427,31 +429,37 @@ void removeStoredPictures(ItemWork& work, const RunInputs& inputs) {
     work.storedFiles.clear();
 }
 
-void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
-    if (!work.options.downloadDescriptionPictures || inputs.pictureFolder.empty()) {
-        return;
-    }
+bool storesDescriptionPictures(const ItemWork& work, const RunInputs& inputs) {
+    return work.options.downloadDescriptionPictures && !inputs.pictureFolder.empty();
+}
+
+DescriptionPictureFetches startDescriptionPictureFetches(web::FetchPool* pool,
+                                                         std::string_view description) {
     // The background pass reads the description as the image-tag pass leaves it. Its pictures
     // are fetched beside the image-tag pass's all the same, and the fetches are used when
     // that pass left the background addresses as they were (it always does, unless an
     // image address is part of a background address).
-    PassFetches images =
-        startPass(work.fetchPool, passAddresses(work.item.description, DescriptionPass::ImageTags),
-                  DescriptionPass::ImageTags);
-    PassFetches backgrounds = startPass(
-        work.fetchPool, passAddresses(work.item.description, DescriptionPass::Backgrounds),
-        DescriptionPass::Backgrounds);
-    storePass(work, inputs, DescriptionPass::ImageTags, images);
+    return {startPass(pool, description, DescriptionPass::ImageTags),
+            startPass(pool, description, DescriptionPass::Backgrounds)};
+}
+
+void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
+    if (!storesDescriptionPictures(work, inputs)) {
+        return;
+    }
+    DescriptionPictureFetches& started = work.descriptionPictureFetches;
+    if (!started.imageTags.started()) {
+        started = startDescriptionPictureFetches(work.fetchPool, work.item.description);
+    }
+    storePass(work, inputs, DescriptionPass::ImageTags,
+              passFetches(started.imageTags, work.fetchPool, work.item.description,
+                          DescriptionPass::ImageTags));
     if (work.noSpaceLeft) {
         return;
     }
-    std::vector<std::string> backgroundAddresses =
-        passAddresses(work.item.description, DescriptionPass::Backgrounds);
-    if (backgroundAddresses != backgrounds.addresses) {
-        backgrounds =
-            startPass(work.fetchPool, std::move(backgroundAddresses), DescriptionPass::Backgrounds);
-    }
-    storePass(work, inputs, DescriptionPass::Backgrounds, backgrounds);
+    storePass(work, inputs, DescriptionPass::Backgrounds,
+              passFetches(started.backgrounds, work.fetchPool, work.item.description,
+                          DescriptionPass::Backgrounds));
 }
 
 std::string swapMainPictures1And3(std::string pictureList) {

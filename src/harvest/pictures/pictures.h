@@ -46,10 +46,19 @@ void fetchPicturesStage(ItemWork& work, const RunInputs& inputs);
 // fetchPicturesStage has not.
 void mainPicturesStage(ItemWork& work, const RunInputs& inputs);
 
+// The options tab asks for description pictures, and the run stores pictures.
+bool storesDescriptionPictures(const ItemWork& work, const RunInputs& inputs);
+
+// Hands the fetches of the description's pictures, both passes, to the pool (without one:
+// fetches them now); descriptionPicturesStage stores them. Safe from a job of that pool.
+DescriptionPictureFetches startDescriptionPictureFetches(web::FetchPool* pool,
+                                                         std::string_view description);
+
 // When the options tab asks for description pictures: the image-tag pass and the background
 // pass over the description, which then points at the stored files; the image-tag pass's
 // pictures become work.descriptionPictures. A picture that cannot be written is cut from the
-// description as one that cannot be had.
+// description as one that cannot be had. The fetches started with the description are used
+// while they match the description's addresses; else they are started here.
 //
 // Every picture file goes into its folder as a whole file (the folder is made by the first
 // picture stored in it) and joins work.storedFiles; a write that fails for lack of space sets

@@ -1,5 +1,6 @@
 #include "harvest/run/harvest_run.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -173,32 +174,59 @@ void HarvestRun::workerBody(int number) {
     web::ScopedAbortCheck abortCheck([this] { return !m_control.checkpoint(); });
     // One pacer for all five: the gap holds between the requests of different workers.
     web::ScopedPacer pacing(m_setup.pacer);
-    // The worker's picture downloads; its connections serve every item the worker takes.
-    web::FetchPool pictures(kPictureFetchesInFlight);
     std::size_t lastItem = 0;
-    while (m_control.checkpoint()) {
-        std::size_t itemNumber = 0;
-        {
-            // Testing and taking in one step: two workers can never both pass the test for
-            // the last row.
-            RunControl::RunLock lock(m_control);
-            if (m_nextRow >= m_total) {
+    {
+        // The worker's downloads beside its steps; its connections serve every item the
+        // worker takes. Its transfers have all ended before the worker leaves.
+        web::FetchPool downloads(kPictureFetchesInFlight);
+        // The next item, taken while the one before it was handled. A stop that comes first
+        // leaves it as it was: never shown at work, it waits for a later run.
+        std::optional<TakenItem> ahead;
+        const auto takeNext = [&] { ahead = takeItemAhead(downloads); };
+        while (m_control.checkpoint()) {
+            const std::optional<TakenItem> taken =
+                ahead ? std::exchange(ahead, std::nullopt) : takeItem();
+            if (!taken) {
                 break;
             }
-            itemNumber = ++m_nextRow;
-        }
-        lastItem = itemNumber;
-        if (!handleItem(number, itemNumber, pictures)) {
-            // A stop cut the item short: it waits for a later run.
-            announceState(itemNumber, ItemState::Waiting);
-            break;
+            lastItem = taken->number;
+            if (!handleItem(number, *taken, downloads, takeNext)) {
+                // A stop cut the item short: it waits for a later run.
+                announceState(taken->number, ItemState::Waiting);
+                break;
+            }
         }
     }
     leave(number, lastItem);
     t_workerOf = nullptr;
 }
 
-bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures) {
+std::optional<HarvestRun::TakenItem> HarvestRun::takeItem() {
+    // Testing and taking in one step: two workers can never both pass the test for the last
+    // row.
+    RunControl::RunLock lock(m_control);
+    if (m_nextRow >= m_total) {
+        return std::nullopt;
+    }
+    return TakenItem{++m_nextRow, {}};
+}
+
+std::optional<HarvestRun::TakenItem> HarvestRun::takeItemAhead(web::FetchPool& downloads) {
+    std::optional<TakenItem> taken = takeItem();
+    if (!taken) {
+        return taken;
+    }
+    const web::ScopedAbortCheck runCheck([this] { return !m_control.checkpoint(); });
+    taken->page = PendingFetches<web::FetchedPage>(
+        &downloads, {m_setup.items[taken->number - 1].offerId}, [this](std::string_view offerId) {
+            return requestDetailPage(offerId, m_setup.inputs.hosts);
+        });
+    return taken;
+}
+
+bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& downloads,
+                            const std::function<void()>& takeNext) {
+    const std::size_t itemNumber = taken.number;
     const RunItem& row = m_setup.items[itemNumber - 1];
     // On a resumed run the items an earlier run finished come first in the count.
     const ItemPosition at{number, m_setup.doneBefore + itemNumber,
@@ -213,16 +241,19 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         work.options = m_setup.inputs.options->snapshot();
     }
     work.log = [this](std::string_view message) { log(message); };
-    work.fetchPool = &pictures;
+    work.fetchPool = &downloads;
 
-    // The item's time budget bounds its transfers as pause and stop do. The pictures still
-    // coming in for a dropped item check it too, so it lives as long as they do.
+    // The item's time budget bounds its transfers as pause and stop do. The downloads still
+    // going for an item that ended without them check it too, so it lives as long as they
+    // do; they end at once, since the item is over.
     const auto budget = std::make_shared<ItemTimeBudget>(m_setup.itemTimeBudget);
     const auto checkpoint = [this, budget] {
         return budget->pass([this] { return m_control.checkpoint(); });
     };
+    const auto itemOver = std::make_shared<std::atomic<bool>>(false);
+    const AtScopeEnd endDownloads([&itemOver] { *itemOver = true; });
     web::ScopedAbortCheck budgetCheck(
-        [checkpoint, budget] { return !checkpoint() || budget->spent(); });
+        [checkpoint, budget, itemOver] { return *itemOver || !checkpoint() || budget->spent(); });
     // However the item ends without a row, the pictures it stored go with it.
     bool rowAdded = false;
     const AtScopeEnd removePictures([&] {
@@ -236,7 +267,7 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
     };
 
     // A wait for the marketplace's check is held at the checkpoint: it is not the item's time.
-    std::optional<ItemPage> itemPage = fetchItemPage(number, row, checkpoint);
+    std::optional<ItemPage> itemPage = fetchItemPage(number, row, taken, checkpoint);
     if (!itemPage) {
         return false;
     }
@@ -261,6 +292,9 @@ bool HarvestRun::handleItem(int number, std::size_t itemNumber, web::FetchPool& 
         }
     }
     log(itemLogLine(ItemStep::BasicValues, at));
+    if (!securityCheck) {
+        takeNext();
+    }
     // What a stage or the row building threw ends the item there, with its reason.
     std::optional<std::string> broken;
     for (const PipelineStage& stage : m_setup.pipeline) {
@@ -382,9 +416,13 @@ void HarvestRun::countDone(int number, std::size_t itemNumber, std::optional<std
 }
 
 std::optional<HarvestRun::ItemPage> HarvestRun::fetchItemPage(
-    int number, const RunItem& row, const std::function<bool()>& checkpoint) {
+    int number, const RunItem& row, const TakenItem& taken,
+    const std::function<bool()>& checkpoint) {
+    bool takenAhead = taken.page.started();
     while (true) {
-        ItemPage page{requestDetailPage(row.offerId, m_setup.inputs.hosts)};
+        ItemPage page{takenAhead ? taken.page.contents().front()
+                                 : requestDetailPage(row.offerId, m_setup.inputs.hosts)};
+        takenAhead = false;
         if (!checkpoint()) {
             return std::nullopt;
         }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "harvest/item/kept_pages.h"
+#include "harvest/item/picture_fetch.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/item_time_budget.h"
@@ -171,18 +172,33 @@ private:
     enum class Ending { None, Package, Discard };
 
     void workerBody(int number);
+    // An item a worker took from the counter.
+    struct TakenItem {
+        std::size_t number = 0;  // K, from 1
+        // Its detail page, coming in on the worker's pool when the worker took the item while
+        // it handled the one before; not started when it took the item as it came to it.
+        PendingFetches<web::FetchedPage> page;
+    };
+    // The next item from the counter; std::nullopt when every item has been taken.
+    std::optional<TakenItem> takeItem();
+    // Takes the next item and hands its page request to `downloads`, under the run's pause
+    // and stop alone: the page belongs to no item's time yet.
+    std::optional<TakenItem> takeItemAhead(web::FetchPool& downloads);
     struct ItemPage {
         web::FetchedPage fetched;
         bool securityCheck = false;
     };
-    // The item's detail page; while the run waits out checks, asked for again after each
-    // wait. std::nullopt when the worker must leave (a stop, or the waits ran out and the
-    // run stops with a package).
-    std::optional<ItemPage> fetchItemPage(int number, const RunItem& row,
+    // The item's detail page (the one taken ahead, else requested now); while the run waits
+    // out checks, asked for again after each wait. std::nullopt when the worker must leave (a
+    // stop, or the waits ran out and the run stops with a package).
+    std::optional<ItemPage> fetchItemPage(int number, const RunItem& row, const TakenItem& taken,
                                           const std::function<bool()>& checkpoint);
     void keepPage(std::string_view offerId, std::string_view page, KeptPageReason reason);
-    // False when the worker was stopped in the middle of the item.
-    bool handleItem(int number, std::size_t itemNumber, web::FetchPool& pictures);
+    // False when the worker was stopped in the middle of the item. `takeNext` is called once
+    // the item's own page has come and is an offer's: the worker takes its next item then,
+    // so that its page comes in while this one's steps run.
+    bool handleItem(int number, const TakenItem& taken, web::FetchPool& downloads,
+                    const std::function<void()>& takeNext);
     // A file of the item could not be written for lack of space: the run stops as the stop
     // button's "是" does, and says why.
     void stopForNoSpace(const ItemWork& work);

@@ -10,6 +10,7 @@
 #include "harvest/taobao/category_catalog.h"
 #include "harvest/taobao/category_mapping.h"
 #include "harvest/taobao/title_cleaner.h"
+#include "web/transfer_abort.h"
 
 namespace quobix {
 
@@ -17,10 +18,11 @@ namespace quobix {
 ItemPipeline standardPipeline() {
     return {
         {"基本信息", basicValuesStage},
-        {"图片下载", fetchPicturesStage},   // the colour and main pictures start coming in
-        {"类目匹配", categoryStage},        // Taobao Assistant kind
-        {"SKU和价格", skuListStage},        // Taobao Assistant kind
-        {"颜色图片", colourPicturesStage},  // Taobao Assistant kind
+        {"描述下载", descriptionFetchStage},  // the description starts coming in
+        {"图片下载", fetchPicturesStage},     // the colour and main pictures start coming in
+        {"类目匹配", categoryStage},          // Taobao Assistant kind
+        {"SKU和价格", skuListStage},          // Taobao Assistant kind
+        {"颜色图片", colourPicturesStage},    // Taobao Assistant kind
         {"属性匹配", attributeMatchingStage},
         {"1688属性", featureMatchingStage},  // 商机助理 kind: the form and the feature list
         {"SKU和SKU图片", skuArrayStage},     // 商机助理 kind, after the feature list
@@ -55,13 +57,38 @@ void basicValuesDoneStage(ItemWork& work, const RunInputs&) {
     }
 }
 
+void descriptionFetchStage(ItemWork& work, const RunInputs& inputs) {
+    web::FetchPool* const pool = work.fetchPool;
+    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
+    if (pool == nullptr || values.descriptionAddress.empty()) {
+        return;  // the description step fetches it in its turn
+    }
+    const bool plainHtml = values.descriptionMayBeHtml;
+    const bool pictures = storesDescriptionPictures(work, inputs);
+    work.description = PendingFetches<FetchedDescription>(
+        pool, {values.descriptionAddress}, [pool, plainHtml, pictures](std::string_view address) {
+            FetchedDescription fetched{fetchDescription(address, plainHtml), {}};
+            // A stopped item's description came empty or cut short: nothing to fetch for it.
+            if (pictures && !web::transferShouldStop()) {
+                fetched.pictures = startDescriptionPictureFetches(pool, fetched.text);
+            }
+            return fetched;
+        });
+}
+
 void descriptionStage(ItemWork& work, const RunInputs& inputs) {
     if (work.log) {
         work.log(itemLogLine(ItemStep::DescriptionStart, work.position));
     }
-    const DetailPageValues& values = pageValuesOf(work, inputs.kind);
-    work.item.description =
-        fetchDescription(values.descriptionAddress, values.descriptionMayBeHtml);
+    if (work.description.started()) {
+        const FetchedDescription& fetched = work.description.contents().front();
+        work.item.description = fetched.text;
+        work.descriptionPictureFetches = fetched.pictures;
+    } else {
+        const DetailPageValues& values = pageValuesOf(work, inputs.kind);
+        work.item.description =
+            fetchDescription(values.descriptionAddress, values.descriptionMayBeHtml);
+    }
     if (work.log) {
         work.log(itemLogLine(ItemStep::DescriptionDone, work.position));
     }

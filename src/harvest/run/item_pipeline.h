@@ -12,7 +12,8 @@
 namespace quobix {
 
 // The stages in the order every item passes them: basic values and title decoding (after
-// which the colour and main pictures start coming in), the kind's mapping stages (Taobao
+// which the description with its pictures, and the colour and main pictures, start coming
+// in), the kind's mapping stages (Taobao
 // kind: category, SKU list and price, colour pictures, attribute matching; 商机助理 kind:
 // the 1688 feature matching, then the SKU array and pictures), the basic-values-done line,
 // description, description pictures, mobile description, hidden source link, main pictures,
@@ -41,7 +42,12 @@ std::optional<std::string> runStage(const PipelineStage& stage, ItemWork& work,
 // The stages themselves, for pipelines that tests assemble.
 void basicValuesStage(ItemWork& work, const RunInputs& inputs);
 void basicValuesDoneStage(ItemWork& work, const RunInputs& inputs);
-// The description fetched from the page's description address, with its two log lines.
+// Hands the fetch of the description to the worker's pool, and with it the fetches of the
+// description's pictures as soon as it came (when they are stored), so that both come in
+// while the mapping steps run. Nothing without a pool or a description address.
+void descriptionFetchStage(ItemWork& work, const RunInputs& inputs);
+// The description fetched from the page's description address (or as descriptionFetchStage
+// fetched it), with its two log lines.
 void descriptionStage(ItemWork& work, const RunInputs& inputs);
 // wireless_desc from descriptionPictures, after the description pictures are stored.
 void mobileDescriptionStage(ItemWork& work, const RunInputs& inputs);
