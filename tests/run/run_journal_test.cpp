@@ -547,6 +547,12 @@ TEST_F(ResumeTest, AResumePackagesWhatTheListStillHoldsOncePerRow) {
 TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
     ASSERT_EQ(session().startRun(), StartResult::Started);
     ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+    // The first run has asked for each stalled page (a worker may take its next page while it
+    // ends an item): every request from here on would be the second run's.
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(m_ids.begin() + 7, m_ids.end(),
+                           [&](const std::string& id) { return pageRequests(id) == 1; });
+    }));
 
     ItemList otherList;
     otherList.append(itemRows(m_ids));
