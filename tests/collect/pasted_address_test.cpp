@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,9 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     EXPECT_EQ(log.lines().back().substr(log.lines().back().find("  地址")),
               "  地址输入不正确，未识别到宝贝！：请输入宝贝地址\r\n");
 
-    // With a pace, the two pages are asked for that far apart at least.
-    const std::chrono::milliseconds pace(150);
+    // With a pace, the two pages are asked for that far apart, in either order (less what
+    // the way to the server may shift them).
+    const std::chrono::milliseconds pace(300);
     ItemList paced;
     const AddCommandSetup pacedSetup{paced, log, hosts, {}, {}, pace};
     EXPECT_EQ(runAddCommand(AddRequest{CollectionMode::Single, buffer}, pacedSetup).rowsAdded, 2u);
@@ -82,7 +85,8 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     const auto second = server.requestsTo("/offer/622334455668.html");
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_GE(second[1].arrivedAt - first[1].arrivedAt, pace);
+    const auto [earlier, later] = std::minmax(first[1].arrivedAt, second[1].arrivedAt);
+    EXPECT_GE(later - earlier, pace - std::chrono::milliseconds(50));
 }
 
 }  // namespace
