@@ -502,6 +502,8 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgai
     ::kill(pid, SIGKILL);
     const test::ProcessResult killed = finish(pid);
     gate->open();
+    // Requests the killed run had sent are recorded before the count starts again.
+    ASSERT_TRUE(test::eventually([&] { return m_market.idle(); }));
 
     EXPECT_EQ(killed.exitCode, -1);
     EXPECT_EQ(journalled(), 20U);
@@ -557,6 +559,7 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithItsOwnChoicesAndInTheListsOrder)
     ::kill(pid, SIGKILL);
     finish(pid);
     gate->open();
+    ASSERT_TRUE(test::eventually([&] { return m_market.idle(); }));
 
     // An option that says otherwise than the run's own choices is a mistake: nothing starts.
     const std::vector<std::vector<std::string>> contradicting{

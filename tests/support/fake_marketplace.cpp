@@ -414,13 +414,15 @@ struct FakeMarketplace::State {
 
     void acceptLoop() {
         while (waitFor(listenFd, POLLIN)) {
+            reapFinishedConnections();
+            // Accepting under the lock keeps idle() from seeing a connection between the
+            // queue and the list. The listening socket does not block, so this never waits.
+            std::lock_guard lock(connectionsMutex);
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            reapFinishedConnections();
-            std::lock_guard lock(connectionsMutex);
             Connection& connection = connections.emplace_back();
             connection.fd = fd;
             connection.thread = std::thread([this, &connection] {
@@ -428,6 +430,15 @@ struct FakeMarketplace::State {
                 connection.done = true;
             });
         }
+    }
+
+    bool idle() {
+        std::lock_guard lock(connectionsMutex);
+        pollfd waiting{listenFd, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) != 0)
+            return false;
+        return std::all_of(connections.begin(), connections.end(),
+                           [](const Connection& connection) { return connection.done.load(); });
     }
 
     void stop() {
@@ -460,7 +471,7 @@ FakeMarketplace::FakeMarketplace() : m_state(std::make_shared<State>()) {
     state.wakeRead = pipeFds[0];
     state.wakeWrite = pipeFds[1];
 
-    state.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    state.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (state.listenFd < 0)
         throw std::runtime_error("fake marketplace: socket");
     sockaddr_in address{};
@@ -523,6 +534,10 @@ std::vector<RecordedRequest> FakeMarketplace::requestsTo(std::string_view path) 
             matching.push_back(request);
     }
     return matching;
+}
+
+bool FakeMarketplace::idle() const {
+    return m_state->idle();
 }
 
 void FakeMarketplace::clearRequests() {

@@ -70,6 +70,9 @@ public:
     std::vector<RecordedRequest> requests() const;  // every request, in arrival order
     std::vector<RecordedRequest> requestsTo(std::string_view path) const;  // by exact path
     void clearRequests();
+    // No connection is waiting to be taken or being served: every request a client sent
+    // before it closed its connections (or died) has been recorded.
+    bool idle() const;
 
 private:
     struct State;
