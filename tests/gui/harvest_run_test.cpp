@@ -626,8 +626,11 @@ private slots:
                               QString::fromUtf8(kFailedNoTitle.data(), kFailedNoTitle.size()));
         QVERIFY2(notFound.startsWith(QStringLiteral("失败：")) && notFound.size() > 3,
                  qPrintable(notFound));
-        QTRY_VERIFY(page().runLog()->toPlainText().contains(notFound.mid(3)));
-        QVERIFY(page().runLog()->toPlainText().contains(noTitle.mid(3)));
+        // The two failure lines may reach the log in different batches.
+        QTRY_VERIFY_WITH_TIMEOUT(page().runLog()->toPlainText().contains(notFound.mid(3)),
+                                 kHangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page().runLog()->toPlainText().contains(noTitle.mid(3)),
+                                 kHangGuardMs);
 
         gate->open();
         waitForIdle();
