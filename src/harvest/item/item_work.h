@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/item/picture_fetch.h"
+#include "harvest/item/pending_fetches.h"
 #include "harvest/item/run_log_lines.h"
 #include "harvest/item/stored_picture.h"
 #include "harvest/page/detail_page_reader.h"

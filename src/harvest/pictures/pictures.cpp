@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
-#include "harvest/item/picture_fetch.h"
+#include "harvest/item/pending_fetches.h"
 #include "harvest/pictures/picture_content.h"
 #include "harvest/pictures/picture_names.h"
 #include "text/pattern.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "harvest/item/kept_pages.h"
-#include "harvest/item/picture_fetch.h"
+#include "harvest/item/pending_fetches.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/item_time_budget.h"
