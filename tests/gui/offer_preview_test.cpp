@@ -2,13 +2,11 @@
 // the fake marketplace, shown in the preview dialog, with nothing written anywhere.
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
@@ -21,8 +19,8 @@
 #include "gui/preview_dialog.h"
 #include "gui_test_main.h"
 #include "main_window_parts.h"
+#include "png_bytes.h"
 #include "scripted_dialogs.h"
-#include "shell/options.h"
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
@@ -41,34 +39,19 @@ namespace {
 
 constexpr const char* kOfferId = "600002";
 
-std::string pngOf(Qt::GlobalColor colour) {
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 bool isEmptyFolder(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
 }
 
 }  // namespace
 
-class OfferPreviewGuiTest : public QObject {
+class OfferPreviewGuiTest : public QObject, protected quobix::test::MainWindowParts {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
     QByteArray m_oldTemp;
     std::unique_ptr<FakeMarketplace> m_market;
-    std::unique_ptr<Options> m_options;
-    std::unique_ptr<ItemList> m_list;
-    std::unique_ptr<WizardState> m_wizard;
     std::unique_ptr<SettingsFile> m_settings;
-    ScriptedDialogs m_dialogs;
     std::shared_ptr<Gate> m_gate;
     std::unique_ptr<MainWindow> m_window;
 
@@ -94,7 +77,7 @@ private:
         };
         for (const auto& [target, colour] : pictures) {
             FakeResponse response;
-            response.body = pngOf(colour);
+            response.body = quobix::test::pngBytes(colour, 40);
             response.contentType = "image/png";
             m_market->serve(target, response);
         }
@@ -135,24 +118,17 @@ private slots:
             hosts.set(key, m_market->origin());
         }
         hosts.set(HostKey::Security, "sec.1688.com");
-        m_options = std::make_unique<Options>();
-        m_list = std::make_unique<ItemList>();
-        m_list->append({{"卫衣", "9.90", "https://detail.1688.com/offer/600002.html", kOfferId}});
-        m_wizard = std::make_unique<WizardState>();
+        m_list.clear();
+        m_list.append({{"卫衣", "9.90", "https://detail.1688.com/offer/600002.html", kOfferId}});
+        m_wizard.setOptions({});  // the first test's choices do not reach the next
         m_settings = std::make_unique<SettingsFile>(
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         m_dialogs = ScriptedDialogs();
-        m_window = std::make_unique<MainWindow>(
-            MainWindowContext{.options = *m_options,
-                              .itemList = *m_list,
-                              .wizard = *m_wizard,
-                              .settings = *m_settings,
-                              .dialogs = m_dialogs,
-                              .hosts = hosts,
-                              .optionsDir = m_dir.path().toStdString(),
-                              .webPanes = createPlainPane,
-                              .trayAvailable = [] { return true; },
-                              .desktop = path(QStringLiteral("desk")).toStdString()});
+        MainWindowContext context = windowContext(*m_settings, hosts);
+        context.webPanes = createPlainPane;
+        context.trayAvailable = [] { return true; };
+        context.desktop = path(QStringLiteral("desk")).toStdString();
+        m_window = std::make_unique<MainWindow>(context);
         m_window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Collect));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -165,9 +141,6 @@ private slots:
         m_gate.reset();
         m_window.reset();
         m_market.reset();
-        m_list.reset();
-        m_wizard.reset();
-        m_options.reset();
         qputenv("TMPDIR", m_oldTemp);
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
@@ -178,13 +151,13 @@ private slots:
         servePictures();
         // The wizard's last choices apply: 5 yuan more, pictures 1 and 3 swapped.
         QVERIFY(!m_wizard
-                     ->confirm(WizardPage{.swapPictures1And3 = true,
-                                          .priceAdjustment = true,
-                                          .operatorText = "加",
-                                          .numberText = "5",
-                                          .roundingText = ""})
+                     .confirm(WizardPage{.swapPictures1And3 = true,
+                                         .priceAdjustment = true,
+                                         .operatorText = "加",
+                                         .numberText = "5",
+                                         .roundingText = ""})
                      .has_value());
-        const std::vector<ItemRow> rowsBefore = m_list->rows();
+        const std::vector<ItemRow> rowsBefore = m_list.rows();
 
         PreviewDialog* dialog = previewFirstRow();
         QVERIFY(dialog != nullptr);
@@ -222,7 +195,7 @@ private slots:
         QCOMPARE(first.pixelColor(first.width() / 2, first.height() / 2), QColor(Qt::blue));
 
         // No package, no list change, no picture left behind.
-        QVERIFY(m_list->rows() == rowsBefore);
+        QVERIFY(m_list.rows() == rowsBefore);
         QVERIFY(!QDir(path(QStringLiteral("desk"))).exists() ||
                 isEmptyFolder(path(QStringLiteral("desk"))));
         QVERIFY(isEmptyFolder(path(QStringLiteral("tmp"))));

@@ -8,11 +8,9 @@
 // The suite is built only with that setting; run by hand without the variable, every case
 // is skipped.
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -34,6 +32,7 @@
 #include "gui_test_main.h"
 #include "main_window_parts.h"
 #include "modal_windows.h"
+#include "png_bytes.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
 #include "shell/options.h"
@@ -164,15 +163,7 @@ private slots:
     }
 
     void previewDialog() {
-        const auto png = [](Qt::GlobalColor colour) {
-            QImage image(120, 120, QImage::Format_RGB32);
-            image.fill(colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes.toStdString();
-        };
+        const auto png = [](Qt::GlobalColor colour) { return test::pngBytes(colour, 120); };
         OfferPreview preview;
         preview.outcome = OfferOutcome::Harvested;
         preview.offerId = "600002";
