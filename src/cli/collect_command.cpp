@@ -200,9 +200,10 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     bool rangeRefused = false;
     const std::optional<PageRange> pages =
         arguments.pages.empty() ? std::nullopt : pageRangeOf(arguments.pages);
-    AddCommandSetup setup{
-        list, log, context.hosts,
-        {},   {},  std::chrono::milliseconds(options.snapshot().paceMilliseconds)};
+    AddCommandSetup setup{.list = list,
+                          .log = log,
+                          .hosts = context.hosts,
+                          .pace = std::chrono::milliseconds(options.snapshot().paceMilliseconds)};
     setup.choosePageRange = [&](int lastPage) -> std::optional<PageRange> {
         std::lock_guard lock(outMutex);
         if (!pages) {

@@ -28,11 +28,11 @@ struct AddCommandSetup {
     ItemList& list;
     RunLog& log;
     const Hosts& hosts;
-    CollectObserver observer;
+    CollectObserver observer{};
     // Asked, on the collecting thread, for the pages to read when a listing has more than
     // kPagesWithoutRange pages (its page count given); it returns a range that
     // pageRangeRefusal accepts, or std::nullopt to crawl nothing.
-    std::function<std::optional<PageRange>(int lastPage)> choosePageRange;
+    std::function<std::optional<PageRange>(int lastPage)> choosePageRange{};
     // The least time between two page requests to the marketplace's page hosts, across every
     // thread the command uses; zero paces nothing.
     std::chrono::milliseconds pace{0};

@@ -145,12 +145,11 @@ void AddressBar::add() {
     }
     m_collection = std::make_shared<Collection>();
     const std::shared_ptr<Collection> collection = m_collection;
-    AddCommandSetup setup{m_context.list,
-                          *m_context.page.runLog(),
-                          m_context.hosts,
-                          {},
-                          {},
-                          std::chrono::milliseconds(m_context.options.snapshot().paceMilliseconds)};
+    AddCommandSetup setup{
+        .list = m_context.list,
+        .log = *m_context.page.runLog(),
+        .hosts = m_context.hosts,
+        .pace = std::chrono::milliseconds(m_context.options.snapshot().paceMilliseconds)};
     setup.observer.stopRequested = [collection] { return collection->stop.load(); };
     setup.observer.progress = [this](std::size_t done, std::size_t total) {
         QMetaObject::invokeMethod(

@@ -153,7 +153,7 @@ TEST_F(ListingCrawlTest, ThirtyFivePagesCrawlWholeThirtySixAskForARange) {
         MemoryRunLog lines;
         const Hosts hosts;
         bool asked = false;
-        AddCommandSetup setup{rows, lines, hosts, {}, {}, {}};
+        AddCommandSetup setup{.list = rows, .log = lines, .hosts = hosts};
         setup.choosePageRange = [&](int lastPage) {
             EXPECT_EQ(lastPage, c.pages);
             asked = true;

@@ -283,7 +283,7 @@ TEST_F(ListingOffersCrawlTest, SearchPagesPageByBeginPageAndCountPagesFromTheirD
             answer);
     }
     const Hosts hosts;
-    AddCommandSetup setup{list, log, hosts, {}, {}, {}};
+    AddCommandSetup setup{.list = list, .log = log, .hosts = hosts};
     const AddCommandResult result =
         runAddCommand(AddRequest{CollectionMode::Listing, url(path + query)}, setup);
     ASSERT_TRUE(result.listing);

@@ -63,7 +63,7 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     hosts.set(HostKey::Detail, url(""));
     ItemList list;
     MemoryRunLog log;
-    const AddCommandSetup setup{list, log, hosts, {}, {}, {}};
+    const AddCommandSetup setup{.list = list, .log = log, .hosts = hosts};
     const std::string buffer = "【1688】宝贝 " + url("/offer/622334455667.html") +
                                " 点击链接直接打开\r\n622334455668\r\n请输入宝贝地址";
     EXPECT_EQ(runAddCommand(AddRequest{CollectionMode::Single, buffer}, setup).rowsAdded, 2u);
@@ -79,7 +79,7 @@ TEST_F(PastedAddressCollectTest, AShareTextAndABareIdAreCollected) {
     // the way to the server may shift them).
     const std::chrono::milliseconds pace(300);
     ItemList paced;
-    const AddCommandSetup pacedSetup{paced, log, hosts, {}, {}, pace};
+    const AddCommandSetup pacedSetup{.list = paced, .log = log, .hosts = hosts, .pace = pace};
     EXPECT_EQ(runAddCommand(AddRequest{CollectionMode::Single, buffer}, pacedSetup).rowsAdded, 2u);
     const auto first = server.requestsTo("/offer/622334455667.html");
     const auto second = server.requestsTo("/offer/622334455668.html");
