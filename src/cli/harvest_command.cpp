@@ -537,8 +537,15 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             out << "  " << failure.offerId << "  " << failure.reason << "\n";
         }
     }
+    // A run a full disk stopped exits 4 whatever else went wrong: the seller has to free
+    // space before anything else helps, even when no item had succeeded by then.
+    const bool stoppedForSpace = finishing && !finishing->summary.stopReason.empty();
     if (!finishing || !finishing->written) {
         err << "没有写数据包" << (finishing ? "：" + finishing->error : std::string("。")) << "\n";
+        if (stoppedForSpace) {
+            err << "生成提前停止：" << finishing->summary.stopReason << "\n";
+            return kExitWriteFailed;
+        }
         // With no item harvested the finishing leaves --out as it was.
         return finishing && finishing->summary.successes == 0 ? kExitNothingHarvested
                                                               : kExitWriteFailed;
@@ -556,9 +563,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         }
         out << "；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
     }
-    if (!finishing->stopReason.empty()) {
+    if (stoppedForSpace) {
         // Written, but not the whole list: a file could not be written for lack of space.
-        err << "生成提前停止：" << finishing->stopReason << "\n";
+        err << "生成提前停止：" << finishing->summary.stopReason << "\n";
         return kExitWriteFailed;
     }
     // The journal stays beside the package: --resume writes both again.

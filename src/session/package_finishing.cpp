@@ -21,7 +21,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.total = request.total;
     result.summary.successes = request.successes;
     result.summary.failed = request.failures;
-    result.stopReason = request.stopReason;
+    result.summary.stopReason = request.stopReason;
     result.summary.failures =
         request.total > request.successes ? request.total - request.successes : 0;
     result.summary.incomplete = request.incomplete;
@@ -71,8 +71,10 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
                 context.log.log(kListNotSavedLog);
             }
         }
-    } else if (request.successes == 0 && context.journal != nullptr) {
-        context.journal->remove();  // it holds nothing
+    } else if (request.successes == 0 && request.stopReason.empty() && context.journal != nullptr) {
+        // It holds nothing. A run a full disk stopped keeps it all the same, so that it goes on
+        // with --resume as the same run, its choices unchanged.
+        context.journal->remove();
     }
 
     context.events.summary(result.summary);

@@ -44,8 +44,6 @@ struct FinishingResult {
     bool written = false;
     std::string packagePath;
     std::string error;  // why the file was not written, in plain words
-    // Why the run stopped itself before its end (no space left for its files); "" otherwise.
-    std::string stopReason;
 };
 
 // The Run log line of a run that wrote no file because no item succeeded, and the result's

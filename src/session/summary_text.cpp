@@ -9,6 +9,9 @@ std::string summaryText(const RunSummary& summary) {
     if (summary.incomplete > 0) {
         text += "\r\n不完整： " + std::to_string(summary.incomplete);
     }
+    if (!summary.stopReason.empty()) {
+        text += "\r\n生成提前停止：" + summary.stopReason;
+    }
     return text;
 }
 

@@ -11,7 +11,8 @@ namespace quobix {
 inline constexpr const char* kSummaryTitle = "复制完成！";
 
 // "复制已经完成：", then the total, successes and failures, one line each, CR LF between;
-// then "不完整：" with the count of incomplete items when there are any.
+// then "不完整：" with the count of incomplete items when there are any, and "生成提前停止："
+// with the reason when the run stopped itself (a full disk).
 std::string summaryText(const RunSummary& summary);
 
 // The Summary window's other texts: the caption over the failed items and its columns, the

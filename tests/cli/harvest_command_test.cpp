@@ -674,60 +674,104 @@ TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
     EXPECT_EQ(pythonFields("row[36]"), ids);
 }
 
+// A full disk ends the run with exit 4 whether it fills before any item is through or after
+// some are; the order is fixed by the test, not left to the workers' timing.
 TEST_F(HarvestCommandTest, AFullDiskEndsWithExitFourAndTheNextRunNamesOnlyWholePictures) {
-    test::SmallDisk disk(256 * 1024);
-    if (!disk.mounted()) {
-        GTEST_SKIP() << "no small disk for this test: " << disk.whyNot();
-    }
-    m_package = disk.path() / "out.csv";
-    std::vector<std::string> ids;
-    std::set<std::string> pictures;
-    for (int n = 100001; n <= 100012; ++n) {
-        const std::string id = std::to_string(n);
-        ids.push_back(id);
-        test::PicturedOffer offer;
-        offer.title = "宝贝" + id;
-        for (int k = 1; k <= 2; ++k) {
-            const std::string path = "/pic/" + id + "-" + std::to_string(k) + ".jpg";
-            test::FakeResponse picture;
-            picture.contentType = "image/jpeg";
-            picture.body = test::fakeJpeg(path, 40 * 1024);
-            pictures.insert(picture.body);
-            m_market.serve(path, picture);
-            offer.mainPictures.push_back(m_market.origin() + path);
+    struct Case {
+        const char* name;
+        std::size_t diskBytes;
+        std::size_t smallOffers;  // offers with small pictures, through before the rest start
+    };
+    for (const Case& c : {Case{"full at the first picture", 16 * 1024, 0},
+                          Case{"full after three items", 256 * 1024, 3}}) {
+        SCOPED_TRACE(c.name);
+        test::SmallDisk disk(c.diskBytes);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << "no small disk for this test: " << disk.whyNot();
         }
-        test::FakeResponse page;
-        page.body = test::picturedOfferPage(offer);
-        m_market.serve("/offer/" + id + ".html", page);
+        m_package = disk.path() / "out.csv";
+        m_market.clearRequests();
+        // The large offers' pages wait until the small offers are journalled, so the disk
+        // fills only once those have succeeded.
+        auto smallDone = std::make_shared<test::Gate>();
+        if (c.smallOffers == 0) {
+            smallDone->open();
+        }
+        std::vector<std::string> ids;
+        std::set<std::string> pictures;
+        for (int n = 100001; n <= 100012; ++n) {
+            const std::string id = std::to_string(n);
+            const bool small = ids.size() < c.smallOffers;
+            ids.push_back(id);
+            test::PicturedOffer offer;
+            offer.title = "宝贝" + id;
+            for (int k = 1; k <= 2; ++k) {
+                const std::string path = "/pic/" + id + "-" + std::to_string(k) + ".jpg";
+                test::FakeResponse picture;
+                picture.contentType = "image/jpeg";
+                picture.body = test::fakeJpeg(path, (small ? 4 : 40) * 1024);
+                pictures.insert(picture.body);
+                m_market.serve(path, picture);
+                offer.mainPictures.push_back(m_market.origin() + path);
+            }
+            m_market.serve("/offer/" + id + ".html",
+                           [gate = small ? nullptr : smallDone,
+                            body = test::picturedOfferPage(offer)](const test::RecordedRequest&) {
+                               if (gate) {
+                                   gate->wait();
+                               }
+                               test::FakeResponse page;
+                               page.body = body;
+                               return page;
+                           });
+        }
+        writeList(ids);
+
+        const pid_t pid = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
+        if (c.smallOffers > 0) {
+            const bool through = test::eventually([&] { return journalled() >= c.smallOffers; });
+            smallDone->open();
+            EXPECT_TRUE(through);
+        }
+        const test::ProcessResult full = finish(pid);
+
+        EXPECT_EQ(full.exitCode, 4) << full.err;
+        EXPECT_NE(full.out.find("磁盘空间不足"), std::string::npos) << full.out;
+        EXPECT_NE(full.err.find("生成提前停止：磁盘空间不足"), std::string::npos) << full.err;
+        const bool journalled = fs::exists(runJournalPath(m_package));
+        if (c.smallOffers == 0) {
+            // No package, and the journal stays for --resume although it holds no item.
+            EXPECT_FALSE(fs::exists(m_package));
+            EXPECT_TRUE(journalled);
+            EXPECT_NE(full.err.find("没有一个宝贝成功"), std::string::npos) << full.err;
+        }
+
+        // Space is freed: the next run goes on from the journal when the package could not be
+        // written, else over the rows left in the list.
+        ASSERT_TRUE(disk.resize(16 * 1024 * 1024));
+        const test::ProcessResult next =
+            run(harvestArguments(journalled ? std::vector<std::string>{"--resume", "--overwrite"}
+                                            : std::vector<std::string>{"--kind", "5", "--append"}));
+
+        ASSERT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_TRUE(listIds().empty());
+        // Every offer once, and every picture the package names is there, whole.
+        std::vector<std::string> expected;
+        for (const std::string& id : ids) {
+            expected.push_back("49\t宝贝" + id + "\t" + id);
+        }
+        EXPECT_EQ(pythonRows(), expected);
+        const std::string package = gbkToUtf8(test::fileBytes(m_package));
+        const std::regex mainEntry("([0-9a-f]{32}):1:[0-9]+:");
+        std::size_t named = 0;
+        for (std::sregex_iterator it(package.begin(), package.end(), mainEntry), end; it != end;
+             ++it) {
+            ++named;
+            const fs::path file = disk.path() / "out" / ((*it)[1].str() + ".tbi");
+            EXPECT_TRUE(pictures.contains(test::fileBytes(file))) << file;
+        }
+        EXPECT_EQ(named, 2 * ids.size());
     }
-    writeList(ids);
-
-    const test::ProcessResult full = run(harvestArguments({"--kind", "5"}));
-
-    EXPECT_EQ(full.exitCode, 4) << full.err;
-    EXPECT_NE(full.out.find("磁盘空间不足"), std::string::npos) << full.out;
-
-    // Space is freed: the next run goes on from the journal when the package could not be
-    // written, else over the rows left in the list.
-    ASSERT_TRUE(disk.resize(16 * 1024 * 1024));
-    const bool journalled = fs::exists(runJournalPath(m_package));
-    const test::ProcessResult next =
-        run(harvestArguments(journalled ? std::vector<std::string>{"--resume", "--overwrite"}
-                                        : std::vector<std::string>{"--kind", "5", "--append"}));
-
-    ASSERT_EQ(next.exitCode, 0) << next.err;
-    EXPECT_TRUE(listIds().empty());
-    // Every picture the package names is there, whole.
-    const std::string package = gbkToUtf8(test::fileBytes(m_package));
-    const std::regex mainEntry("([0-9a-f]{32}):1:[0-9]+:");
-    std::size_t named = 0;
-    for (std::sregex_iterator it(package.begin(), package.end(), mainEntry), end; it != end; ++it) {
-        ++named;
-        const fs::path file = disk.path() / "out" / ((*it)[1].str() + ".tbi");
-        EXPECT_TRUE(pictures.contains(test::fileBytes(file))) << file;
-    }
-    EXPECT_EQ(named, 2 * pythonRows().size());
-    EXPECT_FALSE(pythonRows().empty());
 }
 
 }  // namespace

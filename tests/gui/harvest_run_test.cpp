@@ -52,6 +52,7 @@
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
 #include "support/offer_pages.h"
+#include "support/small_disk.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
 #include "typing.h"
@@ -421,6 +422,40 @@ private slots:
                  QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3\n"
                                 "不完整： 2"));
         controlsFollowTheTable(RunPhase::Idle);
+    }
+
+    // A disk that fills at the first picture: no item succeeds, and the summary says that
+    // the disk is full rather than only that nothing was copied.
+    void aFullDiskBeforeAnySuccessIsNamedInTheSummary() {
+        quobix::test::SmallDisk disk(16 * 1024);
+        if (!disk.mounted()) {
+            QSKIP(disk.whyNot().c_str());
+        }
+        const std::vector<std::string> ids{"100001", "100002"};
+        for (const std::string& id : ids) {
+            quobix::test::PicturedOffer offer;
+            offer.title = "宝贝" + id;
+            const std::string picture = "/pic/" + id + ".jpg";
+            FakeResponse bytes;
+            bytes.contentType = "image/jpeg";
+            bytes.body = quobix::test::fakeJpeg(picture, 40 * 1024);
+            m_market->serve(picture, bytes);
+            offer.mainPictures.push_back(m_market->origin() + picture);
+            FakeResponse response;
+            response.body = quobix::test::picturedOfferPage(offer);
+            m_market->serve("/offer/" + id + ".html", response);
+        }
+        m_list->append(itemRows(ids));
+        choosePackage(QString::fromStdString((disk.path() / "pkg.csv").string()));
+        confirmNextWizard();
+
+        runToEnd();
+
+        QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
+        const QString text = m_window->harvest().summaryWindow()->text()->text();
+        QVERIFY2(text.contains(QStringLiteral("成功下载： 0")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("生成提前停止：磁盘空间不足")), qPrintable(text));
+        QCOMPARE(listIds(), ids);
     }
 
     // The real message box: its buttons read as the question's text names them.

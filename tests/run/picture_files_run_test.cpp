@@ -356,7 +356,7 @@ TEST_F(PictureFilesRunTest, AFullDiskStopsTheRunAndTheResumedRunNamesOnlyWholeFi
 
     const auto first = session().lastFinishing();
     ASSERT_TRUE(first.has_value());
-    EXPECT_FALSE(first->stopReason.empty());
+    EXPECT_FALSE(first->summary.stopReason.empty());
     EXPECT_LT(first->summary.successes, ids.size());
     bool stopLogged = false;
     for (const std::string& message : logMessages(m_log)) {

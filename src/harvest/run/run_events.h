@@ -99,6 +99,9 @@ struct RunSummary : RunCounts {
     std::vector<ItemFailure> failed;
     // The package file written; empty when none was written.
     std::string packagePath;
+    // Why the run stopped itself before its items were through ("" when it ran out of items
+    // or the user stopped it): a file could not be written for lack of space.
+    std::string stopReason;
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
