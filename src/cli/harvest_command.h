@@ -57,8 +57,9 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments);
 // package and the list file were written, kExitNothingHarvested when no item succeeded (then
 // no package is written and an existing file at --out is left as it was), kExitWriteFailed
 // when either could not be written or the run stopped early because a file could not be
-// written for lack of space (that one also when no item had succeeded), kExitUsage for an option that contradicts the choices of
-// the run --resume goes on with, kExitNotStarted when the run did not start.
+// written for lack of space (that one also when no item had succeeded), kExitUsage for an option
+// that contradicts the choices of the run --resume goes on with, kExitNotStarted when the run did
+// not start.
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quobix::cli
