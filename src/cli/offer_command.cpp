@@ -11,7 +11,6 @@
 #include "harvest/run/single_offer.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
-#include "package/package_row.h"
 #include "shell/options.h"
 
 namespace quobix::cli {
@@ -78,8 +77,7 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     const std::string path = arguments.out.empty()
                                  ? defaultPackageFileName(kind, std::chrono::system_clock::now())
                                  : arguments.out;
-    if (const Status written = writePackageFile(path, renderPackage(buildRow(item, kind), kind));
-        !written) {
+    if (const Status written = writePackageFile(path, renderPackage({&item, 1}, kind)); !written) {
         err << "无法写入 " << path << "：" << written.failure().message << "\n";
         return exitCodeOf(written.failure().kind);
     }

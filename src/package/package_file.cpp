@@ -8,7 +8,6 @@
 #include "package/package_paths.h"
 #include "package/package_row.h"
 #include "text/encoding.h"
-#include "text/strings.h"
 
 namespace quobix {
 namespace {
@@ -51,15 +50,18 @@ std::string alibabaHeaderBytes() {
     return "\xFF\xFE" + utf8ToUtf16le(text);
 }
 
-std::string renderPackage(std::string_view body, PackageKind kind) {
-    const std::string unquoted = replaceAll(body, kFieldQuote, "\"");
+std::string renderPackage(std::span<const ItemRecord> items, PackageKind kind) {
+    std::string rows;
+    for (const ItemRecord& item : items) {
+        rows += packageRow(item, kind);
+    }
     if (kind == PackageKind::Alibaba) {
         std::string bytes = alibabaHeaderBytes();
-        bytes += utf8ToUtf16le(unquoted);
+        bytes += utf8ToUtf16le(rows);
         bytes.append(2, '\0');
         return bytes;
     }
-    return utf8ToGbk(taobaoHeader() + unquoted);
+    return utf8ToGbk(taobaoHeader() + rows);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The package file: header, body and encoding of either kind, and writing it to disk.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,9 @@ std::string taobaoHeader();
 // Kind 4: byte-order mark FF FE and three LF-ended lines in UTF-16LE, 1,086 bytes.
 std::string alibabaHeaderBytes();
 
-// The bytes of the package file for a package body: every field-quote placeholder becomes
-// a double quote, the header goes in front; kind 5 as GBK, kind 4 as UTF-16LE closed by
-// one 16-bit zero.
-std::string renderPackage(std::string_view body, PackageKind kind);
+// The bytes of the package file: the header, then one row per item in their order
+// (package_row.h); kind 5 as GBK, kind 4 as UTF-16LE closed by one 16-bit zero.
+std::string renderPackage(std::span<const ItemRecord> items, PackageKind kind);
 
 // The kind of a package file's bytes by its first line ("version 1.00" for kind 5, the
 // byte-order mark and "appname:alizhuli" for kind 4); std::nullopt for anything else.

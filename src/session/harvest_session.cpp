@@ -8,7 +8,6 @@
 #include "harvest/taobao/category_catalog.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
-#include "session/link_handling.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
@@ -29,27 +28,16 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     }
 }
 
-// Every package row kept for the finishing and written into the journal; the first write
-// that fails is logged, and the run goes on with its rows in memory only.
-std::function<void(const RunItem&, const std::string&)> rowKeeper(
-    std::shared_ptr<RunRows> rows, std::shared_ptr<RunJournal> journal, RunLog& log) {
+// Every finished item written into the journal as its stored row; the first write that
+// fails is logged, and the run goes on with its items in memory only.
+std::function<void(const RunItem&, const ItemRecord&)> itemJournaller(
+    PackageKind kind, std::shared_ptr<RunJournal> journal, RunLog& log) {
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    return [rows = std::move(rows), journal = std::move(journal), failed, &log](
-               const RunItem& item, const std::string& row) {
-        rows->add(item.offerId, row);
-        if (!journal->append(item.offerId, row) && !failed->exchange(true)) {
+    return [kind, journal = std::move(journal), failed, &log](const RunItem& item,
+                                                              const ItemRecord& record) {
+        if (!journal->append(item.offerId, storedRow(record, kind)) && !failed->exchange(true)) {
             log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + journal->file().string());
         }
-    };
-}
-
-// The links of the descriptions as the run's choices say, to the end.
-LinkHandling linkHandlingOf(const RunChoices& choices, RunLog& log) {
-    return [links = LinkSettings{choices.options.hyperlinkMode, choices.options.replacementLink,
-                                 choices.wizard.hiddenSourceLink},
-            &log](std::string body) {
-        return applyLinkHandling(std::move(body), links,
-                                 [&log](std::string_view message) { log.log(message); });
     };
 }
 
@@ -292,8 +280,8 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     // The rows are copied while the list is locked, so their indexes stay valid for the
     // whole run. Rows whose items the journal holds are done already.
     list.setLocked(true);
-    JournalledRows rows =
-        splitJournalledRows(list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt);
+    JournalledRows rows = splitJournalledRows(
+        list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt, choices.kind);
     if (resume) {
         m_setup.log.log(kResumeLogPrefix + std::to_string(rows.done.size()));
         m_setup.log.log(kResumeChoicesLogPrefix + runChoicesSummary(choices));
@@ -368,28 +356,24 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
         marketplacePacer(std::chrono::milliseconds(options.paceMilliseconds), m_setup.hosts);
     setup.incompleteToPackage = options.incompleteToPackage;
     setup.keptPages = options.keepPagesFolder;
-    setup.buildRow = [](const ItemRecord& item, PackageKind rowKind) {
-        return buildRow(item, rowKind);
-    };
-    auto added = std::make_shared<RunRows>();
-    setup.rowAdded = rowKeeper(added, journal, m_setup.log);
+    setup.rowAdded = itemJournaller(choices.kind, journal, m_setup.log);
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
-    setup.finish = [this, kind = choices.kind, journal, added, rows = std::move(rows),
-                    packageWrite = m_packageWrite,
-                    linkHandling = linkHandlingOf(choices, m_setup.log)](FinishRequest& request) {
-        addJournalledRows(rows, *added, request);
-        FinishingContext context{m_state,
-                                 m_setup.list,
-                                 m_setup.log,
-                                 m_setup.events,
-                                 kind,
-                                 linkHandling,
-                                 m_setup.writeEmptyPackage,
-                                 journal.get(),
-                                 m_setup.saveList,
-                                 packageWrite};
+    // Incomplete items were kept out, or not, by the run as they finished (and by the run
+    // that wrote the journal): the finishing writes every item it is given.
+    PackageChoices package = packageChoicesOf(choices);
+    package.write = m_packageWrite;
+    setup.finish = [this, journal, rows = std::move(rows), package](FinishRequest& request) {
+        addJournalledRows(rows, request);
+        const FinishingContext context{.session = m_state,
+                                       .list = m_setup.list,
+                                       .log = m_setup.log,
+                                       .events = m_setup.events,
+                                       .package = package,
+                                       .writeEmptyPackage = m_setup.writeEmptyPackage,
+                                       .journal = journal.get(),
+                                       .saveList = m_setup.saveList};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

@@ -1,28 +1,32 @@
 #include "session/journalled_rows.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
+
+#include "package/package_row.h"
 
 namespace quobix {
 
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   std::optional<RunJournalContents> earlier) {
+                                   std::optional<RunJournalContents> earlier, PackageKind kind) {
     JournalledRows split;
-    // The entries of each offer, oldest first.
-    std::unordered_map<std::string, std::vector<std::string*>> entries;
+    // The records of each offer, oldest first.
+    std::unordered_map<std::string, std::vector<ItemRecord>> entries;
     if (earlier) {
-        for (JournalEntry& entry : earlier->entries) {
-            entries[entry.offerId].push_back(&entry.row);
+        for (const JournalEntry& entry : earlier->entries) {
+            if (std::optional<ItemRecord> record = recordOfStoredRow(entry.row, kind)) {
+                entries[entry.offerId].push_back(std::move(*record));
+            }
         }
     }
     std::unordered_map<std::string, std::size_t> used;
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        split.offerIds.push_back(rows[index].id);
         const auto found = entries.find(rows[index].id);
         std::size_t& next = used[rows[index].id];
         if (found != entries.end() && next < found->second.size()) {
             split.done.push_back(index);
-            split.doneRows.push_back(std::move(*found->second[next++]));
+            split.doneItems.push_back(std::move(found->second[next++]));
         } else {
             split.pending.push_back(index);
         }
@@ -30,45 +34,27 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
     return split;
 }
 
-void RunRows::add(std::string_view offerId, std::string row) {
-    std::lock_guard lock(m_mutex);
-    m_rows[std::string(offerId)].push_back(std::move(row));
-}
-
-std::string RunRows::take(const std::string& offerId) {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_rows.find(offerId);
-    if (found == m_rows.end() || found->second.empty()) {
-        return {};
-    }
-    std::string row = std::move(found->second.front());
-    found->second.erase(found->second.begin());
-    return row;
-}
-
-void addJournalledRows(const JournalledRows& rows, RunRows& added, FinishRequest& request) {
-    std::vector<std::size_t> harvested;
+void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
+    // The run's items by list row; its workers finished them in any order.
+    std::vector<std::pair<std::size_t, ItemRecord>> harvested;
     harvested.reserve(request.harvestedRows.size());
-    for (const std::size_t row : request.harvestedRows) {
-        harvested.push_back(rows.pending[row]);
+    for (std::size_t i = 0; i < request.harvestedRows.size() && i < request.items.size(); ++i) {
+        harvested.emplace_back(rows.pending[request.harvestedRows[i]], std::move(request.items[i]));
     }
-    // Rows of one offer are taken in the list's order; which of its rows a worker finished
-    // first does not matter, they are rows of the same offer.
-    std::sort(harvested.begin(), harvested.end());
-    // Both are in the list's order: merged, they are the package's rows.
+    std::ranges::sort(harvested, {}, &std::pair<std::size_t, ItemRecord>::first);
+    // Both are in the list's order: merged, they are the package's items.
     request.harvestedRows.clear();
-    request.body.clear();
+    request.items.clear();
     std::size_t done = 0;
     std::size_t fresh = 0;
     while (done < rows.done.size() || fresh < harvested.size()) {
         if (fresh == harvested.size() ||
-            (done < rows.done.size() && rows.done[done] < harvested[fresh])) {
+            (done < rows.done.size() && rows.done[done] < harvested[fresh].first)) {
             request.harvestedRows.push_back(rows.done[done]);
-            request.body += rows.doneRows[done++];
+            request.items.push_back(rows.doneItems[done++]);
         } else {
-            const std::size_t listRow = harvested[fresh++];
-            request.harvestedRows.push_back(listRow);
-            request.body += added.take(rows.offerIds[listRow]);
+            request.harvestedRows.push_back(harvested[fresh].first);
+            request.items.push_back(std::move(harvested[fresh++].second));
         }
     }
     request.successes += rows.done.size();

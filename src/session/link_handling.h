@@ -1,15 +1,16 @@
 #pragma once
-// What happens to the links in the descriptions, once per run over the whole package body
-// before its field-quote placeholders become quotes: kept, removed (their texts stay) or
-// all pointed at the Replacement link; then the hidden source links are resolved. It works
-// on the body as the row writer wrote it (package_row.h), the rows of a resumed run's journal
-// and the new ones alike: quotes inside a quoted field are doubled, and field quotes are
-// placeholders.
+// What happens to the links in the descriptions, once per run over the description fields
+// of every finished item before the package is written: kept, removed (their texts stay) or
+// all pointed at the Replacement link; then the hidden source links are resolved. It works on
+// the records as the pipeline left them (plain text, a double quote is one double quote), the
+// items of a resumed run's journal and the new ones alike.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "package/item_record.h"
 #include "shell/options.h"
 
 namespace quobix {
@@ -20,12 +21,14 @@ struct LinkSettings {
     bool hiddenSourceLink = false;  // resolve the hidden-link markers
 };
 
-// The body with its links handled. Remove and replace log their two lines around the work;
-// keep mode, and a body without "href", go straight to the hidden-link markers. A tag is
-// never matched across a field-quote placeholder, so one broken tag cannot swallow the
-// fields and rows after it.
-std::string applyLinkHandling(std::string body, const LinkSettings& settings,
-                              const std::function<void(std::string_view message)>& log);
+// The items with the links of their descriptions (the description and the mobile
+// description) handled. Whether the work is done is decided once for all the items: keep
+// mode, or no "href" in any of their descriptions, goes straight to the hidden-link markers;
+// otherwise remove and replace run over every description and log their two lines around
+// the work, once. A tag never runs past the end of its field, so one broken tag cannot
+// swallow the fields and items after it.
+void applyLinkHandling(std::span<ItemRecord> items, const LinkSettings& settings,
+                       const std::function<void(std::string_view message)>& log);
 
 // The Run log messages (without time stamp and line end).
 inline constexpr std::string_view kLinkHandlingStartMessage =

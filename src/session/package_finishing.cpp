@@ -4,6 +4,7 @@
 
 #include "collect/item_list.h"
 #include "package/package_file.h"
+#include "session/link_handling.h"
 #include "session/run_journal.h"
 #include "shell/run_log.h"
 
@@ -14,6 +15,25 @@ std::string writingFileMessage(int worker, std::size_t lastItem, std::size_t tot
     return " 线程：" + std::to_string(worker) + " 第：" + std::to_string(lastItem) + "/" +
            std::to_string(total) + " 个宝贝 下载完成！成功： " + std::to_string(successes) +
            " 失败：" + std::to_string(failures) + " 正在写文件...";
+}
+
+PackageChoices packageChoicesOf(const RunChoices& choices) {
+    PackageChoices package;
+    package.kind = choices.kind;
+    package.links = {choices.options.hyperlinkMode, choices.options.replacementLink,
+                     choices.wizard.hiddenSourceLink};
+    return package;
+}
+
+Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
+                        const PackageChoices& choices,
+                        const std::function<void(std::string_view)>& log,
+                        const std::function<void()>& writing) {
+    applyLinkHandling(items, choices.links, log);
+    if (writing) {
+        writing();
+    }
+    return writePackageFile(path, renderPackage(items, choices.kind), choices.write);
 }
 
 FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context) {
@@ -28,21 +48,23 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
 
     context.session.setAddressBuffer({});
 
-    std::string body = std::move(request.body);
-    if (context.linkHandling) {
-        body = context.linkHandling(std::move(body));
-    }
-    if (request.normalEnd) {
-        context.log.log(writingFileMessage(request.workerNumber, request.lastItem, request.total,
-                                           request.successes, result.summary.failures));
-    }
+    const auto logWriting = [&] {
+        if (request.normalEnd) {
+            context.log.log(writingFileMessage(request.workerNumber, request.lastItem,
+                                               request.total, request.successes,
+                                               result.summary.failures));
+        }
+    };
 
     result.packagePath = context.session.savePath();
     if (request.successes == 0 && !context.writeEmptyPackage) {
+        logWriting();
         result.error = kNothingHarvestedError;
         context.log.log(kNothingHarvestedLog);
-    } else if (const Status written = writePackageFile(
-                   result.packagePath, renderPackage(body, context.kind), context.packageWrite)) {
+    } else if (const Status written = writeItemPackage(
+                   result.packagePath, std::move(request.items), context.package,
+                   [&context](std::string_view message) { context.log.log(message); },
+                   logWriting)) {
         result.written = true;
         result.summary.packagePath = result.packagePath;
         context.log.log(" 文件写成功！");

@@ -1,14 +1,20 @@
 #pragma once
-// The end of a Harvest run: the rows finished so far become the package file, the Run log
-// says so, the harvested rows leave the Item list and the Summary window opens.
+// The end of a Harvest run: the items finished so far become the package file, the Run log
+// says so, the harvested rows leave the Item list and the Summary window opens; and the one
+// way from a list of item records to the written package.
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/result.h"
 #include "harvest/run/harvest_run.h"
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
 #include "package/package_file.h"
+#include "session/link_handling.h"
+#include "session/run_choices.h"
 #include "session/session_state.h"
 
 namespace quobix {
@@ -17,17 +23,34 @@ class ItemList;
 class RunJournal;
 class RunLog;
 
-// The description's link handling over the whole body (keep, remove or replace links, then
-// the hidden-link markers; harvest/link_handling.h).
-using LinkHandling = std::function<std::string(std::string body)>;
+// The run's choices that shape the package file made of its items.
+struct PackageChoices {
+    PackageKind kind = PackageKind::Taobao;
+    LinkSettings links;
+    // Append: the rows go after those of the package file already there.
+    PackageWrite write = PackageWrite::Replace;
+};
+
+// The package choices of a run made with `choices`: its kind, its links and the hidden
+// source link.
+PackageChoices packageChoicesOf(const RunChoices& choices);
+
+// The package file at `path` made of `items`, in their order: the link handling of their
+// descriptions (its lines go to `log`), then the writer. `writing`, when given, is called once
+// the rows are ready, right before the file is written. Whatever reaches the package, a
+// harvest's items or a single offer's, is written by it; which items may go in (the row
+// check) the run decides as each item finishes. Fails as writePackageFile does.
+Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
+                        const PackageChoices& choices,
+                        const std::function<void(std::string_view)>& log,
+                        const std::function<void()>& writing = {});
 
 struct FinishingContext {
     SessionState& session;
     ItemList& list;
     RunLog& log;
     RunEvents& events;
-    PackageKind kind = PackageKind::Taobao;
-    LinkHandling linkHandling;  // empty: the body as it is
+    PackageChoices package;
     // False: a run in which no item succeeded writes no file (an existing one stays as it
     // is); the Run log says so and the rows stay in the list.
     bool writeEmptyPackage = true;
@@ -35,8 +58,6 @@ struct FinishingContext {
     // has written the list; it stays when either failed, so that the run can be resumed.
     RunJournal* journal = nullptr;
     std::function<bool()> saveList;  // empty: the list is kept nowhere else
-    // Append: the rows go after those of the package file already there.
-    PackageWrite packageWrite = PackageWrite::Replace;
 };
 
 struct FinishingResult {

@@ -45,7 +45,7 @@ std::filesystem::path packageOfRunJournal(const std::filesystem::path& journal);
 
 struct JournalEntry {
     std::string offerId;
-    std::string row;  // the package row as the package body holds it, line end included
+    std::string row;  // the item's stored row (package_row.h), line end included
     friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
 };
 

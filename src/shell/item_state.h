@@ -8,7 +8,7 @@ namespace quobix {
 enum class ItemState {
     Waiting,    // not taken yet, or taken and cut short by a stop
     Working,    // a worker has taken it
-    Succeeded,  // its package row joined the Package body
+    Succeeded,  // its record joined the run's finished items, bound for the package
     Failed,     // it gave no row; a reason says why
 };
 

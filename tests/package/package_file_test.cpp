@@ -71,22 +71,23 @@ TEST(PackageFile, AlibabaHeaderIsTheFixed1086Bytes) {
 }
 
 TEST(PackageFile, EmptyBodyGivesTheHeaderAlone) {
-    EXPECT_EQ(renderPackage("", PackageKind::Taobao), utf8ToGbk(taobaoHeader()));
-    EXPECT_EQ(renderPackage("", PackageKind::Alibaba), alibabaHeaderBytes() + std::string(2, '\0'));
+    EXPECT_EQ(renderPackage({}, PackageKind::Taobao), utf8ToGbk(taobaoHeader()));
+    EXPECT_EQ(renderPackage({}, PackageKind::Alibaba), alibabaHeaderBytes() + std::string(2, '\0'));
 }
 
 TEST(PackageFile, TaobaoRendering) {
     ItemRecord item;
     item.title = "纯棉\"T恤\"";
-    const std::string body =
-        buildRow(item, PackageKind::Taobao) + buildRow(item, PackageKind::Taobao);
-    const std::string bytes = renderPackage(body, PackageKind::Taobao);
+    item.description = "a |*| b";  // the stored rows' field quote is a value's text here
+    const std::vector<ItemRecord> items{item, item};
+    const std::string bytes = renderPackage(items, PackageKind::Taobao);
     const std::string text = gbkToUtf8(bytes);
     EXPECT_EQ(bytes, utf8ToGbk(text));  // GBK, no byte-order mark
-    EXPECT_EQ(text.find("|*|"), std::string::npos);
     const std::vector<std::string> lines = split(text, "\r\n");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(lines[3].starts_with("\"纯棉\"\"T恤\"\"\",,\"\",1,"));
+    EXPECT_NE(lines[3].find(",\"a |*| b\","), std::string::npos);
+    EXPECT_EQ(lines[4], lines[3]);
     EXPECT_EQ(countOf(text, '\n'), countOf(text, '\r'));  // CR LF throughout
 }
 
@@ -94,9 +95,9 @@ TEST(PackageFile, AlibabaRendering) {
     ItemRecord item;
     item.title = "保温杯";
     item.num = "800";
-    const std::string row = buildRow(item, PackageKind::Alibaba);
-    const std::string bytes = renderPackage(row + row, PackageKind::Alibaba);
-    const std::string unquoted = replaceAll(row, "|*|", "\"");
+    const std::vector<ItemRecord> items{item, item};
+    const std::string bytes = renderPackage(items, PackageKind::Alibaba);
+    const std::string unquoted = replaceAll(storedRow(item, PackageKind::Alibaba), "|*|", "\"");
     EXPECT_EQ(bytes,
               alibabaHeaderBytes() + utf8ToUtf16le(unquoted + unquoted) + std::string(2, '\0'));
     EXPECT_TRUE(unquoted.ends_with("\r\n"));
@@ -145,8 +146,7 @@ TEST_F(PackageFileOnDisk, CsvReaderReadsOneQuoteForQuotEntity) {
     item.description = "<a href=\"x\">描述</a>";
     item.num_id = "623451234567";
     const fs::path target = m_dir / "read back.csv";
-    ASSERT_TRUE(writePackageFile(
-        target.string(), renderPackage(buildRow(item, PackageKind::Taobao), PackageKind::Taobao)));
+    ASSERT_TRUE(writePackageFile(target.string(), renderPackage({&item, 1}, PackageKind::Taobao)));
 
     const std::string script =
         "import csv,sys\n"

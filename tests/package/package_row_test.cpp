@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/strings.h"
@@ -46,11 +48,11 @@ TEST(PackageRow, TaobaoRowIsTheWrittenOutLayout) {
         item.num_id + ",0,2,,1,0,0," + item.foodparame + ",|*|" + "" + "|*|," + "" + "," +
         item.item_weight + ",|*|" + item.wireless_desc + "|*|,|*|" + item.input_custom_cpv +
         "|*|\r\n";
-    EXPECT_EQ(buildRow(item, PackageKind::Taobao), expected);
+    EXPECT_EQ(storedRow(item, PackageKind::Taobao), expected);
 }
 
 TEST(PackageRow, TaobaoFixedAndEmptyColumns) {
-    const std::string row = buildRow(ItemRecord{}, PackageKind::Taobao);
+    const std::string row = storedRow(ItemRecord{}, PackageKind::Taobao);
     ASSERT_TRUE(row.ends_with("\r\n"));
     const std::vector<std::string> fields = split(row.substr(0, row.size() - 2), ",");
     ASSERT_EQ(fields.size(), 49u);
@@ -88,8 +90,81 @@ TEST(PackageRow, AlibabaRowHas25TabFields) {
         "0\t|*|保温杯\"\"500ml\"\"|*|\t122704004\t|*|ali/1.ali|ali/2.ali|*|\t\t\t180\t"
         "|*|<p>详情</p>|*|\t|*||*|\t|*|{\"\"4341\"\":\"\"1,,12.5\"\"}|*|\t0\t|*|[]|*|\t"
         "|*|{}|*|\t\t800\t800\t1:12.5`10:11\t0\t1\t0\t1\t0\t0\t0\t0\r\n";
-    EXPECT_EQ(buildRow(item, PackageKind::Alibaba), expected);
+    EXPECT_EQ(storedRow(item, PackageKind::Alibaba), expected);
     EXPECT_EQ(split(expected, "\t").size(), 25u);
+}
+
+ItemRecord filledAlibabaItem() {
+    ItemRecord item;
+    item.title = "保温杯\"500ml\"";
+    item.sourceCatId = "122704004";
+    item.picture = "ali/1.ali|ali/2.ali";
+    item.description = "<p>详情,\t\"x\"</p>\r\n|*|";
+    item.num = "800";
+    item.priceRanges = "1:12.5`10:11";
+    return item;
+}
+
+TEST(PackageRow, TheFileRowIsTheStoredRowWithItsFieldQuotesAsQuotes) {
+    ItemRecord taobao = filledTaobaoItem();
+    taobao.description = "<p>a,\"b\"\r\nc</p>";
+    ItemRecord alibaba = filledAlibabaItem();
+    alibaba.description = "<p>详情,\t\"x\"</p>";
+    for (const auto& [kind, item] :
+         {std::pair{PackageKind::Taobao, taobao}, std::pair{PackageKind::Alibaba, alibaba}}) {
+        EXPECT_EQ(packageRow(item, kind), replaceAll(storedRow(item, kind), "|*|", "\""));
+    }
+    // A value's own "|*|" is text: only the stored form's field quotes are quotes.
+    taobao.description = "a|*|b";
+    EXPECT_NE(packageRow(taobao, PackageKind::Taobao).find(",\"a|*|b\","), std::string::npos);
+}
+
+// Written and read back, a record keeps every value its kind's row holds, separators, line
+// ends and quotes inside quoted fields included.
+TEST(PackageRow, AStoredRowReadsBackAsTheRecordItWasMadeFrom) {
+    ItemRecord taobao = filledTaobaoItem();
+    taobao.description = "<p>a,\"b\"\r\nc</p>|*|";
+    taobao.title = "";
+    for (const auto& [kind, item] : {std::pair{PackageKind::Taobao, taobao},
+                                     std::pair{PackageKind::Alibaba, filledAlibabaItem()}}) {
+        const std::string row = storedRow(item, kind);
+        const std::optional<ItemRecord> read = recordOfStoredRow(row, kind);
+        ASSERT_TRUE(read) << row;
+        EXPECT_EQ(read->description, item.description);
+        EXPECT_EQ(read->title, item.title);
+        EXPECT_EQ(read->num, item.num);
+        EXPECT_EQ(storedRow(*read, kind), row);
+    }
+}
+
+TEST(PackageRow, TextsNoStoredRowIsAreNotReadAsOne) {
+    const std::string taobao = storedRow(filledTaobaoItem(), PackageKind::Taobao);
+    const std::string alibaba = storedRow(filledAlibabaItem(), PackageKind::Alibaba);
+    const std::string lastTaobaoField = ",|*|1627207:-1001:米白;|*|\r\n";
+    ASSERT_TRUE(taobao.ends_with(lastTaobaoField));
+    const std::string fewer = taobao.substr(0, taobao.size() - lastTaobaoField.size()) + "\r\n";
+    struct Case {
+        const char* what;
+        std::string row;
+        PackageKind kind;
+    };
+    const std::vector<Case> cases{
+        {"nothing", "", PackageKind::Taobao},
+        {"a test's stand-in", "row\r\n", PackageKind::Taobao},
+        {"no line end", taobao.substr(0, taobao.size() - 2), PackageKind::Taobao},
+        {"the other kind's row", taobao, PackageKind::Alibaba},
+        {"one field fewer", fewer, PackageKind::Taobao},
+        {"one field more", taobao.substr(0, taobao.size() - 2) + ",\r\n", PackageKind::Taobao},
+        {"a lone quote", replaceAll(taobao, "T恤\"\"", "T恤\""), PackageKind::Taobao},
+        {"a quoted field without its quotes", taobao.substr(3), PackageKind::Taobao},
+        {"another fixed value", replaceAll(taobao, "|*|,1,|*|浙江", "|*|,2,|*|浙江"),
+         PackageKind::Taobao},
+        {"two columns of one value that disagree",
+         replaceAll(alibaba, "\t800\t800\t", "\t800\t801\t"), PackageKind::Alibaba},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(recordOfStoredRow(c.row, c.kind)) << c.what;
+    }
 }
 
 // Every value of a quoted field has its double quotes doubled, once; every value of an
@@ -128,7 +203,7 @@ TEST(PackageRow, QuotesDoubledInQuotedFieldsOnly) {
         {PackageKind::Alibaba, "\t", {2, 4, 8, 10, 12, 13}, {3, 7, 14, 15, 16, 17, 22}},
     };
     for (const Kind& k : kinds) {
-        const std::string row = buildRow(item, k.kind);
+        const std::string row = storedRow(item, k.kind);
         const std::vector<std::string> fields = split(row.substr(0, row.size() - 2), k.separator);
         for (const std::size_t n : k.quotedFields) {
             EXPECT_EQ(fields[n - 1], quoted) << "field " << n;

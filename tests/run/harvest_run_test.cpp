@@ -143,7 +143,7 @@ TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
 
     runToEnd();
 
-    EXPECT_EQ(fileBytes(m_package), renderPackage("", PackageKind::Taobao));
+    EXPECT_EQ(fileBytes(m_package), renderPackage({}, PackageKind::Taobao));
     EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{4, 0, 4}));
     EXPECT_EQ(listIds(m_list), std::set<std::string>(ids.begin(), ids.end()));
     std::size_t itemDone = 0;
@@ -390,8 +390,7 @@ TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) 
         setup.items.push_back({id, "宝贝" + id});
     }
     setup.inputs.hosts = m_hosts;
-    setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
-    setup.rowAdded = [&](const RunItem& item, const std::string&) {
+    setup.rowAdded = [&](const RunItem& item, const ItemRecord&) {
         // The run's state can be read from here: the run lock is not held.
         const std::size_t successes = run.progress().successes;
         std::lock_guard lock(mutex);
@@ -433,7 +432,6 @@ TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
             setup.items.push_back({id, "宝贝" + id});
         }
         setup.inputs.hosts = m_hosts;
-        setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
         setup.finish = [&](FinishRequest& request) {
             std::lock_guard lock(mutex);
             finishings.push_back(request);

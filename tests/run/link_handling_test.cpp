@@ -1,5 +1,5 @@
-// Links in descriptions at the end of a run, over package bodies as the row writer writes
-// them (fields in "|*|", quotes inside fields doubled, hidden links still as markers).
+// Links in descriptions at the end of a run, over the finished items' records (plain text,
+// hidden links still as markers).
 
 #include <gtest/gtest.h>
 
@@ -9,24 +9,19 @@
 #include "harvest/description/description.h"
 #include "package/package_row.h"
 #include "session/link_handling.h"
+#include "text/pattern.h"
+#include "text/strings.h"
 
 namespace quobix {
 namespace {
 
 const std::string kOffer = "https://detail.1688.com/offer/9.html";
 
-// The row of an item with this description.
-std::string rowWith(const std::string& description) {
+ItemRecord itemWith(const std::string& description) {
     ItemRecord item;
     item.title = "t";
     item.description = description;
-    return buildRow(item, PackageKind::Taobao);
-}
-
-// The row of an item whose description ends with the hidden link, as the description stages
-// leave it.
-std::string rowWithHiddenLink(const std::string& description) {
-    return rowWith(description + hiddenSourceLink(kOffer));
+    return item;
 }
 
 std::string resolvedHiddenLink() {
@@ -35,26 +30,29 @@ std::string resolvedHiddenLink() {
 }
 
 struct Outcome {
-    std::string body;
+    std::vector<std::string> descriptions;
     std::vector<std::string> log;
 };
 
-Outcome handle(const std::string& body, LinkSettings settings) {
+Outcome handle(std::vector<ItemRecord> items, const LinkSettings& settings) {
     Outcome outcome;
-    outcome.body = applyLinkHandling(body, settings, [&outcome](std::string_view message) {
-        outcome.log.emplace_back(message);
-    });
+    applyLinkHandling(items, settings,
+                      [&outcome](std::string_view message) { outcome.log.emplace_back(message); });
+    for (const ItemRecord& item : items) {
+        outcome.descriptions.push_back(item.description);
+    }
     return outcome;
 }
 
 const std::vector<std::string> kBothLines{std::string(kLinkHandlingStartMessage),
                                           std::string(kLinkHandlingDoneMessage)};
 
+const std::string kLinkedDescription =
+    R"(<p><a href="http://shop/x" target="_blank">buy</a> <A HREF="http://y">more</A> )"
+    R"(<a>plain</a> <abbr title=x>w</abbr> <area shape="rect" href="http://z"> )"
+    R"(<img src="http://p/1.jpg"></p>)";
+
 TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
-    const std::string description =
-        R"(<p><a href="http://shop/x" target="_blank">buy</a> <A HREF="http://y">more</A> )"
-        R"(<a>plain</a> <abbr title=x>w</abbr> <area shape="rect" href="http://z"> )"
-        R"(<img src="http://p/1.jpg"></p>)";
     struct Case {
         std::string name;
         LinkSettings settings;
@@ -62,7 +60,7 @@ TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
         std::vector<std::string> log;
     };
     const std::vector<Case> cases{
-        {"keep", {HyperlinkMode::Keep, "", false}, description, {}},
+        {"keep", {HyperlinkMode::Keep, "", false}, kLinkedDescription, {}},
         {"remove",
          {HyperlinkMode::Remove, "", false},
          R"(<p>buy more <a>plain w</abbr>  <img src="http://p/1.jpg"></p>)",
@@ -79,42 +77,93 @@ TEST(LinkHandling, EveryModeWithTheHiddenLinkOnAndOff) {
         for (const bool hidden : {false, true}) {
             LinkSettings settings = c.settings;
             settings.hiddenSourceLink = hidden;
-            const Outcome outcome = handle(rowWithHiddenLink(description), settings);
+            const Outcome outcome =
+                handle({itemWith(kLinkedDescription + hiddenSourceLink(kOffer))}, settings);
             const std::string link =
                 hidden ? resolvedHiddenLink()
                        : hiddenSourceLink(kOffer);  // markers stay when the option is off
-            EXPECT_EQ(outcome.body, rowWith(c.description + link))
+            EXPECT_EQ(outcome.descriptions, std::vector<std::string>{c.description + link})
                 << c.name << (hidden ? ", hidden link on" : ", hidden link off");
             EXPECT_EQ(outcome.log, c.log) << c.name;
         }
     }
 }
 
-TEST(LinkHandling, ABodyWithoutHrefOnlyResolvesTheHiddenLinks) {
-    const std::string body = rowWithHiddenLink("<p><a name=x>anchor</a> HREF</p>");
+TEST(LinkHandling, ItemsWithoutHrefOnlyResolveTheHiddenLinks) {
+    const std::string description = "<p><a name=x>anchor</a> HREF</p>";
     for (const HyperlinkMode mode : {HyperlinkMode::Remove, HyperlinkMode::Replace}) {
-        const Outcome outcome = handle(body, {mode, "http://mine", true});
-        EXPECT_EQ(outcome.body, rowWith("<p><a name=x>anchor</a> HREF</p>" + resolvedHiddenLink()));
+        const Outcome outcome =
+            handle({itemWith(description + hiddenSourceLink(kOffer)), itemWith(description)},
+                   {mode, "http://mine", true});
+        EXPECT_EQ(outcome.descriptions,
+                  (std::vector<std::string>{description + resolvedHiddenLink(), description}));
         EXPECT_TRUE(outcome.log.empty());
     }
 }
 
-// A tag that a description leaves open must not take the fields and rows after it along.
-TEST(LinkHandling, NoMatchRunsOverAFieldBoundary) {
-    const std::string body = R"(|*|<abc|*|,|*|x>y|*|,1,|*|<a href=""u"">z</a>|*|)"
-                             "\r\n"
-                             R"(|*|href=""open|*|,|*|b""|*|)"
-                             "\r\n";
-    EXPECT_EQ(handle(body, {HyperlinkMode::Remove, "", false}).body,
-              R"(|*|<abc|*|,|*|x>y|*|,1,|*|z|*|)"
-              "\r\n"
-              R"(|*|href=""open|*|,|*|b""|*|)"
-              "\r\n");
-    EXPECT_EQ(handle(body, {HyperlinkMode::Replace, "R", false}).body,
-              R"(|*|<abc|*|,|*|x>y|*|,1,|*|<a href=""R"">z</a>|*|)"
-              "\r\n"
-              R"(|*|href=""open|*|,|*|b""|*|)"
-              "\r\n");
+// One "href" anywhere starts the work for every item, logged once; a tag one description
+// leaves open takes nothing of the items after it.
+TEST(LinkHandling, TheWorkIsOneForAllTheItemsAndStaysInsideEachField) {
+    const std::vector<ItemRecord> items{itemWith("<abc"), itemWith(R"(x><a href="u">z</a>)"),
+                                        itemWith(R"(<abbr>w href="open)"), itemWith(R"(b")")};
+    const Outcome removed = handle(items, {HyperlinkMode::Remove, "", false});
+    EXPECT_EQ(removed.descriptions,
+              (std::vector<std::string>{"<abc", "x>z", R"(w href="open)", R"(b")"}));
+    EXPECT_EQ(removed.log, kBothLines);
+    const Outcome replaced = handle(items, {HyperlinkMode::Replace, "R", false});
+    EXPECT_EQ(replaced.descriptions, (std::vector<std::string>{"<abc", R"(x><a href="R">z</a>)",
+                                                               R"(<abbr>w href="open)", R"(b")"}));
+}
+
+// The link handling as it ran over the whole package body of stored rows, before their field
+// quotes became quotes: what it made of the body is what the writer now makes of the items.
+std::string handledAsOneBody(const std::vector<ItemRecord>& items, const LinkSettings& settings) {
+    std::string body;
+    for (const ItemRecord& item : items) {
+        body += storedRow(item, PackageKind::Taobao);
+    }
+    if (settings.mode != HyperlinkMode::Keep && body.find("href") != std::string::npos) {
+        if (settings.mode == HyperlinkMode::Remove) {
+            body = perlReplace(body, R"re(<a(?:(?!\|\*\|)[^<>])+>|</a>)re", "");
+        } else {
+            body = perlReplace(body, R"re(href=""(?:(?!\|\*\|)[\s\S])*?"")re",
+                               "href=\"\"" + settings.replacementLink + "\"\"",
+                               PerlOptions{.literalReplacement = true});
+        }
+    }
+    if (settings.hiddenSourceLink) {
+        body = replaceAll(body, kHiddenLinkOpenMarker, "a href");
+        body = replaceAll(body, kHiddenLinkCloseMarker, "</a>");
+    }
+    return replaceAll(body, kFieldQuote, "\"");
+}
+
+TEST(LinkHandling, TheItemsComeOutAsTheWholeBodyDidInEveryMode) {
+    std::vector<ItemRecord> items{
+        itemWith(kLinkedDescription + hiddenSourceLink(kOffer)),
+        itemWith(R"(<p>"quoted" <a href="">empty</a> <a href="a"b">odd</a> href="x" "y"</p>)"),
+        itemWith(R"(<div><a HREF="http://one">1</a><a	href="http://two"
+>2</a></div>)" + hiddenSourceLink(kOffer)),
+        itemWith(R"(<abc <a href="u">z</a> href="open)"),
+        itemWith(""),
+        itemWith("<p>no links, #1#1 #2 markers</p>"),
+    };
+    items[1].title = R"(纯棉"T恤")";
+    items[2].wireless_desc = "<wapDesc><img>C:\\p\\a.jpg</img></wapDesc>";
+    for (const HyperlinkMode mode :
+         {HyperlinkMode::Keep, HyperlinkMode::Remove, HyperlinkMode::Replace}) {
+        for (const bool hidden : {false, true}) {
+            const LinkSettings settings{mode, "http://mine/$1?a=b", hidden};
+            std::vector<ItemRecord> handled = items;
+            applyLinkHandling(handled, settings, {});
+            std::string rows;
+            for (const ItemRecord& item : handled) {
+                rows += packageRow(item, PackageKind::Taobao);
+            }
+            EXPECT_EQ(rows, handledAsOneBody(items, settings))
+                << "mode " << static_cast<int>(mode) << (hidden ? ", hidden link on" : "");
+        }
+    }
 }
 
 }  // namespace

@@ -260,7 +260,6 @@ TEST_F(PictureFilesRunTest, AnItemOverItsTimeBudgetFails) {
     setup.inputs.hosts = m_hosts;
     setup.inputs.pictureFolder = pictureFolder().string();
     setup.itemTimeBudget = std::chrono::seconds(1);
-    setup.buildRow = [](const ItemRecord& item, PackageKind) { return item.title + "\r\n"; };
     setup.finish = [&](FinishRequest& request) { failed = request.failures; };
 
     ASSERT_TRUE(run.start(std::move(setup)));

@@ -16,9 +16,6 @@
 namespace quobix {
 namespace {
 
-// The name the failure reason gives the building of the item's package row.
-constexpr std::string_view kRowStep = "生成数据包行";
-
 // The Run log's lines when the workers are paused and when they go on.
 constexpr std::string_view kPausedLogText = " 暂停采集，点“继续”接着采集";
 constexpr std::string_view kResumedLogText = " 继续采集";
@@ -70,7 +67,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_finishedWorkers = 0;
         m_started = true;
         m_ending = Ending::None;
-        m_body.clear();
+        m_items.clear();
         m_harvestedRows.clear();
         m_failures.clear();
         m_incomplete = 0;
@@ -327,14 +324,8 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
             }
         }
     }
-    std::string packageRow;
-    if (!broken && !work.item.title.empty() && m_setup.buildRow) {
-        broken = guardedStep(
-            kRowStep, [&] { packageRow = m_setup.buildRow(work.item, m_setup.inputs.kind); });
-    }
-
     if (!broken && !work.item.title.empty()) {
-        if (!addRow(row, itemNumber, packageRow, !missing.empty())) {
+        if (!addRow(row, itemNumber, work.item, !missing.empty())) {
             return false;
         }
         rowAdded = true;
@@ -353,14 +344,15 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
     return true;
 }
 
-bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow,
+bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
                         bool incomplete) {
+    ItemRecord kept = record;  // copied before the lock, which guards the Run state alone
     {
         RunControl::RunLock lock(m_control);
         if (m_control.stopRequested()) {
             return false;  // the item was still in progress when the stop came
         }
-        m_body += packageRow;
+        m_items.push_back(std::move(kept));
         ++m_successes;
         if (incomplete) {
             ++m_incomplete;
@@ -370,7 +362,7 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const std::s
     // Outside the run lock, which guards only the Run state. The finishing cannot overtake
     // this call: it runs once every worker has left, this one included.
     if (m_setup.rowAdded) {
-        m_setup.rowAdded(row, packageRow);
+        m_setup.rowAdded(row, record);
     }
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);
@@ -487,8 +479,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         ending = m_ending;
         request.total = m_total;
         request.successes = m_successes;
-        request.body = std::move(m_body);
-        m_body.clear();
+        request.items = std::move(m_items);
+        m_items.clear();
         request.harvestedRows = std::move(m_harvestedRows);
         m_harvestedRows.clear();
         request.failures = std::move(m_failures);

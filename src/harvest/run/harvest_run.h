@@ -1,13 +1,13 @@
 #pragma once
 // A Harvest run: five workers take the run's items one by one from a shared counter, pass
-// each through the item pipeline, append a package row for every item that got a title,
-// and the worker that leaves fifth hands the rows to the Package finishing. Pause, the
-// automatic pause on the marketplace's security check, and stop act on all workers at their
-// next safe point (RunControl).
+// each through the item pipeline, keep the record of every item that got a title, and the
+// worker that leaves fifth hands the records to the Package finishing. Pause, the automatic
+// pause on the marketplace's security check, and stop act on all workers at their next safe
+// point (RunControl).
 //
 // The run knows neither the Item list nor the package file: it works on a copy of the rows
-// taken at its start, and the caller supplies the row builder, what marks a row as done and
-// the finishing.
+// taken at its start, and the caller supplies what records a finished item, what marks a
+// row as done and the finishing.
 //
 // A stage that throws fails its item with the stage's name as the reason; the worker goes on
 // with the next item. The workers are joined by the next start and by the destructor: start
@@ -58,15 +58,16 @@ struct FinishRequest {
     std::size_t lastItem = 0;  // normal end: the last item that worker handled (0: none)
     std::size_t total = 0;
     std::size_t successes = 0;
-    std::string body;  // the Package body: one row per success, in finishing order
-    // The rows (indexes into the run's items, from 0) whose package rows are in the body, in
-    // finishing order: exactly what the finishing takes out of the list.
+    // The finished items, one record per success, in finishing order: the package's rows.
+    std::vector<ItemRecord> items;
+    // The rows (indexes into the run's items, from 0) whose records are in `items`, in the
+    // same order: exactly what the finishing takes out of the list.
     std::vector<std::size_t> harvestedRows;
     // The items that ended without a row, in finishing order (items a stop cut short are
     // not among them).
     std::vector<ItemFailure> failures;
     // Items whose rows lacked what every listable offer has (row_check.h), whether they
-    // went into the body or failed.
+    // went into the package or failed.
     std::size_t incomplete = 0;
     // Why the run stopped itself ("" when it ran out of items or the user stopped it): a file
     // could not be written for lack of space.
@@ -93,15 +94,13 @@ struct HarvestRunSetup {
     std::size_t doneBefore = 0;
     RunInputs inputs;
     ItemPipeline pipeline = standardPipeline();
-    // The row of an item with a title, line end included.
-    std::function<std::string(const ItemRecord&, PackageKind)> buildRow;
     // The item's list row (from 0) gave a package row; for showing progress only.
     std::function<void(std::size_t row)> markDone;
-    // The item's package row has joined the Package body. Called on the worker's thread
+    // The item's record has joined the run's finished items. Called on the worker's thread
     // after the run lock is released and before markDone, so an item is recorded here before
-    // the list shows it done and before the finishing runs; a row a stop dropped never comes.
-    // Calls from different workers may overlap and need not come in body order.
-    std::function<void(const RunItem& item, const std::string& packageRow)> rowAdded;
+    // the list shows it done and before the finishing runs; an item a stop dropped never
+    // comes. Calls from different workers may overlap and need not come in finishing order.
+    std::function<void(const RunItem& item, const ItemRecord& record)> rowAdded;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
     // The last worker is leaving, after the finishing or instead of it; the run switches to
@@ -132,7 +131,7 @@ struct RunProgress {
     std::size_t total = 0;
     std::size_t taken = 0;      // the next-row counter
     std::size_t done = 0;       // items through: the item-done or the failure line written
-    std::size_t successes = 0;  // rows in the Package body
+    std::size_t successes = 0;  // items finished with a record for the package
     int finishedWorkers = 0;
 };
 
@@ -202,8 +201,9 @@ private:
     // A file of the item could not be written for lack of space: the run stops as the stop
     // button's "是" does, and says why.
     void stopForNoSpace(const ItemWork& work);
-    // The item's package row joins the body; false when a stop came first and dropped it.
-    bool addRow(const RunItem& row, std::size_t itemNumber, const std::string& packageRow,
+    // The item's record joins the finished items; false when a stop came first and dropped
+    // it.
+    bool addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
                 bool incomplete);
     void meetSecurityCheck(int number, const RunItem& row);
     // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
@@ -236,7 +236,7 @@ private:
     int m_finishedWorkers = 0;
     bool m_started = false;
     Ending m_ending = Ending::None;
-    std::string m_body;
+    std::vector<ItemRecord> m_items;  // one per success, in finishing order
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
     std::size_t m_incomplete = 0;

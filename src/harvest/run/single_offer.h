@@ -1,7 +1,7 @@
 #pragma once
 // One offer through the whole pipeline, alone: what a run does with one item, without the
-// run around it (no workers, no package body, no list). The command line's offer command and
-// the desktop program's preview use it.
+// run around it (no workers, no list). The command line's offer command and the desktop
+// program's preview use it.
 
 #include <functional>
 #include <string>
