@@ -544,6 +544,37 @@ TEST_F(ResumeTest, AResumePackagesWhatTheListStillHoldsOncePerRow) {
     EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "4"));
 }
 
+// An entry whose row is no package row (a damaged or hand-edited journal) finishes nothing:
+// its item is harvested again rather than its text written into the package.
+TEST_F(ResumeTest, AJournalledRowThatReadsAsNoRowIsHarvestedAgain) {
+    startAndLeaveMidRun();
+    std::vector<std::string> lines = split(readBytes(m_journal), "\n");
+    std::size_t damaged = 0;
+    for (std::string& line : lines) {
+        if (line.starts_with(m_ids[0] + "\t")) {
+            line = m_ids[0] + "\t|*|宝贝" + m_ids[0] + "|*|,1\\r\\n";
+            ++damaged;
+        }
+    }
+    ASSERT_EQ(damaged, 1U);
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\n";
+    }
+    writeBytes(m_journal, bytes);
+    serveTheRest();
+
+    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_EQ(pageRequests(m_ids[0]), 1U);
+    EXPECT_EQ(pageRequests(m_ids[1]), 0U);
+    EXPECT_TRUE(hasMessage(m_log, std::string(kResumeLogPrefix) + "5"));
+    EXPECT_EQ(packageRows(m_package).size(), 9U);
+    EXPECT_EQ(csvFields(packageRows(m_package).at(0)).size(), 49U);
+    EXPECT_EQ(rowTitles(m_package).count("宝贝" + m_ids[0]), 1U);
+}
+
 TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
     ASSERT_EQ(session().startRun(), StartResult::Started);
     ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
