@@ -115,6 +115,17 @@ TEST(LinkHandling, TheWorkIsOneForAllTheItemsAndStaysInsideEachField) {
                                                                R"(<abbr>w href="open)", R"(b")"}));
 }
 
+// The replacement goes into the description as text: the writer doubles a quote in it like
+// any other, so a link with a quote cannot end its field early.
+TEST(LinkHandling, AReplacementLinkWithAQuoteStaysInsideItsField) {
+    std::vector<ItemRecord> items{itemWith(R"(<a href="u">z</a>)")};
+    applyLinkHandling(items, {HyperlinkMode::Replace, R"(http://x/"y)", false}, {});
+    EXPECT_EQ(items[0].description, R"(<a href="http://x/"y">z</a>)");
+    EXPECT_NE(
+        packageRow(items[0], PackageKind::Taobao).find(R"(,"<a href=""http://x/""y"">z</a>",)"),
+        std::string::npos);
+}
+
 // The link handling as it ran over the whole package body of stored rows, before their field
 // quotes became quotes: what it made of the body is what the writer now makes of the items.
 std::string handledAsOneBody(const std::vector<ItemRecord>& items, const LinkSettings& settings) {
