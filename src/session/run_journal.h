@@ -11,9 +11,10 @@
 // Layout (UTF-8, LF line ends; a journal whose lines were turned into CR LF reads the same):
 // the first line "quobix run journal 2"; then the run's choices (run_choices.h), one per line
 // as its name, a TAB and its text; an empty line; then one line per finished item: its offer
-// id, a TAB, its package row (line end included). In every name, text, id and row, "\", LF,
-// CR and TAB are written as "\\", "\n", "\r" and "\t". A last line without its LF was cut short
-// by the crash and does not count.
+// id, a TAB, its stored row (package_row.h: the package row with every field quote written
+// "|*|", line end included). In every name, text, id and row, "\", LF, CR and TAB are
+// written as "\\", "\n", "\r" and "\t". A last line without its LF was cut short by the
+// crash and does not count.
 //
 // While a run writes its journal it holds the file's lock: a second run into the same
 // package finds it taken at once. The system lets the lock go when the program ends in any
