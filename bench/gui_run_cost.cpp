@@ -48,7 +48,6 @@
 #include "gui/summary_window.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
-#include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
 #include "web/curl_global.h"
 
@@ -227,12 +226,10 @@ int gui(int argc, char** argv, const std::string& origin, int offers, bool webPa
                         "https://detail.1688.com/offer/" + offerId(i) + ".html", offerId(i)});
     }
     list.append(rows);
-    WizardState wizard;
     ConfirmingDialogs dialogs;
 
     MainWindow window({.options = options,
                        .itemList = list,
-                       .wizard = wizard,
                        .settings = settings,
                        .dialogs = dialogs,
                        .hosts = hosts,

@@ -128,7 +128,7 @@ class NoDialogs : public RunDialogs {
 public:
     void showMessage(const UserMessage&) override {}
     void openLoginWindow(const std::string&) override {}
-    void openWizard(WizardState& wizard) override { wizard.confirm(wizardDesignState()); }
+    std::optional<WizardOptions> openWizard(const WizardOptions& last) override { return last; }
     StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
         return StopAnswer::Cancel;
     }
@@ -170,13 +170,12 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         Options options;
         options.setLoginWindowOnce(true);
         options.setDownloadDescriptionPictures(pictures);
-        WizardState wizard;
         DiscardedRunLog log;
         RunEvents events;
         NoDialogs dialogs;
         HarvestSession session(HarvestSessionSetup{list,
                                                    options,
-                                                   wizard,
+                                                   WizardOptions{},
                                                    log,
                                                    events,
                                                    dialogs,

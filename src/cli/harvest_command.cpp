@@ -33,8 +33,6 @@
 namespace quobix::cli {
 namespace {
 
-constexpr const char* kRoundYuan = "元以下四舍五入";
-
 // Set by the signal handler, read by the main thread: the handler does nothing else. The
 // signal may arrive on any of the process's threads, so a volatile flag would be a data race;
 // a lock-free atomic is safe in a handler and across threads alike.
@@ -84,17 +82,17 @@ private:
     std::mutex& m_outMutex;
 };
 
-// No window to open: messages go to standard error, the wizard takes the flags, and the
-// login window is never asked for (the run starts with it ticked as shown once).
+// No window to open: messages go to standard error, the wizard's answer is the flags, and
+// the login window is never asked for (the run starts with it ticked as shown once).
 class ConsoleDialogs : public RunDialogs {
 public:
-    ConsoleDialogs(std::ostream& err, WizardPage page) : m_err(err), m_page(std::move(page)) {}
+    ConsoleDialogs(std::ostream& err, const WizardOptions& flags) : m_err(err), m_flags(flags) {}
 
     void showMessage(const UserMessage& message) override {
         m_err << message.title << " " << message.text << "\n";
     }
     void openLoginWindow(const std::string&) override {}
-    void openWizard(WizardState& wizard) override { wizard.confirm(m_page); }
+    std::optional<WizardOptions> openWizard(const WizardOptions&) override { return m_flags; }
     StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
         return StopAnswer::Yes;
     }
@@ -105,37 +103,32 @@ public:
 
 private:
     std::ostream& m_err;
-    WizardPage m_page;
+    WizardOptions m_flags;
     ExistingPackageAnswer m_existing = ExistingPackageAnswer::Cancel;
 };
 
-// The operator of a --price text and the number after it; std::nullopt when the text does
-// not start with one of the four operators.
-std::optional<std::pair<std::string, std::string>> priceParts(const std::string& price) {
-    const std::string text = trim(price);
-    for (const char* op : kPriceOperators) {
-        if (startsWith(text, op)) {
-            return std::pair{std::string(op),
-                             trim(std::string_view(text).substr(std::string_view(op).size()))};
-        }
-    }
-    return std::nullopt;
+PriceRounding roundingOf(const std::string& round) {
+    return round == "yuan" ? PriceRounding::Yuan : PriceRounding::Cents;
 }
 
-// The wizard's page as the flags fill it.
-WizardPage wizardPageOf(const HarvestArguments& arguments) {
-    WizardPage page = wizardDesignState();
-    page.removeBrandWords = arguments.removeBrand;
-    page.brandToOther = arguments.brandOther;
-    page.hiddenSourceLink = arguments.hiddenLink;
-    page.swapPictures1And3 = arguments.swapPictures;
-    if (const auto parts = priceParts(arguments.price)) {
-        page.operatorText = parts->first;
-        page.numberText = parts->second;
-        page.priceAdjustment = true;
+// The wizard's choices as the flags give them; --price is read, and refused with the
+// seller's words, as the desktop wizard reads its number box.
+Result<WizardOptions> wizardOptionsOf(const HarvestArguments& arguments) {
+    WizardOptions options;
+    options.removeBrandWords = arguments.removeBrand;
+    options.brandToOther = arguments.brandOther;
+    options.hiddenSourceLink = arguments.hiddenLink;
+    options.swapPictures1And3 = arguments.swapPictures;
+    if (!arguments.price.empty()) {
+        Result<PriceRule> rule = priceRuleOfLine(arguments.price, roundingOf(arguments.round));
+        if (!rule) {
+            return Failure{FailureKind::Invalid,
+                           "--price “" + arguments.price + "”：" + rule.failure().message};
+        }
+        options.priceAdjustment = true;
+        options.priceRule = *rule;
     }
-    page.roundingText = arguments.round == "yuan" ? kRoundYuan : "";
-    return page;
+    return options;
 }
 
 constexpr std::string_view kReplacePrefix = "replace=";
@@ -154,9 +147,11 @@ std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
 // How long a harvest waits for a collect that is writing the list file to finish.
 constexpr std::chrono::seconds kListLockWait{10};
 
-// The first choice option among `arguments` that says otherwise than the unfinished run's
-// `choices`, as typed; std::nullopt when every one given agrees. An option left out agrees.
+// The first choice option among `arguments` (whose wizard choices are `given`) that says
+// otherwise than the unfinished run's `choices`, as typed; std::nullopt when every one given
+// agrees. An option left out agrees.
 std::optional<std::string> contradictedChoice(const HarvestArguments& arguments,
+                                              const WizardOptions& given,
                                               const RunChoices& choices) {
     if (const auto kind = parsePackageKind(arguments.kind); kind && *kind != choices.kind) {
         return "--kind " + arguments.kind;
@@ -177,14 +172,14 @@ std::optional<std::string> contradictedChoice(const HarvestArguments& arguments,
             return std::string(flagNames[i]);
         }
     }
-    if (const auto parts = priceParts(arguments.price)) {
-        if (!wizard.priceAdjustment || wizard.priceOperator != parts->first ||
-            wizard.priceOperand != readNumber(parts->second)) {
+    const std::optional<PriceRule> rule = wizard.priceRuleInForce();
+    if (const std::optional<PriceRule> givenRule = given.priceRuleInForce()) {
+        if (!rule || rule->operation != givenRule->operation ||
+            rule->operand != givenRule->operand) {
             return "--price \"" + arguments.price + "\"";
         }
     }
-    if (!arguments.round.empty() && wizard.priceAdjustment &&
-        wizard.priceRounding != (arguments.round == "yuan" ? kRoundYuan : "")) {
+    if (!arguments.round.empty() && rule && rule->rounding != roundingOf(arguments.round)) {
         return "--round " + arguments.round;
     }
     if (!arguments.links.empty()) {
@@ -347,10 +342,9 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
                      "调整价格：运算符 加、减、乘 或 除 加一个数，如“乘 1.2”")
         ->check(CLI::Validator(
             [](std::string& text) {
-                return priceParts(text) ? std::string()
-                                        : "须为运算符 加、减、乘 或 除 加一个数，如“乘 1.2”；"
-                                          "不是“" +
-                                              text + "”";
+                // Only whether it reads: the rounding does not change that.
+                const Result<PriceRule> rule = priceRuleOfLine(text, PriceRounding::Cents);
+                return rule ? std::string() : rule.failure().message;
             },
             "OP NUMBER"))
         ->option_text("\"OP NUMBER\"");
@@ -392,11 +386,10 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
 }
 
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err) {
-    const WizardPage page = wizardPageOf(arguments);
-    WizardState wizard;
     // A 商机助理 run shows no wizard but honours the options all the same.
-    if (const auto refusal = wizard.confirm(page)) {
-        err << refusal->text << "\n";
+    const Result<WizardOptions> wizard = wizardOptionsOf(arguments);
+    if (!wizard) {
+        err << wizard.failure().message << "\n";
         return kExitUsage;
     }
 
@@ -447,7 +440,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
-    ConsoleDialogs dialogs(err, page);
+    ConsoleDialogs dialogs(err, *wizard);
     bool listWritten = true;
     const auto saveList = [&] {
         const Status written = writeListBack(*listRead, list, listFile);
@@ -458,7 +451,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         return listWritten;
     };
     HarvestSession session(
-        HarvestSessionSetup{list, options, wizard, log, events, dialogs, context.hosts,
+        HarvestSessionSetup{list, options, *wizard, log, events, dialogs, context.hosts,
                             desktopFolder(), SecurityCheckPolicy::FailItem, kind,
                             /*writeEmptyPackage=*/false, context.optionsDir, saveList});
 
@@ -482,7 +475,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         const auto earlier =
             readRunJournal(runJournalPath(packageFile(session.state().savePath())));
         if (earlier) {
-            if (const auto contradicted = contradictedChoice(arguments, earlier->choices)) {
+            if (const auto contradicted =
+                    contradictedChoice(arguments, *wizard, earlier->choices)) {
                 err << contradicted.value() << " 与生成到 " << arguments.out
                     << " 的未完成记录不符，它开始时的选项是："
                     << runChoicesSummary(earlier->choices)

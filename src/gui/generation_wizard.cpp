@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,10 +16,19 @@
 
 namespace quobix {
 
-GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs,
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+GenerationWizard::GenerationWizard(const WizardOptions& last, DialogProvider& dialogs,
                                    SettingsFile* settings, QWidget* parent)
     : QDialog(parent),
-      m_state(state),
+      m_last(last),
+      m_answer(last),
       m_dialogs(dialogs),
       m_settings(settings),
       m_pages(new QTabWidget(this)),
@@ -30,22 +40,29 @@ GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs,
       m_operator(new QComboBox),
       m_number(new QLineEdit),
       m_rounding(new QComboBox),
+      m_reason(new QLabel),
       m_cancel(new QPushButton(QStringLiteral("取消"), this)),
       m_confirm(new QPushButton(QStringLiteral("确认"), this)) {
     setObjectName(QStringLiteral("生成向导"));
     setWindowTitle(QString::fromUtf8(kWizardTitle));
     setModal(true);
 
-    for (const char* item : kPriceOperators) {
-        m_operator->addItem(QString::fromUtf8(item));
+    // The lists hold the items in the order of kPriceOperations and kPriceRoundings: an
+    // index is the typed choice.
+    for (const PriceOperation operation : kPriceOperations) {
+        m_operator->addItem(fromUtf8(priceOperationText(operation)));
     }
-    for (const char* item : kPriceRoundings) {
-        m_rounding->addItem(QString::fromUtf8(item));
+    for (const PriceRounding rounding : kPriceRoundings) {
+        m_rounding->addItem(fromUtf8(priceRoundingText(rounding)));
     }
     m_operator->setObjectName(QStringLiteral("运算"));
     m_number->setObjectName(QStringLiteral("调整数"));
     m_rounding->setObjectName(QStringLiteral("取整"));
     m_rounding->setMinimumContentsLength(8);
+    m_reason->setObjectName(QStringLiteral("调整价格提示"));
+    m_reason->setWordWrap(true);
+    m_reason->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_reason->hide();
 
     auto* first = new QWidget;
     auto* options = new QVBoxLayout(first);
@@ -60,6 +77,7 @@ GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs,
     price->addWidget(m_rounding);
     price->addStretch(1);
     options->addLayout(price);
+    options->addWidget(m_reason);
     options->addStretch(1);
     // The wizard has no picture-space page: no part of a run reads upload settings, and
     // controls that do nothing would only mislead.
@@ -79,7 +97,13 @@ GenerationWizard::GenerationWizard(WizardState& state, DialogProvider& dialogs,
     connect(m_confirm, &QPushButton::clicked, this, &GenerationWizard::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &GenerationWizard::cancel);
 
-    showPage(wizardPageOf(m_state.options()));
+    connect(m_priceAdjustment, &QCheckBox::toggled, this, &GenerationWizard::checkPage);
+    connect(m_operator, &QComboBox::currentIndexChanged, this, &GenerationWizard::checkPage);
+    connect(m_number, &QLineEdit::textChanged, this, &GenerationWizard::checkPage);
+    connect(m_rounding, &QComboBox::currentIndexChanged, this, &GenerationWizard::checkPage);
+
+    showPage(wizardPageOf(m_last));
+    checkPage();
 }
 
 WizardPage GenerationWizard::page() const {
@@ -89,9 +113,9 @@ WizardPage GenerationWizard::page() const {
     page.hiddenSourceLink = m_hiddenSourceLink->isChecked();
     page.swapPictures1And3 = m_swapPictures->isChecked();
     page.priceAdjustment = m_priceAdjustment->isChecked();
-    page.operatorText = m_operator->currentText().toStdString();
+    page.operation = kPriceOperations.at(static_cast<std::size_t>(m_operator->currentIndex()));
     page.numberText = m_number->text().toStdString();
-    page.roundingText = m_rounding->currentText().toStdString();
+    page.rounding = kPriceRoundings.at(static_cast<std::size_t>(m_rounding->currentIndex()));
     return page;
 }
 
@@ -101,20 +125,31 @@ void GenerationWizard::showPage(const WizardPage& page) {
     m_hiddenSourceLink->setChecked(page.hiddenSourceLink);
     m_swapPictures->setChecked(page.swapPictures1And3);
     m_priceAdjustment->setChecked(page.priceAdjustment);
-    m_operator->setCurrentIndex(m_operator->findText(QString::fromStdString(page.operatorText)));
+    m_operator->setCurrentIndex(static_cast<int>(page.operation));
     m_number->setText(QString::fromStdString(page.numberText));
-    m_rounding->setCurrentIndex(m_rounding->findText(QString::fromStdString(page.roundingText)));
+    m_rounding->setCurrentIndex(static_cast<int>(page.rounding));
+}
+
+void GenerationWizard::checkPage() {
+    const auto outcome = confirmWizard(page(), m_last);
+    const auto* refusal = std::get_if<UserMessage>(&outcome);
+    m_reason->setText(refusal != nullptr ? QString::fromStdString(refusal->text) : QString());
+    m_reason->setVisible(refusal != nullptr);
+    m_confirm->setEnabled(refusal == nullptr);
 }
 
 void GenerationWizard::confirm() {
-    if (const auto refusal = m_state.confirm(page())) {
-        showMessage(m_dialogs, this, *refusal);
+    auto outcome = confirmWizard(page(), m_last);
+    auto* options = std::get_if<WizardOptions>(&outcome);
+    if (options == nullptr) {
+        checkPage();  // "确认" is off while the page is refused; it says why
         return;
     }
+    m_answer = *options;
     if (m_settings != nullptr) {
         // The run goes on with the choices either way; the seller learns that the next start
         // will not show them.
-        if (const Status kept = saveWizardOptions(*m_settings, m_state.options()); !kept) {
+        if (const Status kept = saveWizardOptions(*m_settings, *m_answer); !kept) {
             showMessage(m_dialogs, this,
                         UserMessage{"向导选项没有保存：" + kept.failure().message,
                                     kDefaultMessageTitle, true});
@@ -124,7 +159,7 @@ void GenerationWizard::confirm() {
 }
 
 void GenerationWizard::cancel() {
-    m_state.cancel();
+    m_answer.reset();
     reject();
 }
 

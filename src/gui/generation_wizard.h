@@ -1,15 +1,17 @@
 #pragma once
 // The generation wizard "生成向导", opened before every fresh Taobao Assistant run. It is
 // created afresh for each opening and shows the seller's last confirmed choices; "确认" keeps
-// them in the settings file for the next program start. The rules of "确认" and "取消" are the
-// core's WizardState.
+// them in the settings file for the next program start. While the price rule is not one the
+// core's confirmWizard takes, the reason shows under it and "确认" stays off.
 
 #include <QDialog>
+#include <optional>
 
 #include "shell/wizard_options.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -22,9 +24,14 @@ class SettingsFile;
 class GenerationWizard : public QDialog {
     Q_OBJECT
 public:
-    // `settings`: where "确认" keeps the choices; nullptr keeps them for this program run only.
-    GenerationWizard(WizardState& state, DialogProvider& dialogs, SettingsFile* settings = nullptr,
-                     QWidget* parent = nullptr);
+    // Shows `last`, the choices of the last "确认". `settings`: where "确认" keeps the choices;
+    // nullptr keeps them for this program run only.
+    GenerationWizard(const WizardOptions& last, DialogProvider& dialogs,
+                     SettingsFile* settings = nullptr, QWidget* parent = nullptr);
+
+    // The seller's answer once the window has closed: the choices of "确认", std::nullopt
+    // after "取消" (or Escape), the last choices after the close box.
+    const std::optional<WizardOptions>& answer() const { return m_answer; }
 
     // The first page as the user left it.
     WizardPage page() const;
@@ -39,6 +46,8 @@ public:
     QComboBox* priceOperator() const { return m_operator; }
     QLineEdit* priceNumber() const { return m_number; }
     QComboBox* priceRounding() const { return m_rounding; }
+    // Why the price rule is refused; hidden while there is nothing to say.
+    QLabel* priceRuleReason() const { return m_reason; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
     QTabWidget* pages() const { return m_pages; }
@@ -49,8 +58,11 @@ protected:
 private:
     void confirm();
     void cancel();
+    // The reason and "确认" after every change of the page.
+    void checkPage();
 
-    WizardState& m_state;
+    WizardOptions m_last;
+    std::optional<WizardOptions> m_answer;
     DialogProvider& m_dialogs;
     SettingsFile* m_settings;
     QTabWidget* m_pages;
@@ -62,6 +74,7 @@ private:
     QComboBox* m_operator;
     QLineEdit* m_number;
     QComboBox* m_rounding;
+    QLabel* m_reason;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
 };

@@ -44,8 +44,9 @@ public:
 
     void openLoginWindow(const std::string& address) override { m_window.openLoginWindow(address); }
 
-    // The main window's wizard works on the same WizardState the session was given.
-    void openWizard(WizardState&) override { m_window.openGenerationWizard(); }
+    std::optional<WizardOptions> openWizard(const WizardOptions& last) override {
+        return m_window.openGenerationWizard(last);
+    }
 
     ExistingPackageAnswer askExistingPackage(const UserMessage& question) override {
         switch (m_provider.choose(
@@ -88,7 +89,7 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
       m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)),
       m_previewer(std::make_unique<OfferPreviewer>()) {
     m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
-        m_context.list, m_context.options, m_context.wizard, *m_context.page.runLog(), *m_events,
+        m_context.list, m_context.options, WizardOptions{}, *m_context.page.runLog(), *m_events,
         *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
         /*writeEmptyPackage=*/true, m_context.optionsDir, m_context.saveList});
 

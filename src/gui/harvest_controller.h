@@ -26,14 +26,12 @@ class OfferPreviewer;
 class Options;
 class QueuedRunEvents;
 class SummaryWindow;
-class WizardState;
 
 struct HarvestControllerContext {
     MainWindow& window;
     CollectPage& page;
     ItemList& list;
     Options& options;
-    WizardState& wizard;
     DialogProvider& dialogs;
     Hosts hosts;
     std::filesystem::path desktop;  // where default packages go

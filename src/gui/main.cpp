@@ -15,7 +15,6 @@
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
-#include "shell/wizard_options.h"
 #include "web/cookie_persistence.h"
 #include "web/curl_global.h"
 
@@ -81,11 +80,9 @@ int main(int argc, char** argv) {
 
     quobix::Options options;
     quobix::ItemList itemList;
-    quobix::WizardState wizard;
 
     quobix::MainWindow window({.options = options,
                                .itemList = itemList,
-                               .wizard = wizard,
                                .settings = settings,
                                .dialogs = dialogs,
                                .hosts = quobix::loadHosts(*settingsValues),

@@ -164,7 +164,6 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .page = *m_collectPage,
         .list = m_context.itemList,
         .options = m_context.options,
-        .wizard = m_context.wizard,
         .dialogs = m_context.dialogs,
         .hosts = m_context.hosts,
         .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
@@ -355,7 +354,7 @@ void MainWindow::loadSettings() {
     m_optionsPage->loadSettings();
     // The wizard opens with the choices the seller last confirmed.
     if (auto wizard = loadWizardOptions(m_context.settings.values().valueOr({}))) {
-        m_context.wizard.setOptions(std::move(*wizard));
+        m_harvest->session().setWizardOptions(*wizard);
     }
 }
 
@@ -415,9 +414,10 @@ void MainWindow::restoreFromTray() {
     activateWindow();
 }
 
-void MainWindow::openGenerationWizard() {
-    GenerationWizard wizard(m_context.wizard, m_context.dialogs, &m_context.settings, this);
+std::optional<WizardOptions> MainWindow::openGenerationWizard(const WizardOptions& last) {
+    GenerationWizard wizard(last, m_context.dialogs, &m_context.settings, this);
     m_context.dialogs.execDialog(wizard);
+    return wizard.answer();
 }
 
 void MainWindow::openLoginWindow(const std::string& address) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gui/web_pane.h"
 #include "session/login_address.h"
 #include "shell/hosts.h"
+#include "shell/wizard_options.h"
 
 class QAction;
 class QLabel;
@@ -40,7 +42,6 @@ class Options;
 class OptionsPage;
 class RunLog;
 class SettingsFile;
-class WizardState;
 
 inline constexpr const char* kMainWindowTitle = "Quobix V2.20";
 inline constexpr const char* kVersionText = "版本号：V2.20";
@@ -49,7 +50,6 @@ inline constexpr const char* kVersionText = "版本号：V2.20";
 struct MainWindowContext {
     Options& options;
     ItemList& itemList;
-    WizardState& wizard;
     SettingsFile& settings;
     DialogProvider& dialogs;
     Hosts hosts;
@@ -85,9 +85,9 @@ public:
     void requestExit();
     // The tray icon's double click: the window back, at its normal size.
     void restoreFromTray();
-    // Creates the generation wizard afresh and runs it modally; the caller then reads the
-    // wizard state (cancelled or the new options).
-    void openGenerationWizard();
+    // Creates the generation wizard afresh, showing `last`, and runs it modally: the seller's
+    // answer (GenerationWizard::answer()).
+    std::optional<WizardOptions> openGenerationWizard(const WizardOptions& last);
     // The login browser at `address`, modal over this window; returns when the user has
     // closed it. The login button opens it at the current Login address; a run start opens it
     // at the address it chose.

@@ -64,6 +64,7 @@ UserMessage runInProgressMessage(const std::filesystem::path& journal) {
 
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
+      m_wizard(m_setup.wizard),
       m_pipeline(standardPipeline()),
       m_run(std::make_unique<HarvestRun>(m_setup.log, m_runEvents)) {}
 
@@ -141,7 +142,7 @@ StartResult HarvestSession::startRun(RunStart how) {
         if (choices.kind == PackageKind::Taobao && !confirmWizard()) {
             return StartResult::WizardCancelled;
         }
-        choices.wizard = m_setup.wizard.options();
+        choices.wizard = wizardOptions();
         choices.options = rowOptionsOf(m_setup.options.snapshot());
     }
     // The picture folder is made by the first picture stored in it: a run without pictures
@@ -256,8 +257,22 @@ std::optional<StartResult> HarvestSession::takeRunRows() {
 }
 
 bool HarvestSession::confirmWizard() {
-    m_setup.dialogs.openWizard(m_setup.wizard);
-    return !m_setup.wizard.takeCancelled();
+    std::optional<WizardOptions> answer = m_setup.dialogs.openWizard(wizardOptions());
+    if (!answer) {
+        return false;
+    }
+    setWizardOptions(*answer);
+    return true;
+}
+
+WizardOptions HarvestSession::wizardOptions() const {
+    std::lock_guard lock(m_mutex);
+    return m_wizard;
+}
+
+void HarvestSession::setWizardOptions(const WizardOptions& options) {
+    std::lock_guard lock(m_mutex);
+    m_wizard = options;
 }
 
 StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume) {
@@ -306,7 +321,7 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
 RunInputs HarvestSession::itemInputs() const {
     RunChoices choices;
     choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
-    choices.wizard = m_setup.wizard.options();
+    choices.wizard = wizardOptions();
     choices.options = rowOptionsOf(m_setup.options.snapshot());
     RunInputs inputs = runInputs(choices, m_setup.options);
     inputs.pictureFolder.clear();

@@ -31,7 +31,6 @@ namespace quobix {
 class ItemList;
 class Options;
 class RunLog;
-class WizardState;
 
 inline constexpr const char* kMessageHintTitle = "提示";
 inline constexpr const char* kMessageCheckFileName = "请检查文件名是否正确！";
@@ -64,7 +63,9 @@ inline constexpr const char* kStopQuestionWithdrawnLog =
 struct HarvestSessionSetup {
     ItemList& list;
     Options& options;
-    WizardState& wizard;
+    // The choices of the last "确认" when the session begins (an earlier program run's, from
+    // the settings file; the command line's flags); the session keeps every later answer.
+    WizardOptions wizard;
     RunLog& log;
     RunEvents& events;
     RunDialogs& dialogs;
@@ -178,6 +179,12 @@ public:
     bool running() const;
     bool waitUntilIdle(std::chrono::milliseconds timeout);
 
+    // The Generation wizard's last confirmed choices, which a 商机助理 run and 预览 use as they
+    // stand and the next wizard shows; safe from any thread.
+    WizardOptions wizardOptions() const;
+    // The choices of an earlier program run, once its settings file is read.
+    void setWizardOptions(const WizardOptions& options);
+
     // The maker's Brand-word list, for the next run's title cleaning.
     void setBrandWords(std::vector<std::string> words);
     // What one item of a run started now reads: the package kind, the wizard's last choices,
@@ -209,7 +216,8 @@ private:
     void askForLoginOnce();
     // At most kMaxRunItems rows; the rows without an ID leave the list.
     std::optional<StartResult> takeRunRows();
-    // The Generation wizard; false when it was cancelled.
+    // The Generation wizard; its answer becomes the last confirmed choices. False when it
+    // was cancelled.
     bool confirmWizard();
     // The journal made (or taken again on a resume), the list locked, its rows split by the
     // journal and the run set up.
@@ -232,6 +240,7 @@ private:
     LoginTrackingEvents m_runEvents{m_setup.events, m_state.loginAddress()};
     mutable std::mutex m_mutex;  // the values below
     std::vector<std::string> m_brandWords;
+    WizardOptions m_wizard;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
     PackageWrite m_packageWrite = PackageWrite::Replace;  // the user-interface thread's

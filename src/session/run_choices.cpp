@@ -72,8 +72,10 @@ Result<RunChoices> runChoicesOfTexts(
         return invalid(kKindName);
     }
     choices.kind = *kind;
+    // The rows of the run's first part were made with its rule: without it, no resume.
     Result<WizardOptions> wizard = wizardOptionsOfTexts(
-        [&find](std::string_view name) { return find(prefixed(kWizardPrefix, name)); });
+        [&find](std::string_view name) { return find(prefixed(kWizardPrefix, name)); },
+        RefusedStoredRule::FailInForce);
     if (!wizard) {
         return wizard.failure();
     }
@@ -129,9 +131,8 @@ std::string runChoicesSummary(const RunChoices& choices) {
     if (wizard.swapPictures1And3) {
         parts.emplace_back("第1张主图与第3张主图交换");
     }
-    if (wizard.priceAdjustment) {
-        parts.push_back("调整价格 " + wizard.priceOperator + " " + wizardPageOf(wizard).numberText +
-                        (wizard.priceRounding.empty() ? "" : " " + wizard.priceRounding));
+    if (const std::optional<PriceRule> rule = wizard.priceRuleInForce()) {
+        parts.push_back("调整价格 " + priceRuleText(*rule));
     }
     const RowOptions& row = choices.options;
     if (row.downloadDescriptionPictures) {

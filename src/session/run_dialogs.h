@@ -4,13 +4,13 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "shell/user_message.h"
+#include "shell/wizard_options.h"
 
 namespace quobix {
-
-class WizardState;
 
 enum class StopAnswer {
     Yes,
@@ -76,8 +76,10 @@ public:
     virtual void showMessage(const UserMessage& message) = 0;
     // The login window, opened at `address`; returns when the user has closed it.
     virtual void openLoginWindow(const std::string& address) = 0;
-    // The Generation wizard; its "确认" or "取消" ends up in `wizard`.
-    virtual void openWizard(WizardState& wizard) = 0;
+    // The Generation wizard, showing `last` (the choices of the last "确认"). The seller's
+    // answer: the choices of "确认"; `last` again when the window was closed with its close
+    // box (the run goes on as before); std::nullopt for "取消" (the run does not start).
+    virtual std::optional<WizardOptions> openWizard(const WizardOptions& last) = 0;
     // The stop question ("是", "否", "取消"). A window that `withdrawal` closes returns
     // without an answer of the user's (any value: the caller looks at the withdrawal first).
     virtual StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) = 0;

@@ -23,6 +23,8 @@ constexpr const char* kNamePriceRounding = "round";
 constexpr const char* kTrue = "真";
 constexpr const char* kFalse = "假";
 
+// The operand as the settings file and the journal keep it: the shortest text that reads
+// back as the same number (an exponent where that is shorter, as "1e+06").
 std::string operandText(double operand) {
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, operand);
@@ -39,33 +41,44 @@ std::optional<double> operandOf(std::string_view text) {
     return value;
 }
 
-UserMessage refusal(const char* text) {
+// A stored rule from its three texts, or why it cannot be used now.
+Result<PriceRule> storedPriceRule(const std::string& operation, const std::string& operand,
+                                  const std::string& rounding) {
+    const std::string rule =
+        "调整价格“" + operation + " " + operand + (rounding.empty() ? "" : " " + rounding) + "”";
+    const auto refused = [&rule](const std::string& why) {
+        return Failure{FailureKind::Invalid, "向导选项的" + rule + "不能使用：" + why};
+    };
+    const std::optional<PriceOperation> readOperation = priceOperationOfText(operation);
+    if (!readOperation) {
+        return refused("运算符不是加、减、乘、除");
+    }
+    const std::optional<double> readOperand = operandOf(operand);
+    if (!readOperand) {
+        return refused("“" + operand + "”不是数字");
+    }
+    const std::optional<PriceRounding> readRounding = priceRoundingOfText(rounding);
+    if (!readRounding) {
+        return refused("取整方式不是空或“元以下四舍五入”");
+    }
+    const PriceRule read{*readOperation, *readOperand, *readRounding};
+    if (const std::optional<std::string> refusal = priceRuleRefusal(read)) {
+        return refused(*refusal);
+    }
+    return read;
+}
+
+UserMessage refusal(std::string text) {
     UserMessage message;
-    message.text = text;
+    message.text = std::move(text);
     message.isError = true;
     return message;
 }
 
 }  // namespace
 
-PriceOperation priceOperationOf(std::string_view operatorText) {
-    if (operatorText == kPriceOperators[0]) {
-        return PriceOperation::Add;
-    }
-    if (operatorText == kPriceOperators[1]) {
-        return PriceOperation::Subtract;
-    }
-    if (operatorText == kPriceOperators[2]) {
-        return PriceOperation::Multiply;
-    }
-    return PriceOperation::Divide;
-}
-
 WizardPage wizardDesignState() {
-    WizardPage page;
-    page.operatorText = kPriceOperators.front();
-    page.roundingText = kPriceRoundings.front();
-    return page;
+    return WizardPage{};
 }
 
 WizardPage wizardPageOf(const WizardOptions& options) {
@@ -75,23 +88,16 @@ WizardPage wizardPageOf(const WizardOptions& options) {
     page.hiddenSourceLink = options.hiddenSourceLink;
     page.swapPictures1And3 = options.swapPictures1And3;
     page.priceAdjustment = options.priceAdjustment;
-    for (const char* item : kPriceOperators) {
-        if (options.priceOperator == item) {
-            page.operatorText = item;
-        }
-    }
-    if (!options.priceOperator.empty()) {
-        page.numberText = operandText(options.priceOperand);
-    }
-    for (const char* item : kPriceRoundings) {
-        if (options.priceRounding == item) {
-            page.roundingText = item;
-        }
+    if (const std::optional<PriceRule>& rule = options.priceRule) {
+        page.operation = rule->operation;
+        page.numberText = plainOperandText(rule->operand);
+        page.rounding = rule->rounding;
     }
     return page;
 }
 
 NamedTexts wizardOptionTexts(const WizardOptions& options) {
+    const std::optional<PriceRule>& rule = options.priceRule;
     const auto flag = [](bool on) { return std::string(on ? kTrue : kFalse); };
     return {
         {kNameRemoveBrandWords, flag(options.removeBrandWords)},
@@ -99,14 +105,16 @@ NamedTexts wizardOptionTexts(const WizardOptions& options) {
         {kNameHiddenSourceLink, flag(options.hiddenSourceLink)},
         {kNameSwapPictures, flag(options.swapPictures1And3)},
         {kNamePriceAdjustment, flag(options.priceAdjustment)},
-        {kNamePriceOperator, options.priceOperator},
-        {kNamePriceOperand, operandText(options.priceOperand)},
-        {kNamePriceRounding, options.priceRounding},
+        // No rule yet: no operator, and the operand and rounding of the design state.
+        {kNamePriceOperator, rule ? std::string(priceOperationText(rule->operation)) : ""},
+        {kNamePriceOperand, operandText(rule ? rule->operand : 0)},
+        {kNamePriceRounding, rule ? std::string(priceRoundingText(rule->rounding)) : ""},
     };
 }
 
 Result<WizardOptions> wizardOptionsOfTexts(
-    const std::function<std::optional<std::string>(std::string_view name)>& find) {
+    const std::function<std::optional<std::string>(std::string_view name)>& find,
+    RefusedStoredRule refusedRule) {
     WizardOptions options;
     std::string bad;
     const auto text = [&](const char* name) {
@@ -128,22 +136,32 @@ Result<WizardOptions> wizardOptionsOfTexts(
     options.hiddenSourceLink = flag(kNameHiddenSourceLink);
     options.swapPictures1And3 = flag(kNameSwapPictures);
     options.priceAdjustment = flag(kNamePriceAdjustment);
-    options.priceOperator = text(kNamePriceOperator);
-    const std::optional<double> operand = operandOf(text(kNamePriceOperand));
-    if (!operand && bad.empty()) {
-        bad = kNamePriceOperand;
-    }
-    options.priceOperand = operand.value_or(0);
-    options.priceRounding = text(kNamePriceRounding);
+    const std::string operation = text(kNamePriceOperator);
+    const std::string operand = text(kNamePriceOperand);
+    const std::string rounding = text(kNamePriceRounding);
     if (!bad.empty()) {
         return Failure{FailureKind::Invalid, "向导选项“" + bad + "”缺失或无法读取"};
     }
+    // No operator: no rule was ever confirmed.
+    Result<PriceRule> rule =
+        operation.empty()
+            ? Result<PriceRule>(Failure{FailureKind::Invalid, "向导选项的调整价格没有运算符"})
+            : storedPriceRule(operation, operand, rounding);
+    if (rule) {
+        options.priceRule = *rule;
+        return options;
+    }
+    if (options.priceAdjustment && refusedRule == RefusedStoredRule::FailInForce) {
+        return rule.failure();
+    }
+    options.priceAdjustment = false;
     return options;
 }
 
 std::optional<WizardOptions> loadWizardOptions(const SettingsValues& values) {
     Result<WizardOptions> options = wizardOptionsOfTexts(
-        [&values](std::string_view name) { return values.find(kSectionWizard, name); });
+        [&values](std::string_view name) { return values.find(kSectionWizard, name); },
+        RefusedStoredRule::Drop);
     if (!options) {
         return std::nullopt;
     }
@@ -162,19 +180,11 @@ std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
                                                        const WizardOptions& previous) {
     WizardOptions options = previous;
     if (page.priceAdjustment) {
-        if (page.numberText.empty()) {
-            return refusal(kMessagePriceOperandMissing);
+        Result<PriceRule> rule = priceRuleOf(page.operation, page.numberText, page.rounding);
+        if (!rule) {
+            return refusal(rule.failure().message);
         }
-        const double operand = readNumber(page.numberText);
-        if (!std::isfinite(operand)) {
-            return refusal(kMessagePriceOperandTooLarge);
-        }
-        if (operand == 0 && priceOperationOf(page.operatorText) == PriceOperation::Divide) {
-            return refusal(kMessagePriceDivisionByZero);
-        }
-        options.priceOperator = page.operatorText;
-        options.priceOperand = operand;
-        options.priceRounding = page.roundingText;
+        options.priceRule = *rule;
     }
     options.priceAdjustment = page.priceAdjustment;
     options.removeBrandWords = page.removeBrandWords;
@@ -182,44 +192,6 @@ std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
     options.hiddenSourceLink = page.hiddenSourceLink;
     options.brandToOther = page.brandToOther;
     return options;
-}
-
-WizardOptions WizardState::options() const {
-    std::lock_guard lock(m_mutex);
-    return m_options;
-}
-
-void WizardState::setOptions(WizardOptions options) {
-    std::lock_guard lock(m_mutex);
-    m_options = std::move(options);
-}
-
-std::optional<UserMessage> WizardState::confirm(const WizardPage& page) {
-    std::lock_guard lock(m_mutex);
-    auto outcome = confirmWizard(page, m_options);
-    if (auto* refusal = std::get_if<UserMessage>(&outcome)) {
-        return *refusal;
-    }
-    m_options = std::get<WizardOptions>(std::move(outcome));
-    m_cancelled = false;
-    return std::nullopt;
-}
-
-void WizardState::cancel() {
-    std::lock_guard lock(m_mutex);
-    m_cancelled = true;
-}
-
-bool WizardState::cancelled() const {
-    std::lock_guard lock(m_mutex);
-    return m_cancelled;
-}
-
-bool WizardState::takeCancelled() {
-    std::lock_guard lock(m_mutex);
-    const bool was = m_cancelled;
-    m_cancelled = false;
-    return was;
 }
 
 }  // namespace quobix

@@ -1,12 +1,10 @@
 #pragma once
-// The Generation wizard's choices for a Taobao Assistant run ("生成向导"). "确认" stores them
-// as the Wizard options, which live for the whole program run and are read by the workers;
-// "取消" cancels the run before it starts. The rules live here; the window only shows the
-// page and passes its states in.
+// The Generation wizard's choices for a Taobao Assistant run ("生成向导"), typed. "确认" turns
+// the page into them (the run's session keeps them for the whole program run, and the
+// workers read them); "取消" cancels the run before it starts. The rules live here; the
+// window only shows the page and passes its states in.
 
-#include <array>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/price_rule.h"
 #include "shell/user_message.h"
 
 namespace quobix {
@@ -22,32 +21,22 @@ namespace quobix {
 class SettingsFile;
 class SettingsValues;
 
-// The operator list's items, in order, and the rounding list's items.
-inline constexpr std::array<const char*, 4> kPriceOperators{"加", "减", "乘", "除"};
-inline constexpr std::array<const char*, 2> kPriceRoundings{"", "元以下四舍五入"};
-
 inline constexpr const char* kWizardTitle = "生成向导";
-inline constexpr const char* kMessagePriceOperandMissing =
-    "选择调整价格后，加减乘除后的空格不能为空！";
-// A division by 0 has no finite price, and neither has an operand too large for a number.
-inline constexpr const char* kMessagePriceDivisionByZero = "选择调整价格后，除数不能为0！";
-inline constexpr const char* kMessagePriceOperandTooLarge =
-    "选择调整价格后，加减乘除后的数字太大！";
-
-// What the operator list's text does to a price. "加", "减" and "乘" are themselves; every
-// other text, "除" and an empty one alike, divides.
-enum class PriceOperation { Add, Subtract, Multiply, Divide };
-PriceOperation priceOperationOf(std::string_view operatorText);
 
 struct WizardOptions {
     bool removeBrandWords = false;  // "去除标题中的品牌及违规词"
     bool brandToOther = false;      // "品牌改为“other/其他”"
     bool hiddenSourceLink = false;  // "在描述末尾加上原宝贝链接（透明方式隐藏）"
     bool swapPictures1And3 = false;  // "第1张主图与第3张主图交换"
-    bool priceAdjustment = false;    // "调整价格"
-    std::string priceOperator;       // "加", "减", "乘", "除" (another text acts like "除")
-    double priceOperand = 0;
-    std::string priceRounding;  // "元以下四舍五入" rounds to whole yuan, anything else to 0.01
+    bool priceAdjustment = false;    // "调整价格": priceRule applies to every page price
+    // The rule of the last "确认" with "调整价格" ticked; kept while the adjustment is off, so
+    // that the wizard shows it again. std::nullopt while none was ever confirmed.
+    std::optional<PriceRule> priceRule;
+
+    // The rule every page price passes through: priceRule while the adjustment is on.
+    std::optional<PriceRule> priceRuleInForce() const {
+        return priceAdjustment ? priceRule : std::nullopt;
+    }
 
     friend bool operator==(const WizardOptions&, const WizardOptions&) = default;
 };
@@ -59,9 +48,9 @@ struct WizardPage {
     bool hiddenSourceLink = false;
     bool swapPictures1And3 = false;
     bool priceAdjustment = false;
-    std::string operatorText;  // the operator list's text
-    std::string numberText;    // the number box
-    std::string roundingText;  // the rounding list's text
+    PriceOperation operation = PriceOperation::Add;  // the operator list's item
+    std::string numberText;                          // the number box
+    PriceRounding rounding = PriceRounding::Cents;   // the rounding list's item
 
     friend bool operator==(const WizardPage&, const WizardPage&) = default;
 };
@@ -71,8 +60,8 @@ struct WizardPage {
 WizardPage wizardDesignState();
 
 // The page that shows `options`: the seller's last choices when the wizard opens again. The
-// operator, number and rounding show the last adjustment even when it is switched off; the
-// number box stays empty while no adjustment was ever confirmed.
+// operator, number and rounding show the last rule even when the adjustment is off; the
+// number box stays empty while no rule was ever confirmed.
 WizardPage wizardPageOf(const WizardOptions& options);
 
 // The wizard's choices as named texts: the one form in which they are kept, by the settings
@@ -80,52 +69,37 @@ WizardPage wizardPageOf(const WizardOptions& options);
 // operand the shortest decimal that reads back as the same number.
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
 NamedTexts wizardOptionTexts(const WizardOptions& options);
+// What reading the stored choices does with a price rule that is refused now (an older
+// version kept "乘 abc" as 乘 0, and "乘 -1" as it stood).
+enum class RefusedStoredRule {
+    // Dropped, the adjustment off: the seller sets a rule again in the wizard.
+    Drop,
+    // A failure when the adjustment was on (the rows made with it could not be made again
+    // the same way); dropped when it was off.
+    FailInForce,
+};
 // Reads them back through `find` (std::nullopt for a name that is not there). Fails as
-// Invalid, naming the first name that is missing or whose text this program never writes.
+// Invalid, naming the first name that is missing or whose text this program never writes,
+// or saying why a refused rule in force is refused (RefusedStoredRule::FailInForce).
 Result<WizardOptions> wizardOptionsOfTexts(
-    const std::function<std::optional<std::string>(std::string_view name)>& find);
+    const std::function<std::optional<std::string>(std::string_view name)>& find,
+    RefusedStoredRule refusedRule);
 
 // The settings file's section of the wizard's last confirmed choices.
 inline constexpr const char* kSectionWizard = "WIZARD";
 // The choices stored in the settings file; std::nullopt when none are (or they do not read,
-// as when the file was edited by hand): the wizard then opens in its design state.
+// as when the file was edited by hand): the wizard then opens in its design state. A stored
+// rule that is refused now is dropped.
 std::optional<WizardOptions> loadWizardOptions(const SettingsValues& values);
 // Stores the choices in the settings file, keeping every other key.
 Status saveWizardOptions(SettingsFile& file, const WizardOptions& options);
 
 // "确认" as a pure rule: the new Wizard options, or the refusal message when "调整价格" is
-// ticked and the number box is empty, or the adjustment could give no finite price (a
-// division by 0, an operand beyond the range of a number); the wizard then stays open and
-// nothing changes. The operator, operand and rounding come from the page only when "调整价格"
-// is ticked; otherwise they keep their values from `previous`. The operand is the number
-// box's leading number ("abc" reads as 0, so "除" with "abc" is refused too).
+// ticked and the number box holds no rule that priceRuleOf takes (empty, not a plain
+// decimal, 0 for 乘 or 除, or one no price can come out of); the wizard then stays open and
+// nothing changes. The rule comes from the page only when "调整价格" is ticked; otherwise
+// it is the one of `previous`.
 std::variant<WizardOptions, UserMessage> confirmWizard(const WizardPage& page,
                                                        const WizardOptions& previous);
-
-// The run-wide Wizard options and the Wizard cancelled flag; safe from any thread.
-class WizardState {
-public:
-    WizardOptions options() const;
-    // The choices of an earlier program run, from the settings file at start.
-    void setOptions(WizardOptions options);
-
-    // "确认": applies confirmWizard; on success stores the options, clears the cancelled
-    // flag and returns std::nullopt (close the window); else returns the refusal.
-    std::optional<UserMessage> confirm(const WizardPage& page);
-
-    // "取消": sets the cancelled flag (close the window).
-    void cancel();
-
-    bool cancelled() const;
-
-    // For the run start right after the wizard closes: returns whether it was cancelled and
-    // resets the flag to false.
-    bool takeCancelled();
-
-private:
-    mutable std::mutex m_mutex;
-    WizardOptions m_options;
-    bool m_cancelled = false;
-};
 
 }  // namespace quobix

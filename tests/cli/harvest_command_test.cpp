@@ -20,6 +20,7 @@
 #include "support/fake_marketplace.h"
 #include "support/files.h"
 #include "support/offer_pages.h"
+#include "support/price_rule_cases.h"
 #include "support/small_disk.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
@@ -256,6 +257,30 @@ TEST_F(HarvestCommandTest, RefusesWhatItCannotRun) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
         EXPECT_FALSE(fs::exists(m_package)) << c.name;
         EXPECT_TRUE(m_market.requests().empty()) << c.name;
+    }
+}
+
+// --price reads a rule as the desktop wizard reads its number box: a refused one stops the
+// command with the reason before any request, a taken one prices every row.
+TEST_F(HarvestCommandTest, PriceRulesAreTakenOrRefusedAsTheWizardTakesThem) {
+    serveSkuOffer("100001");  // every variant at 12.00
+    for (const test::PriceRuleCase& c : test::priceRuleCases()) {
+        const std::string line = test::priceRuleLine(c);
+        SCOPED_TRACE(line);
+        fs::remove(m_package);
+        writeList({"100001"});
+        m_market.clearRequests();
+        const test::ProcessResult result = run(harvestArguments({"--price", line}));
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result.exitCode, 2) << result.err;
+            EXPECT_NE(result.err.find("--price：" + c.refusal + "\n"), std::string::npos)
+                << result.err;
+            EXPECT_TRUE(m_market.requests().empty());
+            EXPECT_FALSE(fs::exists(m_package));
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(pythonFields("row[7]"), std::vector<std::string>{c.priceOf1200});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,26 +12,41 @@
 
 #include "collect/item_list.h"
 #include "gui/generation_wizard.h"
+#include "gui/harvest_controller.h"
 #include "gui/main_window.h"
 #include "gui/web_pane.h"
 #include "gui_test_main.h"
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
+#include "support/price_rule_cases.h"
 #include "typing.h"
 
 using namespace quobix;
 using quobix::test::ScriptedDialogs;
 using quobix::test::ShownMessage;
 
+namespace {
+
+void choosePriceRule(GenerationWizard& wizard, PriceOperation operation, const QString& number) {
+    if (!wizard.priceAdjustment()->isChecked()) {
+        wizard.priceAdjustment()->click();
+    }
+    const std::string_view text = priceOperationText(operation);
+    wizard.priceOperator()->setCurrentIndex(wizard.priceOperator()->findText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    wizard.priceNumber()->setText(number);
+}
+
+}  // namespace
+
 class GenerationWizardTest : public QObject {
     Q_OBJECT
 
 private slots:
     void firstPageHasTheChoices() {
-        WizardState state;
         ScriptedDialogs dialogs;
-        GenerationWizard wizard(state, dialogs);
+        GenerationWizard wizard(WizardOptions{}, dialogs);
         QCOMPARE(wizard.windowTitle(), QStringLiteral("生成向导"));
         QCOMPARE(wizard.pages()->count(), 1);
         QCOMPARE(wizard.pages()->tabText(0), QStringLiteral("第一步，宝贝重组选项设置"));
@@ -45,72 +61,96 @@ private slots:
         QCOMPARE(wizard.priceRounding()->itemText(1), QStringLiteral("元以下四舍五入"));
         QCOMPARE(wizard.confirmButton()->text(), QStringLiteral("确认"));
         QCOMPARE(wizard.cancelButton()->text(), QStringLiteral("取消"));
+        QVERIFY(wizard.confirmButton()->isEnabled());
     }
 
-    void priceAdjustmentWithEmptyNumberIsRefused() {
-        WizardState state;
+    // "乘 abc" keeps "确认" off and says why, until the number is one; with "调整价格" not
+    // ticked the box is not read at all.
+    void confirmStaysOffUntilThePriceRuleIsRight() {
         ScriptedDialogs dialogs;
-        GenerationWizard wizard(state, dialogs);
-        wizard.show();
-        wizard.removeBrandWords()->click();
-        wizard.priceAdjustment()->click();
-        QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
-
-        QCOMPARE(
-            dialogs.messages,
-            QList<ShownMessage>({{QStringLiteral("信息："),
-                                  QStringLiteral("选择调整价格后，加减乘除后的空格不能为空！")}}));
-        QVERIFY(wizard.isVisible());
-        QCOMPARE(state.options(), WizardOptions{});
-        QVERIFY(!state.cancelled());
-    }
-
-    void divisionByZeroIsRefused() {
-        WizardState state;
-        ScriptedDialogs dialogs;
-        GenerationWizard wizard(state, dialogs);
+        WizardOptions last;
+        last.hiddenSourceLink = true;
+        GenerationWizard wizard(last, dialogs);
         wizard.show();
         wizard.priceAdjustment()->click();
-        wizard.priceOperator()->setCurrentIndex(3);
-        quobix::test::typeText(wizard.priceNumber(), "0");
-        QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
+        QVERIFY(!wizard.confirmButton()->isEnabled());
+        QCOMPARE(wizard.priceRuleReason()->text(),
+                 QStringLiteral("选择调整价格后，加减乘除后的空格不能为空！"));
 
-        QCOMPARE(dialogs.messages,
-                 QList<ShownMessage>({{QStringLiteral("信息："),
-                                       QStringLiteral("选择调整价格后，除数不能为0！")}}));
-        QVERIFY(wizard.isVisible());
-        QCOMPARE(state.options(), WizardOptions{});
-    }
-
-    void numberThatIsNoNumberIsAcceptedAsZero() {
-        WizardState state;
-        ScriptedDialogs dialogs;
-        GenerationWizard wizard(state, dialogs);
-        wizard.show();
-        wizard.priceAdjustment()->click();
         wizard.priceOperator()->setCurrentIndex(2);
-        quobix::test::typeText(wizard.priceNumber(), "abc");
-        wizard.priceRounding()->setCurrentIndex(1);
+        quobix::test::typeText(wizard.priceNumber(), QStringLiteral("abc"));
+        QVERIFY(!wizard.confirmButton()->isEnabled());
+        QVERIFY(wizard.priceRuleReason()->isVisible());
+        QCOMPARE(wizard.priceRuleReason()->text(),
+                 QStringLiteral("调整价格的数“abc”带有字母：只能填数字和最多一个小数点，如 1.2"));
         QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
-
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(wizard.answer(), std::optional(last));
         QVERIFY(dialogs.messages.isEmpty());
+
+        wizard.priceAdjustment()->click();  // off: the box is not read
+        QVERIFY(wizard.confirmButton()->isEnabled());
+        QVERIFY(!wizard.priceRuleReason()->isVisible());
+        wizard.priceAdjustment()->click();
+        QVERIFY(!wizard.confirmButton()->isEnabled());
+
+        wizard.priceNumber()->clear();
+        quobix::test::typeText(wizard.priceNumber(), QStringLiteral("1.2"));
+        QVERIFY(wizard.confirmButton()->isEnabled());
+        QVERIFY(!wizard.priceRuleReason()->isVisible());
+        QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
-        const WizardOptions options = state.options();
-        QVERIFY(options.priceAdjustment);
-        QCOMPARE(options.priceOperator, std::string("乘"));
-        QCOMPARE(options.priceOperand, 0.0);
-        QCOMPARE(options.priceRounding, std::string("元以下四舍五入"));
+        QVERIFY(wizard.answer().has_value());
+        QVERIFY(wizard.answer()->hiddenSourceLink);
+        QCOMPARE(wizard.answer()->priceRuleInForce(),
+                 std::optional(PriceRule{PriceOperation::Multiply, 1.2}));
     }
 
-    void closeBoxNeitherCancelsNorConfirms() {
-        WizardState state;
+    void everyPriceRuleIsTakenOrRefusedWithItsReason() {
         ScriptedDialogs dialogs;
-        GenerationWizard wizard(state, dialogs);
-        wizard.show();
-        wizard.swapPictures()->click();
-        wizard.close();
-        QVERIFY(!state.cancelled());
-        QCOMPARE(state.options(), WizardOptions{});
+        for (const quobix::test::PriceRuleCase& c : quobix::test::priceRuleCases()) {
+            const QString line = QString::fromStdString(quobix::test::priceRuleLine(c));
+            GenerationWizard wizard(WizardOptions{}, dialogs);
+            wizard.show();
+            choosePriceRule(wizard, c.operation, QString::fromStdString(c.number));
+            wizard.priceRounding()->setCurrentIndex(1);
+            if (!c.refusal.empty()) {
+                QVERIFY2(!wizard.confirmButton()->isEnabled(), qPrintable(line));
+                QCOMPARE(wizard.priceRuleReason()->text(), QString::fromStdString(c.refusal));
+                continue;
+            }
+            QVERIFY2(wizard.confirmButton()->isEnabled(), qPrintable(line));
+            QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
+            QVERIFY2(wizard.answer().has_value(), qPrintable(line));
+            QCOMPARE(wizard.answer()->priceRuleInForce(),
+                     std::optional(PriceRule{c.operation, c.operand, PriceRounding::Yuan}));
+        }
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void cancelAndTheCloseBoxAnswerDifferently() {
+        ScriptedDialogs dialogs;
+        WizardOptions last;
+        last.brandToOther = true;
+        {
+            GenerationWizard wizard(last, dialogs);
+            wizard.show();
+            wizard.swapPictures()->click();
+            wizard.close();  // the run goes on with the last choices
+            QCOMPARE(wizard.answer(), std::optional(last));
+        }
+        {
+            GenerationWizard wizard(last, dialogs);
+            wizard.show();
+            QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
+            QCOMPARE(wizard.answer(), std::nullopt);
+        }
+        {
+            GenerationWizard wizard(last, dialogs);
+            wizard.show();
+            QTest::keyClick(&wizard, Qt::Key_Escape);  // as "取消"
+            QCOMPARE(wizard.answer(), std::nullopt);
+        }
     }
 
     // The seller's last choices come back at every opening, and after a restart from the
@@ -119,11 +159,10 @@ private slots:
         QTemporaryDir dir;
         SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
         ScriptedDialogs dialogs;
-        const auto openWindow = [&](WizardState& state, Options& options, ItemList& list) {
+        const auto openWindow = [&](Options& options, ItemList& list) {
             auto window = std::make_unique<MainWindow>(
                 MainWindowContext{.options = options,
                                   .itemList = list,
-                                  .wizard = state,
                                   .settings = settings,
                                   .dialogs = dialogs,
                                   .hosts = Hosts(),
@@ -132,10 +171,12 @@ private slots:
             window->loadSettings();
             return window;
         };
+        const auto lastChoices = [](MainWindow& window) {
+            return window.harvest().session().wizardOptions();
+        };
         Options options;
         ItemList list;
-        WizardState state;
-        auto window = openWindow(state, options, list);
+        auto window = openWindow(options, list);
 
         WizardPage seen;
         dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
@@ -143,51 +184,46 @@ private slots:
             seen = wizard.page();
             wizard.removeBrandWords()->click();
             wizard.swapPictures()->click();
-            wizard.priceAdjustment()->click();
-            wizard.priceOperator()->setCurrentIndex(2);
-            quobix::test::typeText(wizard.priceNumber(), "1.2");
+            choosePriceRule(wizard, PriceOperation::Multiply, QStringLiteral("1.2"));
             wizard.priceRounding()->setCurrentIndex(1);
             QTest::mouseClick(wizard.confirmButton(), Qt::LeftButton);
         });
-        window->openGenerationWizard();
+        const std::optional<WizardOptions> first =
+            window->openGenerationWizard(lastChoices(*window));
         QCOMPARE(seen, wizardDesignState());  // nothing confirmed yet
-        const WizardOptions first = state.options();
-        QVERIFY(first.removeBrandWords && first.swapPictures1And3 && first.priceAdjustment);
-        QCOMPARE(first.priceOperator, std::string("乘"));
-        QCOMPARE(first.priceOperand, 1.2);
-        QCOMPARE(first.priceRounding, std::string("元以下四舍五入"));
+        QVERIFY(first.has_value());
+        QVERIFY(first->removeBrandWords && first->swapPictures1And3);
+        QCOMPARE(first->priceRuleInForce(),
+                 std::optional(PriceRule{PriceOperation::Multiply, 1.2, PriceRounding::Yuan}));
 
         WizardPage expected = wizardDesignState();
         expected.removeBrandWords = true;
         expected.swapPictures1And3 = true;
         expected.priceAdjustment = true;
-        expected.operatorText = "乘";
+        expected.operation = PriceOperation::Multiply;
         expected.numberText = "1.2";
-        expected.roundingText = "元以下四舍五入";
+        expected.rounding = PriceRounding::Yuan;
         dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
             auto& wizard = static_cast<GenerationWizard&>(dialog);
             seen = wizard.page();
             QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
         });
-        window->openGenerationWizard();
+        QCOMPARE(window->openGenerationWizard(*first), std::nullopt);
         QCOMPARE(seen, expected);
-        QVERIFY(state.takeCancelled());
-        QCOMPARE(state.options(), first);  // cancelling keeps the last "确认"
 
         // The next program start.
         window.reset();
         Options optionsAgain;
         ItemList listAgain;
-        WizardState stateAgain;
-        window = openWindow(stateAgain, optionsAgain, listAgain);
-        QCOMPARE(stateAgain.options(), first);
+        window = openWindow(optionsAgain, listAgain);
+        QCOMPARE(lastChoices(*window), *first);
         seen = WizardPage{};
         dialogs.dialogHandlers.enqueue([&seen](QDialog& dialog) {
             auto& wizard = static_cast<GenerationWizard&>(dialog);
             seen = wizard.page();
             QTest::mouseClick(wizard.cancelButton(), Qt::LeftButton);
         });
-        window->openGenerationWizard();
+        window->openGenerationWizard(lastChoices(*window));
         QCOMPARE(seen, expected);
         QCOMPARE(dialogs.dialogsRun, 3);
         window.reset();  // before the list and options it shows

@@ -115,7 +115,6 @@ private:
     Hosts m_hosts;
     std::unique_ptr<Options> m_options;
     std::unique_ptr<ItemList> m_list;
-    std::unique_ptr<WizardState> m_wizard;
     std::unique_ptr<SettingsFile> m_settings;
     ScriptedDialogs m_dialogs;
     std::vector<std::shared_ptr<Gate>> m_gates;
@@ -230,7 +229,6 @@ private slots:
         // The login window at the first run has its own suite.
         m_options->setLoginWindowOnce(true);
         m_list = std::make_unique<ItemList>();
-        m_wizard = std::make_unique<WizardState>();
         m_settings = std::make_unique<SettingsFile>(
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         m_dialogs = ScriptedDialogs();
@@ -243,7 +241,6 @@ private slots:
         m_window = std::make_unique<MainWindow>(
             MainWindowContext{.options = *m_options,
                               .itemList = *m_list,
-                              .wizard = *m_wizard,
                               .settings = *m_settings,
                               .dialogs = m_dialogs,
                               .hosts = m_hosts,
@@ -282,7 +279,6 @@ private slots:
         m_window.reset();
         m_market.reset();
         m_list.reset();
-        m_wizard.reset();
         m_options.reset();
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());

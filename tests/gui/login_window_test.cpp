@@ -25,7 +25,6 @@
 #include "scripted_dialogs.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
-#include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
 #include "web/cookie_persistence.h"
 #include "web/cookie_store.h"
@@ -193,13 +192,11 @@ private slots:
         SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
         Options options;
         ItemList list;
-        WizardState wizard;
         ScriptedDialogs dialogs;
         Hosts hosts;
         hosts.set(HostKey::Login, market.origin());
         MainWindow window(MainWindowContext{.options = options,
                                             .itemList = list,
-                                            .wizard = wizard,
                                             .settings = settings,
                                             .dialogs = dialogs,
                                             .hosts = hosts,
@@ -263,14 +260,12 @@ private slots:
         Options options;
         ItemList list;
         list.append(ItemRow{"已有", "", "", "100001"});
-        WizardState wizard;
         ScriptedDialogs dialogs;
         Hosts hosts;
         hosts.set(HostKey::Login, market.origin());
         hosts.set(HostKey::Detail, market.origin());
         MainWindow window(MainWindowContext{.options = options,
                                             .itemList = list,
-                                            .wizard = wizard,
                                             .settings = settings,
                                             .dialogs = dialogs,
                                             .hosts = hosts,

@@ -10,7 +10,6 @@
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
-#include "shell/wizard_options.h"
 
 namespace quobix::test {
 
@@ -21,7 +20,6 @@ protected:
     MainWindowContext windowContext(SettingsFile& settings, const Hosts& hosts = {}) {
         return {.options = m_options,
                 .itemList = m_list,
-                .wizard = m_wizard,
                 .settings = settings,
                 .dialogs = m_dialogs,
                 .hosts = hosts,
@@ -31,7 +29,6 @@ protected:
     QTemporaryDir m_dir;
     Options m_options;
     ItemList m_list;
-    WizardState m_wizard;
     ScriptedDialogs m_dialogs;
 };
 

@@ -14,6 +14,7 @@
 
 #include "collect/item_list.h"
 #include "gui/collect_page.h"
+#include "gui/harvest_controller.h"
 #include "gui/item_list_panel.h"
 #include "gui/main_window.h"
 #include "gui/preview_dialog.h"
@@ -120,7 +121,6 @@ private slots:
         hosts.set(HostKey::Security, "sec.1688.com");
         m_list.clear();
         m_list.append({{"卫衣", "9.90", "https://detail.1688.com/offer/600002.html", kOfferId}});
-        m_wizard.setOptions({});  // the first test's choices do not reach the next
         m_settings = std::make_unique<SettingsFile>(
             std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         m_dialogs = ScriptedDialogs();
@@ -150,13 +150,10 @@ private slots:
         m_market->serve(std::string("/offer/") + kOfferId + ".html", pageResponse());
         servePictures();
         // The wizard's last choices apply: 5 yuan more, pictures 1 and 3 swapped.
-        QVERIFY(!m_wizard
-                     .confirm(WizardPage{.swapPictures1And3 = true,
-                                         .priceAdjustment = true,
-                                         .operatorText = "加",
-                                         .numberText = "5",
-                                         .roundingText = ""})
-                     .has_value());
+        m_window->harvest().session().setWizardOptions(
+            {.swapPictures1And3 = true,
+             .priceAdjustment = true,
+             .priceRule = PriceRule{.operation = PriceOperation::Add, .operand = 5}});
         const std::vector<ItemRow> rowsBefore = m_list.rows();
 
         PreviewDialog* dialog = previewFirstRow();

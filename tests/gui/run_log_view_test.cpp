@@ -190,7 +190,6 @@ private slots:
         FakeMarketplace market;
         Options options;
         ItemList list;
-        WizardState wizard;
         ScriptedDialogs dialogs;
         Hosts hosts;
         hosts.set(HostKey::Detail, market.origin());
@@ -212,7 +211,6 @@ private slots:
         SettingsFile settings(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
         MainWindow window({.options = options,
                            .itemList = list,
-                           .wizard = wizard,
                            .settings = settings,
                            .dialogs = dialogs,
                            .hosts = hosts,

@@ -107,7 +107,7 @@ private slots:
     }
 
     void generationWizard() {
-        GenerationWizard wizard(m_wizard, m_dialogs, nullptr, m_window.get());
+        GenerationWizard wizard(WizardOptions{}, m_dialogs, nullptr, m_window.get());
         save(&wizard, "wizard");
     }
 

@@ -5,12 +5,11 @@
 
 namespace quobix::test {
 
-inline WizardOptions priceAdjustment(const char* op, double operand, const char* rounding) {
+inline WizardOptions priceAdjustment(PriceOperation operation, double operand,
+                                     PriceRounding rounding = PriceRounding::Cents) {
     WizardOptions wizard;
     wizard.priceAdjustment = true;
-    wizard.priceOperator = op;
-    wizard.priceOperand = operand;
-    wizard.priceRounding = rounding;
+    wizard.priceRule = PriceRule{operation, operand, rounding};
     return wizard;
 }
 

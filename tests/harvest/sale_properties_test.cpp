@@ -52,8 +52,8 @@ TEST(SkuList, EachReadingOfTheVariantMap) {
         R"("C":{"canBookCount":3,"discountPrice":"14.00","saleCount":0})";
     const std::string oneWithoutPrices =
         R"("A":{"canBookCount":1,"saleCount":0},"B":{"canBookCount":2,"saleCount":0})";
-    const WizardOptions yuan = priceAdjustment("乘", 1.2, "元以下四舍五入");
-    const WizardOptions cents = priceAdjustment("乘", 1.2, "");
+    const WizardOptions yuan = priceAdjustment(PriceOperation::Multiply, 1.2, PriceRounding::Yuan);
+    const WizardOptions cents = priceAdjustment(PriceOperation::Multiply, 1.2);
 
     const Case cases[] = {
         // Two values, second first; the item takes the last variant's price.
@@ -76,7 +76,8 @@ TEST(SkuList, EachReadingOfTheVariantMap) {
         // No variants: the reference price, 0 before the adjustment when it is missing.
         {"no variants", "", "12.50", noAdjustment(), SkuKeys::None, "", "12.50"},
         {"no variants, no reference price", "", "", noAdjustment(), SkuKeys::None, "", ""},
-        {"no variants, 加 5", "", "", priceAdjustment("加", 5, ""), SkuKeys::None, "", "5"},
+        {"no variants, 加 5", "", "", priceAdjustment(PriceOperation::Add, 5), SkuKeys::None, "",
+         "5"},
     };
     for (const Case& c : cases) {
         const DetailPageValues values =

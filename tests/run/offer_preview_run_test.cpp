@@ -49,13 +49,10 @@ TEST_F(OfferPreviewRunTest, ShowsTheItemAsTheNextRunWouldPackageIt) {
         servePicture(target);
     }
     session().setBrandWords({"星河"});
-    ASSERT_FALSE(m_wizard
-                     .confirm(WizardPage{.removeBrandWords = true,
-                                         .priceAdjustment = true,
-                                         .operatorText = "乘",
-                                         .numberText = "2",
-                                         .roundingText = ""})
-                     .has_value());
+    session().setWizardOptions(
+        {.removeBrandWords = true,
+         .priceAdjustment = true,
+         .priceRule = PriceRule{.operation = PriceOperation::Multiply, .operand = 2}});
 
     const OfferPreview preview = previewOffer("600001", session().itemInputs());
 

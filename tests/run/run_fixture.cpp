@@ -88,13 +88,14 @@ void ScriptedDialogs::openLoginWindow(const std::string& address) {
     loginWindows.push_back(address);
 }
 
-void ScriptedDialogs::openWizard(WizardState& wizard) {
+std::optional<WizardOptions> ScriptedDialogs::openWizard(const WizardOptions& last) {
     ++wizardOpenings;
     if (cancelWizard) {
-        wizard.cancel();
-    } else {
-        EXPECT_FALSE(wizard.confirm(wizardPage).has_value());
+        return std::nullopt;
     }
+    auto outcome = confirmWizard(wizardPage, last);
+    EXPECT_TRUE(std::holds_alternative<WizardOptions>(outcome));
+    return std::holds_alternative<WizardOptions>(outcome) ? std::get<WizardOptions>(outcome) : last;
 }
 
 StopAnswer ScriptedDialogs::askStop(const UserMessage& question,

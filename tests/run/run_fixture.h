@@ -57,7 +57,7 @@ class ScriptedDialogs : public RunDialogs {
 public:
     void showMessage(const UserMessage& message) override;
     void openLoginWindow(const std::string& address) override;
-    void openWizard(WizardState& wizard) override;
+    std::optional<WizardOptions> openWizard(const WizardOptions& last) override;
     StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) override;
     ExistingPackageAnswer askExistingPackage(const UserMessage& question) override;
 
@@ -138,7 +138,7 @@ protected:
     Hosts m_hosts;
     ItemList m_list;
     Options m_options;
-    WizardState m_wizard;
+    WizardOptions m_wizard;  // the choices the session begins with
     MemoryRunLog m_log;
     RecordingEvents m_events;
     ScriptedDialogs m_dialogs;

@@ -29,9 +29,7 @@ RunChoices sampleChoices(PackageKind kind) {
     choices.wizard.removeBrandWords = true;
     choices.wizard.hiddenSourceLink = true;
     choices.wizard.priceAdjustment = true;
-    choices.wizard.priceOperator = "乘";
-    choices.wizard.priceOperand = 1.2;
-    choices.wizard.priceRounding = "元以下四舍五入";
+    choices.wizard.priceRule = PriceRule{PriceOperation::Multiply, 1.2, PriceRounding::Yuan};
     choices.options.makeMobileDescription = true;
     choices.options.hyperlinkMode = HyperlinkMode::Replace;
     choices.options.replacementLink = "https://shop.example/a\tb\\c";
@@ -136,6 +134,10 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
          "不完整"},
         {"a choice missing", Make::Bytes, replaceAll(head, "wizard.op\t乘\n", ""),
          FailureKind::Invalid, "向导选项“op”"},
+        // An older version kept "乘 abc" as 乘 0: the rows it made cannot be made again.
+        {"a price rule refused now", Make::Bytes,
+         replaceAll(head, "wizard.num\t1.2\n", "wizard.num\t0\n"), FailureKind::Invalid,
+         "向导选项的调整价格“乘 0 元以下四舍五入”不能使用：选择调整价格后，乘数不能为0"},
         {"an entry no run wrote", Make::Bytes, head + "100001\tbroken \\q escape\n",
          FailureKind::Invalid, "不是程序写下的已完成宝贝"},
         {"more items than a run takes", Make::Bytes, tooMany, FailureKind::OverLimit,
@@ -493,16 +495,16 @@ TEST_F(SameRunTest, RowsFollowTheListWhateverOrderTheWorkersFinishIn) {
 TEST_F(SameRunTest, AResumeMakesEveryRowWithTheChoicesTheRunStartedWith) {
     // 调整价格 乘 2, links kept: the run's choices.
     m_dialogs.wizardPage.priceAdjustment = true;
-    m_dialogs.wizardPage.operatorText = "乘";
+    m_dialogs.wizardPage.operation = PriceOperation::Multiply;
     m_dialogs.wizardPage.numberText = "2";
     m_options.setHyperlinkMode(HyperlinkMode::Keep);
     ASSERT_EQ(session().startRun(), StartResult::Started);
     ASSERT_TRUE(eventually([&] { return session().run().progress().done == 3; }));
     m_session.reset();  // the program goes away
 
-    // By the next start the seller's settings say otherwise, and a wizard would open blank.
+    // By the next start the seller's settings say otherwise, and a wizard would open blank
+    // (the new session begins with no choices confirmed).
     m_dialogs.wizardPage = wizardDesignState();
-    ASSERT_FALSE(m_wizard.confirm(wizardDesignState()));
     m_options.setHyperlinkMode(HyperlinkMode::Remove);
     m_gate->open();
     m_market.clearRequests();
@@ -587,13 +589,12 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
 
     ItemList otherList;
     otherList.append(itemRows(m_ids));
-    WizardState otherWizard;
     MemoryRunLog otherLog;
     RecordingEvents otherEvents;
     ScriptedDialogs otherDialogs;
     HarvestSession other(HarvestSessionSetup{otherList,
                                              m_options,
-                                             otherWizard,
+                                             WizardOptions{},
                                              otherLog,
                                              otherEvents,
                                              otherDialogs,

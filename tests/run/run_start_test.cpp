@@ -111,7 +111,7 @@ TEST_F(RunStartTest, CancellingTheWizardStartsNothing) {
     EXPECT_EQ(session().startRun(), StartResult::WizardCancelled);
 
     EXPECT_FALSE(session().running());
-    EXPECT_FALSE(m_wizard.cancelled()) << "the flag is reset for the next start";
+    EXPECT_EQ(session().wizardOptions(), m_wizard) << "the last confirmed choices stay";
     EXPECT_EQ(m_list.rowCount(), 1U) << "the empty-ID row stays removed";
     EXPECT_FALSE(m_list.isLocked());
     EXPECT_TRUE(m_market.requests().empty());

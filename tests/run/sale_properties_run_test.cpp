@@ -16,9 +16,9 @@ TEST_F(SalePropertiesRunTest, TaobaoRowCarriesTheAdjustedSkuListAndPrice) {
     serveFixture(m_market, "100001", "taobao_sku.html");
     m_list.append(itemRows({"100001"}));
     m_dialogs.wizardPage.priceAdjustment = true;
-    m_dialogs.wizardPage.operatorText = "乘";
+    m_dialogs.wizardPage.operation = PriceOperation::Multiply;
     m_dialogs.wizardPage.numberText = "1.2";
-    m_dialogs.wizardPage.roundingText = "元以下四舍五入";
+    m_dialogs.wizardPage.rounding = PriceRounding::Yuan;
 
     runToEnd();
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "text/strings.h"
 
 namespace quobix {
 namespace {
 
-constexpr std::string_view kRoundToYuan = kPriceRoundings[1];
 // Added before rounding, so that a price one binary step below a half (0.005 * 100 is
 // 0.49999... in a double) still rounds up as its decimal text says.
 constexpr double kRoundingNudge = 1e-12;
@@ -19,18 +19,18 @@ std::string formatPrice(double value) {
     return text;
 }
 
-double combine(double price, const WizardOptions& wizard) {
-    switch (priceOperationOf(wizard.priceOperator)) {
+double combine(double price, const PriceRule& rule) {
+    switch (rule.operation) {
         case PriceOperation::Add:
-            return price + wizard.priceOperand;
+            return price + rule.operand;
         case PriceOperation::Subtract:
-            return price - wizard.priceOperand;
+            return price - rule.operand;
         case PriceOperation::Multiply:
-            return price * wizard.priceOperand;
+            return price * rule.operand;
         case PriceOperation::Divide:
             break;
     }
-    return price / wizard.priceOperand;
+    return price / rule.operand;
 }
 
 double roundHalfAwayFromZero(double value, int decimals) {
@@ -50,20 +50,21 @@ double roundHalfAwayFromZero(double value, int decimals) {
 }  // namespace
 
 std::string adjustPrice(std::string_view price, const WizardOptions& wizard) {
-    if (!wizard.priceAdjustment) {
+    const std::optional<PriceRule> rule = wizard.priceRuleInForce();
+    if (!rule) {
         return std::string(price);
     }
     double number = readNumber(price);
     if (!std::isfinite(number)) {
         number = 0;  // a page figure beyond the range of a number is no price either
     }
-    const double combined = combine(number, wizard);
+    const double combined = combine(number, *rule);
     if (!std::isfinite(combined)) {
         return "0";
     }
     // The result goes through its 13-digit text first, so that rounding starts from the
     // figure as written (10.45 * 1.2 is 12.54, not 12.540000000000001).
-    const int decimals = wizard.priceRounding == kRoundToYuan ? 0 : 2;
+    const int decimals = rule->rounding == PriceRounding::Yuan ? 0 : 2;
     const double rounded = roundHalfAwayFromZero(readNumber(formatPrice(combined)), decimals);
     return std::isfinite(rounded) ? formatPrice(rounded) : "0";
 }
