@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const quobix::DetailPageValues values = quobix::readDetailPage(page, kind);
         quobix::WizardOptions wizard;
         wizard.priceAdjustment = true;
-        wizard.priceOperator = "乘";
-        wizard.priceOperand = 1.2;
+        wizard.priceRule = quobix::PriceRule{quobix::PriceOperation::Multiply, 1.2};
         quobix::buildSkuList(values, wizard);
         quobix::buildSkuArray(values.skuMap, item.productFeatureList, values.saleDimensions);
         quobix::buildSkuPictures(values, page);

@@ -1,5 +1,6 @@
 // A settings file as a seller (or anything else) left it: the options and the hosts load,
-// and a key written into it keeps every other key's value.
+// the wizard's stored choices never bring a price rule that is refused now, and a key
+// written into it keeps every other key's value.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
+#include "shell/wizard_options.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.load(file);
     const quobix::Hosts hosts = quobix::loadHosts(file);
     const std::string before = file.read("DL_PIC", "pp");
+    if (const auto wizard = quobix::loadWizardOptions(file.values().valueOr({}))) {
+        QUOBIX_FUZZ_CHECK(!wizard->priceRule || !quobix::priceRuleRefusal(*wizard->priceRule));
+    }
 
     if (!file.write("SAVE", "type", "5")) {
         return 0;

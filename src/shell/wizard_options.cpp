@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "shell/settings_file.h"
-#include "text/strings.h"
 
 namespace quobix {
 namespace {
