@@ -248,7 +248,25 @@ std::string_view recordAround(std::string_view text, const Mention& mention, std
     return text.substr(start, end - start);
 }
 
-// A price written as text in an entry: "¥", "￥" or "&yen;", tags and blanks, a number.
+// The first byte from `pos` on that is neither a blank nor inside a tag; npos when a tag
+// never closes.
+std::size_t skipTagsAndBlanks(std::string_view text, std::size_t pos) {
+    while (true) {
+        pos = skipBlanks(text, pos);
+        if (pos >= text.size() || text[pos] != '<') {
+            return pos;
+        }
+        const std::size_t close = text.find('>', pos);
+        if (close == std::string_view::npos) {
+            return std::string_view::npos;
+        }
+        pos = close + 1;
+    }
+}
+
+// A price written as text in an entry: "¥", "￥" or "&yen;", then a number whose parts (the
+// integer part, the point, the decimals) may each stand in tags of their own, as rendered
+// pages write "¥</span><span>8</span><span>.70</span>" or "¥<em>8</em>.<em>70</em>".
 std::string entryPrice(std::string_view entry) {
     std::size_t sign = std::string_view::npos;
     std::size_t signLength = 0;
@@ -263,27 +281,29 @@ std::string entryPrice(std::string_view entry) {
     if (sign == std::string_view::npos) {
         return {};
     }
-    std::size_t pos = sign + signLength;
-    while (pos < entry.size()) {
-        pos = skipBlanks(entry, pos);
-        if (pos < entry.size() && entry[pos] == '<') {
-            const std::size_t close = entry.find('>', pos);
-            if (close == std::string_view::npos) {
-                return {};
-            }
-            pos = close + 1;
-        } else {
-            break;
-        }
-    }
-    std::size_t end = digitsEnd(entry, pos);
-    if (end == pos) {
+    const std::size_t integer = skipTagsAndBlanks(entry, sign + signLength);
+    if (integer == std::string_view::npos) {
         return {};
     }
-    if (end + 1 < entry.size() && entry[end] == '.' && isDigit(entry[end + 1])) {
-        end = digitsEnd(entry, end + 1);
+    const std::size_t integerEnd = digitsEnd(entry, integer);
+    if (integerEnd == integer) {
+        return {};
     }
-    return std::string(entry.substr(pos, end - pos));
+    std::string price(entry.substr(integer, integerEnd - integer));
+    const std::size_t point = skipTagsAndBlanks(entry, integerEnd);
+    if (point == std::string_view::npos || point >= entry.size() || entry[point] != '.') {
+        return price;
+    }
+    const std::size_t decimals = skipTagsAndBlanks(entry, point + 1);
+    if (decimals == std::string_view::npos) {
+        return price;
+    }
+    const std::size_t decimalsEnd = digitsEnd(entry, decimals);
+    if (decimalsEnd > decimals) {
+        price += '.';
+        price += entry.substr(decimals, decimalsEnd - decimals);
+    }
+    return price;
 }
 
 // A data record's title: its "title" member, else its "subject", as plain text.

@@ -68,6 +68,13 @@ const std::vector<FixtureCase>& fixtureCases() {
           {"640403293059", "数据线 Type-C", "12.50"},
           {"643136648523", "编织数据线", "3.2"},
           {"612345678901", "车载\"充电\"数据线", "8.80"}}},
+        // A rendered search page and a shop's offer list: prices written in pieces, the
+        // currency sign, the integer part and the decimals each in a tag of its own.
+        {"price_pieces.html",
+         {{"735012345678", "新疆和田大枣 干枣 500g", "8.70"},
+          {"735012345679", "若羌灰枣 散装", "0.10"},
+          {"735012345680", "骏枣 礼盒装", "36"},
+          {"735012345681", "沧州金丝小枣", "12.50"}}},
         // A shop's home page data: an id array, with a short and a 200-digit item skipped.
         {"shop_home.html",
          {{"643136648523", "", ""},
@@ -90,6 +97,49 @@ TEST(ListingOffers, EachShapeGivesItsOffersInOrder) {
             EXPECT_EQ(row.address, "https://detail.1688.com/offer/" + row.id + ".html");
         }
     }
+}
+
+TEST(ListingOffers, PricesWrittenInPiecesAreReadWhole) {
+    struct Case {
+        std::string priceMarkup;
+        std::string price;
+    };
+    const std::vector<Case> cases{
+        {R"(<span>¥</span><span class="currency">8</span><span class="currency">.70</span>)",
+         "8.70"},
+        {R"(<span>¥</span><span class="currency">0</span><span class="currency">.10</span>)",
+         "0.10"},
+        {R"(<div class="price">¥<em>12</em>.<em>50</em></div>)", "12.50"},
+        {R"(<em>￥</em> <em>3</em><em>.</em><em>05</em>)", "3.05"},
+        {"&yen;<span>\n  15\n</span>\n<span>.5</span>", "15.5"},
+        // No decimals: the integer part alone, whatever follows it.
+        {R"(<span>¥</span><span class="currency">8</span></div><div>成交 120 件</div>)", "8"},
+        {R"(<span>¥</span><b>25</b>.<span>起批</span>)", "25"},
+        {"¥12.50", "12.50"},
+        {"¥ 7", "7"},
+        {R"(<span>¥</span><span>面议</span>)", ""},
+    };
+    const Hosts hosts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priceMarkup);
+        const std::string page =
+            R"(<li><a href="https://detail.1688.com/offer/655301231234.html">线</a>)" +
+            c.priceMarkup + "</li>";
+        const std::vector<ItemRow> rows = readListingOffers(page, hosts);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].price, c.price);
+    }
+}
+
+TEST(ListingOffers, AnEntryWithoutAPriceNeverTakesTheNextEntrysPieces) {
+    const std::string page =
+        R"(<li><a href="https://detail.1688.com/offer/655301231234.html">甲</a><span>¥</span></li>)"
+        R"(<li><a href="https://detail.1688.com/offer/640403293059.html">乙</a>)"
+        R"(<span class="currency">8</span><span class="currency">.70</span></li>)";
+    const std::vector<ItemRow> rows = readListingOffers(page, Hosts());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].price, "");
+    EXPECT_EQ(rows[1].price, "");
 }
 
 TEST(ListingOffers, ShapesInPlaceAndNumbersThatAreNoOffers) {
@@ -264,9 +314,12 @@ TEST_F(ListingOffersCrawlTest, ACrawlReadsEveryShapeAndSaysWhenAPageHoldsNone) {
     EXPECT_EQ(list.row(0).address, server.origin() + "/offer/655301231234.html");
     const std::vector<std::string> lines = messages();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[lines.size() - 4], "  线程：1  正在读取宝贝列表 第：  5 /5 页\r\n");
+    const std::string last = std::to_string(pages.size());
+    EXPECT_EQ(lines[lines.size() - 4],
+              "  线程：1  正在读取宝贝列表 第：  " + last + " /" + last + " 页\r\n");
     EXPECT_EQ(lines[lines.size() - 3], kLogPageWithoutOffers);
-    EXPECT_EQ(lines[lines.size() - 2], "  线程：1  读取成功，成功提取了：  12  个宝贝\r\n");
+    EXPECT_EQ(lines[lines.size() - 2], "  线程：1  读取成功，成功提取了：  " +
+                                           std::to_string(expected.size()) + "  个宝贝\r\n");
 }
 
 TEST_F(ListingOffersCrawlTest, SearchPagesPageByBeginPageAndCountPagesFromTheirData) {
