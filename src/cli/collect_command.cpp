@@ -129,7 +129,8 @@ CLI::App* addCollectCommand(CLI::App& app, CollectArguments& arguments) {
         ->option_text("FILE");
     sources
         ->add_option("--page", arguments.pageFiles,
-                     "从浏览器保存的列表、搜索或店铺页面（UTF-8，或按页面声明的 GBK/GB18030），"
+                     "从浏览器保存的列表、搜索或店铺页面（编码按文件的字节判断：字节顺序标记，或 "
+                     "UTF-8，否则按页面声明，再否则 GB18030），"
                      "读取时不发任何请求")
         ->option_text("SAVED.html ...");
     sources->require_option(1);

@@ -61,9 +61,9 @@ CLI::App* addInspectCommand(CLI::App& app, InspectArguments& arguments) {
             ->option_text("ID|ADDRESS");
     CLI::Option* page =
         command
-            ->add_option(
-                "--page", arguments.pageFile,
-                "从浏览器保存的宝贝页（UTF-8，或按页面声明的 GBK/GB18030），读取时不发任何请求")
+            ->add_option("--page", arguments.pageFile,
+                         "从浏览器保存的宝贝页（编码按文件的字节判断：字节顺序标记，或 "
+                         "UTF-8，否则按页面声明，再否则 GB18030），读取时不发任何请求")
             ->option_text("FILE");
     offer->excludes(page);
     command->add_flag("--json", arguments.json,

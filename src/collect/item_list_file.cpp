@@ -262,23 +262,7 @@ Result<ItemListFileDone> exportItemList(const ItemList& list, const std::filesys
 }
 
 bool isUtf8ListFile(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8ByteOrderMark)) {
-        return true;
-    }
-    bool nonAscii = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(bytes.substr(at));
-        if (length == 0) {
-            return false;
-        }
-        nonAscii = true;
-        at += length;
-    }
-    return nonAscii;
+    return bytes.starts_with(kUtf8ByteOrderMark) || isMultiByteUtf8(bytes);
 }
 
 Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file) {

@@ -17,6 +17,7 @@
 #include "base/result.h"
 #include "collect/item_list.h"
 #include "shell/user_message.h"
+#include "text/utf8.h"
 
 namespace quobix {
 
@@ -106,8 +107,6 @@ struct ItemListFileDone {
 // file could not be written. An empty list writes nothing and has nothing to say (no rows,
 // an empty message).
 Result<ItemListFileDone> exportItemList(const ItemList& list, const std::filesystem::path& file);
-
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A list file saved as UTF-8, as most editors and spreadsheet programs save text: it starts
 // with the UTF-8 byte-order mark, or it is valid UTF-8 throughout and holds non-ASCII

@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "text/strings.h"
 #include "text/utf8.h"
@@ -317,8 +319,23 @@ std::string pageText(std::string_view body, std::string_view charset) {
 }
 
 std::string savedPageText(std::string_view bytes) {
-    const bool declared = !metaCharset(bytes).empty();
-    return pageText(bytes, declared || sanitizeUtf8(bytes) != bytes ? "" : "utf-8");
+    constexpr std::string_view kUtf16leMark = "\xFF\xFE";
+    constexpr std::string_view kUtf16beMark = "\xFE\xFF";
+    if (bytes.starts_with(kUtf8ByteOrderMark)) {
+        return pageText(bytes.substr(kUtf8ByteOrderMark.size()), "utf-8");
+    }
+    if (bytes.starts_with(kUtf16leMark) || bytes.starts_with(kUtf16beMark)) {
+        std::string units(bytes.substr(kUtf16leMark.size()));
+        if (bytes.starts_with(kUtf16beMark)) {
+            for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
+                std::swap(units[i], units[i + 1]);
+            }
+        }
+        std::string text = utf16leToUtf8(units);
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        return text;
+    }
+    return pageText(bytes, isMultiByteUtf8(bytes) ? "utf-8" : "");
 }
 
 }  // namespace quobix

@@ -50,8 +50,12 @@ std::string metaCharset(std::string_view body);
 // Bytes that are not UTF-8 in a page declared UTF-8 become U+FFFD.
 std::string pageText(std::string_view body, std::string_view charset = {});
 
-// A page saved from a browser as text: by its meta charset, else UTF-8 when it is well-formed
-// UTF-8 (what browsers save in), else GBK.
+// A page saved to a file, decoded by the bytes' own evidence before its declaration, since
+// pages saved by scripts keep a <meta charset> that no longer says what they are: a
+// byte-order mark (UTF-8, UTF-16LE, UTF-16BE) wins and is dropped; else bytes that are
+// well-formed UTF-8 holding multi-byte characters are UTF-8 whatever the meta says; else
+// the meta charset as pageText reads it, GB18030 when there is none. Zero characters
+// become spaces, as in pageText.
 std::string savedPageText(std::string_view bytes);
 
 }  // namespace quobix

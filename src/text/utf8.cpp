@@ -99,4 +99,21 @@ std::string sanitizeUtf8(std::string_view text) {
     return out;
 }
 
+bool isMultiByteUtf8(std::string_view bytes) {
+    bool multiByte = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(bytes.substr(at));
+        if (length == 0) {
+            return false;
+        }
+        multiByte = true;
+        at += length;
+    }
+    return multiByte;
+}
+
 }  // namespace quobix

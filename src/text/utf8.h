@@ -7,6 +7,8 @@
 
 namespace quobix {
 
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Length in bytes of the well-formed UTF-8 character at the start of `text` (1 to 4), or
 // 0 when the bytes there do not form one (stray continuation byte, overlong form,
 // surrogate, past U+10FFFF, cut short).
@@ -26,5 +28,10 @@ std::size_t utf8Advance(std::string_view text, std::size_t offset);
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 // The text with every bad sequence (see utf8InvalidLength) replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view text);
+
+// True when `bytes` are well-formed UTF-8 throughout and hold at least one multi-byte
+// character: the bytes' own evidence of UTF-8, since Chinese text in the GBK family is
+// practically never well-formed UTF-8, while plain ASCII reads the same in both.
+bool isMultiByteUtf8(std::string_view bytes);
 
 }  // namespace quobix

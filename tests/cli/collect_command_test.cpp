@@ -152,6 +152,22 @@ TEST_F(CollectCommandTest, SavedPagesAreReadWithoutARequest) {
     EXPECT_EQ(listRows().size(), 6u);
 }
 
+TEST_F(CollectCommandTest, ASavedPageWhoseMetaSaysGbkIsReadByItsUtf8Bytes) {
+    std::string page = test::readFixture("listing/offers/price_pieces.html");
+    const std::string utf8Meta = "<meta charset=\"utf-8\">";
+    page.replace(page.find(utf8Meta), utf8Meta.size(), "<meta charset=\"gbk\"/>");
+    const fs::path saved = m_dir / "saved.html";
+    std::ofstream(saved, std::ios::binary) << page;
+
+    const test::ProcessResult result = run(collectArguments({"--page", saved.string()}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<ItemRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (ItemRow{"新疆和田大枣 干枣 500g", "8.70", offerAddress("735012345678"),
+                                "735012345678"}));
+    EXPECT_EQ(rows[3].name, "沧州金丝小枣");
+}
+
 TEST_F(CollectCommandTest, MoreThanThirtyFivePagesNeedAnAcceptedRange) {
     test::FakeMarketplace shop;
     std::vector<std::vector<test::ListedOffer>> pages;

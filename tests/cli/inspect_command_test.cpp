@@ -93,6 +93,31 @@ TEST_F(InspectCommandTest, JsonOfTheDataLayoutsKeepsQuotesBackslashesAndFeatureI
               R"(["5\\\"寸", "A\\\\B", "蓝色"]])");
 }
 
+TEST_F(InspectCommandTest, SavedPagesAreReadByTheirBytesWhateverTheirMetaSays) {
+    const std::string utf8Page = readFixture("detail/saved_utf8_gbk_meta.html");
+    const fs::path withMark = m_dir / "with_mark.html";
+    std::ofstream(withMark, std::ios::binary) << "\xEF\xBB\xBF" << utf8Page;
+    const struct {
+        std::string file;
+        std::string title;
+    } cases[] = {
+        // UTF-8 bytes under <meta charset="gbk"/>, as a script saves a page.
+        {fixturePath("detail/saved_utf8_gbk_meta.html"), "新疆和田大枣 干枣500g"},
+        {withMark.string(), "新疆和田大枣 干枣500g"},
+        // A GBK page that says it is GBK reads as before.
+        {fixturePath("detail/taobao.html"),
+         "星河&amp;晨光 夏季新款&quot;纯棉&quot;短袖T恤 男&middot;女同款"},
+    };
+    for (const auto& [file, title] : cases) {
+        const ProcessResult result = inspect({"--page", file, "--json"});
+        ASSERT_EQ(result.exitCode, 0) << file << "\n" << result.err;
+        EXPECT_EQ(python(result.out, "d[\"title\"]"), "\"" + title + "\"") << file;
+    }
+    const ProcessResult text = inspect({"--page", fixturePath("detail/saved_utf8_gbk_meta.html")});
+    EXPECT_NE(text.out.find("所在地：新疆 和田\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  净含量：500g\n"), std::string::npos) << text.out;
+}
+
 TEST_F(InspectCommandTest, WhatIsNoOfferPageStopsWithAReason) {
     const fs::path removed = m_dir / "removed.html";
     std::ofstream(removed, std::ios::binary) << "<html><body>此宝贝已下架</body></html>";

@@ -154,6 +154,46 @@ TEST(Encoding, PageText) {
     }
 }
 
+TEST(Encoding, SavedPagesAreDecodedByTheirBytesBeforeTheirMeta) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string gbkMeta = "<meta charset=\"gbk\"/>";
+    const std::string utf8Meta = "<meta charset=\"utf-8\">";
+    const std::vector<Case> cases = {
+        {"utf-8 bytes under a gbk meta", gbkMeta + "中文", gbkMeta + "中文"},
+        {"gbk bytes under a gbk meta", gbkMeta + "\xD6\xD0\xCE\xC4", gbkMeta + "中文"},
+        {"gbk bytes without a meta", "\xD6\xD0\xCE\xC4"s, "中文"},
+        {"utf-8 bytes without a meta", "中文"s, "中文"},
+        // GB18030 four-byte characters are no UTF-8.
+        {"gb18030 bytes without a meta", "\x81\x30\x81\x30"s, "\xC2\x80"},
+        // Bytes that are not UTF-8 leave it to the meta, which may still say utf-8.
+        {"gbk bytes under a utf-8 meta", utf8Meta + "\xD6\xD0",
+         utf8Meta + kReplacement + kReplacement},
+        {"ascii under a utf-8 meta", utf8Meta + "abc", utf8Meta + "abc"},
+        {"utf-8 mark over a gbk meta", "\xEF\xBB\xBF" + gbkMeta + "中", gbkMeta + "中"},
+        {"utf-8 mark over bad bytes",
+         "\xEF\xBB\xBF"
+         "a\xD6\xD0"s,
+         "a" + kReplacement + kReplacement},
+        {"utf-16le mark",
+         "\xFF\xFE"
+         "<\0p\0>\0\x2D\x4E\0\0"s,
+         "<p>中 "},
+        {"utf-16be mark",
+         "\xFE\xFF"
+         "\0<\0p\0>\x4E\x2D"s,
+         "<p>中"},
+        {"zero bytes in utf-8", "中\0文"s, "中 文"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(savedPageText(c.bytes), c.expected);
+    }
+}
+
 TEST(Encoding, ConcurrentConversionsDoNotInterfere) {
     // Each thread converts a text with bad bytes in it; shared conversion state would mix
     // results between threads.
