@@ -9,6 +9,7 @@
 #include "collect/listing_offers.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/page/page_inspection.h"
+#include "harvest/taobao/category_table.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -94,7 +95,9 @@ int runInspectCommand(const InspectArguments& arguments, std::ostream& out, std:
                "\n";
         return kExitNoInput;
     }
-    const PageInspection inspection = inspectPage(source.page);
+    const CategoryTable table = loadCategoryTable(context.optionsDir);
+    const PageInspection inspection = inspectPage(
+        source.page, [&table](std::string_view sourceCatId) { return table.nameOf(sourceCatId); });
     if (!isOfferPage(inspection)) {
         err << "这不是宝贝页：程序从中读不到标题（宝贝可能已下架，或这是市场的其他页面）。\n";
         return kExitNoInput;

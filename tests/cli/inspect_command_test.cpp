@@ -93,6 +93,35 @@ TEST_F(InspectCommandTest, JsonOfTheDataLayoutsKeepsQuotesBackslashesAndFeatureI
               R"(["5\\\"寸", "A\\\\B", "蓝色"]])");
 }
 
+TEST_F(InspectCommandTest, ACurrentPageWithOnlyTheOtherHomesIsReadWhole) {
+    const std::string file = fixturePath("detail/current_components.html");
+    const ProcessResult result = inspect({"--page", file, "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(python(result.out,
+                     "[d[\"title\"], d[\"priceTiers\"], d[\"referencePrice\"], "
+                     "[[a[\"name\"], a[\"value\"]] for a in d[\"attributes\"]], d[\"homes\"], "
+                     "d[\"categoryName\"], d[\"lacked\"]]"),
+              R"(["新疆和田大枣 干枣 500g袋装", [{"minimum": "2", "price": "8.70"}], "8.70", )"
+              R"([["产地", "新疆"], ["净含量", "500g"], ["包装方式", "袋装,盒装"], )"
+              R"(["品牌", "枣&amp;果"]], {"attributes": "CpvEnhance", "priceTiers": )"
+              R"("mainPrice.fields.finalPriceModel", "title": "productTitle.fields.title"}, )"
+              R"({"from": "leafCategoryName", "name": "干枣"}, ["features"]])");
+
+    const ProcessResult text = inspect({"--page", file});
+    for (const char* line : {"标题：新疆和田大枣 干枣 500g袋装（取自 productTitle.fields.title）\n",
+                             "类目名称：干枣（取自 leafCategoryName）\n",
+                             "价格区间：2袋起 8.70（取自 mainPrice.fields.finalPriceModel）\n",
+                             "属性：4个（取自 CpvEnhance）\n"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+    }
+
+    // A row of the seller's Category table names the category before the page does.
+    std::ofstream(optionsDir() / "categories.txt", std::ios::binary)
+        << toGbk("1031910,T恤\r\n125068008,红枣");
+    const ProcessResult tabled = inspect({"--page", file});
+    EXPECT_NE(tabled.out.find("类目名称：红枣（取自类目表）\n"), std::string::npos) << tabled.out;
+}
+
 TEST_F(InspectCommandTest, SavedPagesAreReadByTheirBytesWhateverTheirMetaSays) {
     const std::string utf8Page = readFixture("detail/saved_utf8_gbk_meta.html");
     const fs::path withMark = m_dir / "with_mark.html";

@@ -121,6 +121,81 @@ TEST(CurrentPageReader, MobilePageWithOneDimensionAndNoTiers) {
               std::string::npos);
 }
 
+TEST(CurrentPageReader, TitlePriceAndAttributesFromTheirOtherHomes) {
+    const std::string page = test::detailFixture("current_components.html");
+    const DetailPageValues taobao = readDetailPage(page, PackageKind::Taobao);
+    EXPECT_EQ(taobao.title, "新疆和田大枣 干枣 500g袋装");
+    EXPECT_EQ(taobao.referencePrice, "8.70");
+    // Decisive attributes first; a name once, its decisive values; values HTML-escaped.
+    EXPECT_EQ(taobao.attributeSentence,
+              "产地:新疆，净含量:500g，包装方式:袋装,盒装，品牌:枣&amp;果，");
+    EXPECT_EQ(taobao.sourceCatId, "125068008");
+    EXPECT_EQ(taobao.categoryName, "干枣");
+    EXPECT_EQ(taobao.homes.title, "productTitle.fields.title");
+    EXPECT_EQ(taobao.homes.priceTiers, "mainPrice.fields.finalPriceModel");
+    EXPECT_EQ(taobao.homes.attributes, "CpvEnhance");
+    EXPECT_EQ(taobao.homes.categoryName, "leafCategoryName");
+    ItemRecord item;
+    extractBasicValues(taobao, PackageKind::Taobao, item);
+    EXPECT_EQ(item.attributeList, "产地:新疆;净含量:500g;包装方式:袋装;包装方式:盒装;品牌:枣&果;");
+
+    const DetailPageValues alibaba = readDetailPage(page, PackageKind::Alibaba);
+    ASSERT_EQ(alibaba.dataRanges.size(), 1U);
+    EXPECT_EQ(alibaba.dataRanges[0].begin, "2");
+    EXPECT_EQ(alibaba.dataRanges[0].price, "8.70");
+    EXPECT_EQ(alibaba.displayedPrice, "8.70");
+    extractBasicValues(alibaba, PackageKind::Alibaba, item);
+    EXPECT_EQ(item.priceRanges, "2:8.70");
+    EXPECT_EQ(item.isSkuTradeSupported, "0");
+}
+
+TEST(CurrentPageReader, TheFirstHomeOfEachValueWins) {
+    const auto pageOf = [](const std::string& data) {
+        return "<script>window.__INIT_DATA = {\"data\":{" + data + "}};</script>";
+    };
+    const std::string productTitle = R"("productTitle":{"fields":{"title":"组件标题"}})";
+    const std::string mainPrice =
+        R"("mainPrice":{"fields":{"finalPriceModel":{"tradeWithoutPromotion":)"
+        R"({"offerMinPrice":"5.00","offerMaxPrice":"7.00","offerBeginAmount":3}}}})";
+    const std::string cpv =
+        R"("CpvEnhance":{"decisionCpv":[{"name":"材质","values":["棉"]}],"normalCpv":[]})";
+    struct Case {
+        std::string data;
+        std::string title, titleHome;
+        std::string price, priceHome;
+        std::string attributes, attributesHome;
+    };
+    const std::vector<Case> cases{
+        {R"("offerTitle":"主标题","subject":"副标题",)" + productTitle, "主标题", "offerTitle", "",
+         "", "", ""},
+        {R"("subject":"副标题",)" + productTitle, "副标题", "subject", "", "", "", ""},
+        {R"("currentPrices":[{"beginAmount":1,"price":"4.00"}],)" + mainPrice, "", "", "4.00",
+         "currentPrices", "", ""},
+        // An empty tier list is no price home; the lowest price, else the highest.
+        {R"("currentPrices":[],)" + mainPrice, "", "", "5.00", "mainPrice.fields.finalPriceModel",
+         "", ""},
+        {R"("mainPrice":{"fields":{"finalPriceModel":{"tradeWithoutPromotion":)"
+         R"({"offerMaxPrice":"7.00"}}}})",
+         "", "", "7.00", "mainPrice.fields.finalPriceModel", "", ""},
+        {R"("featureAttributes":[{"name":"颜色","values":["红"]}],)" + cpv, "", "", "", "",
+         "颜色:红，", "featureAttributes"},
+        {R"("featureAttributes":[],)" + cpv, "", "", "", "", "材质:棉，", "CpvEnhance"},
+        // A title or price component that holds nothing of its kind gives nothing.
+        {R"("productTitle":{"title":"不在 fields 里"},"mainPrice":{"fields":{}})", "", "", "", "",
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const DetailPageValues values = readDetailPage(pageOf(c.data), PackageKind::Taobao);
+        EXPECT_EQ(values.title, c.title);
+        EXPECT_EQ(values.homes.title, c.titleHome);
+        EXPECT_EQ(values.referencePrice, c.price);
+        EXPECT_EQ(values.homes.priceTiers, c.priceHome);
+        EXPECT_EQ(values.attributeSentence, c.attributes);
+        EXPECT_EQ(values.homes.attributes, c.attributesHome);
+    }
+}
+
 TEST(CurrentPageReader, VariantsWithoutPricesTakeTheReferencePrice) {
     const std::string page =
         R"(<script>window.context = {"data":{"offerTitle":"杯","currentPrices":[{"beginAmount":2,)"

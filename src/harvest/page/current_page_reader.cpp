@@ -1,5 +1,6 @@
 #include "harvest/page/current_page_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -36,13 +37,24 @@ enum Field : std::size_t {
     FeatureAttributes,
     DetailUrl,
     Location,
+    ProductTitle,
+    MainPrice,
+    CpvEnhance,
+    LeafCategoryName,
     FieldCount,
 };
 constexpr std::array<std::string_view, FieldCount> kFieldNames{
-    "offerTitle", "subject",           "canBookedAmount", "postCategoryId", "leafCategoryId",
-    "unit",       "skuInfoMap",        "skuProps",        "currentPrices",  "mainImage",
-    "images",     "featureAttributes", "detailUrl",       "location",
+    "offerTitle", "subject",           "canBookedAmount",  "postCategoryId", "leafCategoryId",
+    "unit",       "skuInfoMap",        "skuProps",         "currentPrices",  "mainImage",
+    "images",     "featureAttributes", "detailUrl",        "location",       "productTitle",
+    "mainPrice",  "CpvEnhance",        "leafCategoryName",
 };
+
+// The homes of the values that the layout keeps in more than one place, as inspect names
+// them.
+constexpr std::string_view kProductTitleHome = "productTitle.fields.title";
+constexpr std::string_view kFinalPriceHome = "mainPrice.fields.finalPriceModel";
+constexpr std::string_view kCpvHome = "CpvEnhance";
 
 // Province-level names as a location text opens with them, and as the page names them.
 struct Province {
@@ -101,29 +113,62 @@ std::string firstText(std::initializer_list<JsonNode> nodes) {
     return {};
 }
 
-// featureAttributes as the meta sentence writes its attributes, and the ids it names.
-void readAttributes(JsonNode attributes, DetailPageValues& values) {
+// One attribute as the meta sentence writes it ("name:value，", several values joined by
+// ","), and the feature id it names.
+void appendAttribute(JsonNode attribute, std::string_view name, DetailPageValues& values) {
+    std::string value;
+    for (const JsonNode& item : attribute.member("values").items()) {
+        if (!value.empty()) {
+            value += ',';
+        }
+        value += item.text();
+    }
+    if (value.empty()) {
+        value = attribute.member("value").text();
+    }
+    values.attributeSentence += htmlEscaped(name) + ":" + htmlEscaped(value);
+    values.attributeSentence += kItemEnd;
+    const std::string fid = attribute.member("fid").text();
+    if (!fid.empty()) {
+        values.attributeFeatures.push_back({htmlEscaped(name), fid});
+    }
+}
+
+void readFeatureAttributes(JsonNode attributes, DetailPageValues& values) {
     for (const JsonNode& attribute : attributes.items()) {
         const std::string name = attribute.member("name").text();
-        if (name.empty()) {
-            continue;
+        if (!name.empty()) {
+            appendAttribute(attribute, name, values);
         }
-        std::string value;
-        for (const JsonNode& item : attribute.member("values").items()) {
-            if (!value.empty()) {
-                value += ',';
+    }
+}
+
+// CpvEnhance's decisive attributes, then its others; a name the decisive ones gave once
+// is not given again.
+void readCpvAttributes(JsonNode cpv, DetailPageValues& values) {
+    std::vector<std::string> seen;
+    for (const std::string_view list : {"decisionCpv", "normalCpv"}) {
+        for (const JsonNode& attribute : cpv.member(list).items()) {
+            std::string name = attribute.member("name").text();
+            if (name.empty() || std::find(seen.begin(), seen.end(), name) != seen.end()) {
+                continue;
             }
-            value += item.text();
+            appendAttribute(attribute, name, values);
+            seen.push_back(std::move(name));
         }
-        if (value.empty()) {
-            value = attribute.member("value").text();
-        }
-        values.attributeSentence += htmlEscaped(name) + ":" + htmlEscaped(value);
-        values.attributeSentence += kItemEnd;
-        const std::string fid = attribute.member("fid").text();
-        if (!fid.empty()) {
-            values.attributeFeatures.push_back({htmlEscaped(name), fid});
-        }
+    }
+}
+
+// featureAttributes, else (absent or without a named attribute) CpvEnhance.
+void readAttributes(JsonNode featureAttributes, JsonNode cpv, DetailPageValues& values) {
+    readFeatureAttributes(featureAttributes, values);
+    if (!values.attributeSentence.empty()) {
+        values.homes.attributes = kFieldNames[FeatureAttributes];
+        return;
+    }
+    readCpvAttributes(cpv, values);
+    if (!values.attributeSentence.empty()) {
+        values.homes.attributes = kCpvHome;
     }
 }
 
@@ -132,7 +177,7 @@ struct PriceTier {
     std::string price;
 };
 
-std::vector<PriceTier> priceTiers(JsonNode currentPrices) {
+std::vector<PriceTier> currentPriceTiers(JsonNode currentPrices) {
     std::vector<PriceTier> tiers;
     for (const JsonNode& tier : currentPrices.items()) {
         std::string price = tier.member("price").text();
@@ -141,6 +186,49 @@ std::vector<PriceTier> priceTiers(JsonNode currentPrices) {
         }
     }
     return tiers;
+}
+
+// The price block's one tier: the least quantity at the lowest price (the highest when the
+// lowest is not given), before any promotion.
+std::vector<PriceTier> finalPriceTiers(JsonNode mainPrice) {
+    const JsonNode trade =
+        mainPrice.member("fields").member("finalPriceModel").member("tradeWithoutPromotion");
+    std::string price = firstText({trade.member("offerMinPrice"), trade.member("offerMaxPrice")});
+    if (price.empty()) {
+        return {};
+    }
+    return {{trade.member("offerBeginAmount").text(), std::move(price)}};
+}
+
+// currentPrices' tiers, else the price block's.
+std::vector<PriceTier> priceTiers(JsonNode currentPrices, JsonNode mainPrice,
+                                  DetailPageValues& values) {
+    std::vector<PriceTier> tiers = currentPriceTiers(currentPrices);
+    if (!tiers.empty()) {
+        values.homes.priceTiers = kFieldNames[CurrentPrices];
+        return tiers;
+    }
+    tiers = finalPriceTiers(mainPrice);
+    if (!tiers.empty()) {
+        values.homes.priceTiers = kFinalPriceHome;
+    }
+    return tiers;
+}
+
+// offerTitle, else subject, else the title component's.
+std::string readTitle(const std::vector<JsonNode>& field, DetailPageValues& values) {
+    for (const Field home : {OfferTitle, Subject}) {
+        std::string title = field[home].text();
+        if (!title.empty()) {
+            values.homes.title = kFieldNames[home];
+            return title;
+        }
+    }
+    std::string title = field[ProductTitle].member("fields").member("title").text();
+    if (!title.empty()) {
+        values.homes.title = kProductTitleHome;
+    }
+    return title;
 }
 
 struct Variant {
@@ -359,13 +447,18 @@ std::optional<DetailPageValues> readCurrentPage(std::string_view page, PackageKi
     // A literal that did not parse to its end may only be damaged further in (its values up
     // to the damage stand); one that never closes belongs to an answer that was cut short.
     values.dataCutOff = !literal.complete() && !literalCloses(literalText);
-    const std::string title = firstText({field[OfferTitle], field[Subject]});
+    const std::string title = readTitle(field, values);
     values.title = std::string(utf8Prefix(htmlEscaped(title), kMaxTitleBytes));
     values.stock = field[CanBookedAmount].text();
     values.sourceCatId = firstText({field[PostCategoryId], field[LeafCategoryId]});
-    readAttributes(field[FeatureAttributes], values);
+    values.categoryName =
+        std::string(utf8Prefix(trim(field[LeafCategoryName].text()), kMaxCategoryNameBytes));
+    if (!values.categoryName.empty()) {
+        values.homes.categoryName = kFieldNames[LeafCategoryName];
+    }
+    readAttributes(field[FeatureAttributes], field[CpvEnhance], values);
 
-    const std::vector<PriceTier> tiers = priceTiers(field[CurrentPrices]);
+    const std::vector<PriceTier> tiers = priceTiers(field[CurrentPrices], field[MainPrice], values);
     const std::string firstPrice = tiers.empty() ? std::string() : tiers.front().price;
     const std::vector<Variant> all = variants(field[SkuInfoMap]);
     readSkuProps(field[SkuProps], kind, values);

@@ -8,18 +8,22 @@
 //
 // The values come out exactly as the marked page would carry them, so every stage works on
 // them unchanged:
-// - title (offerTitle, else subject) and attribute sentence (featureAttributes, each item
-//   "name:value，" with a list of values joined by ",") HTML-escaped as the page's meta
-//   sentence writes them;
+// - title (offerTitle, else subject, else productTitle.fields.title) and attribute sentence
+//   (featureAttributes, else CpvEnhance's decisionCpv and then its normalCpv, each name
+//   once; each item "name:value，" with a list of values joined by ",") HTML-escaped as the
+//   page's meta sentence writes them;
 // - variant keys and the other texts taken from the marked page's script written as they
 //   stand in a JSON string (a quote as \", a backslash as \\); numbers as the literal
 //   writes them;
-// - stock canBookedAmount; category postCategoryId, else leafCategoryId; unit unit;
+// - stock canBookedAmount; category postCategoryId, else leafCategoryId, and its name
+//   leafCategoryName; unit unit;
 // - variants: skuInfoMap in page order, a key with the escaped ">" read as two values; each
 //   with canBookCount and its discountPrice, else its price; when some variant has neither,
 //   every variant takes the reference price, as the marked page's readings without prices do;
 // - reference price and displayed price: the first tier's price of currentPrices, whose
-//   tiers (beginAmount, price) are the 商机助理 price tiers;
+//   tiers (beginAmount, price) are the 商机助理 price tiers; without currentPrices, the one
+//   tier of mainPrice.fields.finalPriceModel.tradeWithoutPromotion (offerBeginAmount at
+//   offerMinPrice, else offerMaxPrice);
 // - the 商机助理 variant map: skuInfoMap's entries with their plain fields, in the marked
 //   page's text form;
 // - colour pictures and SKU pictures: the values of skuProps that carry an imageUrl, the
@@ -33,7 +37,8 @@
 //   neither.
 // Every text is well-formed UTF-8 (JsonNode::text). A literal that never closes (the answer
 // was cut short inside it) sets dataCutOff: its values are half an offer's.
-// The marked page's single-price block has no counterpart: a page without currentPrices
+// Each value that has more than one home names the one it came from (ValueHomes).
+// The marked page's single-price block has no counterpart: a page without either price home
 // gives no tiers, and the 商机助理 kind takes its single-price fallback with empty values.
 // priceDisplayType is not read: the tiers and the variants' own prices already say what
 // it would.

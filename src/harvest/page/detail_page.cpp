@@ -159,6 +159,13 @@ std::string buildFeatureList(std::string_view mappedAttributes, std::string_view
     return "{" + text + "}";
 }
 
+CategoryName categoryNameOf(std::string tableName, const DetailPageValues& values) {
+    if (!tableName.empty()) {
+        return {std::move(tableName), std::string(kCategoryTableHome)};
+    }
+    return {values.categoryName, values.homes.categoryName};
+}
+
 void extractBasicValues(std::string_view page, PackageKind kind, ItemRecord& item) {
     extractBasicValues(readDetailPage(page, kind), kind, item);
 }

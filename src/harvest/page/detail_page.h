@@ -63,6 +63,19 @@ PriceTiers buildPriceTiers(const DetailPageValues& values);
 std::string buildFeatureList(std::string_view mappedAttributes, std::string_view priceRanges,
                              std::string_view unit, std::string_view displayedPrice);
 
+// The home of a Category name that the Category table gave.
+inline constexpr std::string_view kCategoryTableHome = "categoryTable";
+
+struct CategoryName {
+    std::string name;
+    std::string home;  // kCategoryTableHome, the page's home of the name, or ""
+};
+
+// The Category name that the category searches take: the Category table's name for the
+// offer's category (`tableName`, "" when the table has no row for it), else the name the
+// page gives.
+CategoryName categoryNameOf(std::string tableName, const DetailPageValues& values);
+
 // Fills title (entity-decoded, not yet cleaned), num, sourceCatId, attributeList and
 // item_weight (empty) for both kinds; num_id and the location for the Taobao kind;
 // priceRanges, isSkuTradeSupported, productFeatureList and termOfferProcess for 商机助理.

@@ -64,6 +64,21 @@ struct SaleDimension {
 // marketplace's own titles stay under a hundred characters), so only a broken or hostile page
 // is cut, at a character boundary, and title cleaning never meets a title longer than this.
 inline constexpr std::size_t kMaxTitleBytes = 2000;
+// The longest category name taken from a page, in UTF-8 bytes: the marketplace's names are a
+// few characters, and the name becomes a search keyword in a request address.
+inline constexpr std::size_t kMaxCategoryNameBytes = 256;
+
+// Where a reader found the values that its layout keeps in more than one place, named as the
+// page names them ("offerTitle", "productTitle.fields.title", "currentPrices",
+// "mainPrice.fields.finalPriceModel", "featureAttributes", "CpvEnhance",
+// "leafCategoryName"); "" where the value was not found, and for the marked page, which has
+// one home for each.
+struct ValueHomes {
+    std::string title;
+    std::string priceTiers;
+    std::string attributes;
+    std::string categoryName;
+};
 
 // The raw texts of the page, exactly as they stand (no entity decoding, no rewriting), but
 // the title cut to kMaxTitleBytes. A marker that is missing leaves its value empty.
@@ -72,6 +87,10 @@ struct DetailPageValues {
     std::string stock;              // the first "max":"..." value
     std::string sourceCatId;        // catid':'...' (or catid:'...')
     std::string attributeSentence;  // between "详细页面。" and "。我们还为"
+    // The category's name as the page gives it, cut to kMaxCategoryNameBytes; the marked
+    // page gives none.
+    std::string categoryName;
+    ValueHomes homes;
 
     // Taobao Assistant kind only.
     std::string province;

@@ -98,11 +98,18 @@ struct ValueLabel {
     std::string_view label;
 };
 constexpr ValueLabel kLabels[] = {
-    {"title", "标题"},          {"category", "1688类目"},
-    {"priceTiers", "价格区间"}, {"referencePrice", "参考价"},
-    {"stock", "库存"},          {"unit", "单位"},
-    {"location", "所在地"},     {"attributes", "属性"},
-    {"mainPictures", "主图"},   {"descriptionAddress", "描述地址"},
+    {"title", "标题"},
+    {"category", "1688类目"},
+    {"categoryName", "类目名称"},
+    {kCategoryTableHome, "类目表"},
+    {"priceTiers", "价格区间"},
+    {"referencePrice", "参考价"},
+    {"stock", "库存"},
+    {"unit", "单位"},
+    {"location", "所在地"},
+    {"attributes", "属性"},
+    {"mainPictures", "主图"},
+    {"descriptionAddress", "描述地址"},
     {"features", "1688属性ID"},
 };
 
@@ -115,10 +122,21 @@ std::string_view labelOf(std::string_view key) {
     return key;
 }
 
-void line(std::string& out, std::string_view key, std::string_view value) {
+// "（取自 HOME）" for a value with a home, the Category table named by its label.
+std::string homeNote(std::string_view home) {
+    if (home.empty()) {
+        return {};
+    }
+    const std::string_view label = labelOf(home);
+    return "（取自" + std::string(label == home ? " " : "") + std::string(label) + "）";
+}
+
+void line(std::string& out, std::string_view key, std::string_view value,
+          std::string_view home = {}) {
     out += labelOf(key);
     out += "：";
     out += value.empty() ? std::string_view("（无）") : value;
+    out += homeNote(home);
     out += '\n';
 }
 
@@ -184,7 +202,7 @@ std::string_view pageLayoutName(PageLayout layout) {
     return "标记版式";
 }
 
-PageInspection inspectPage(std::string_view page) {
+PageInspection inspectPage(std::string_view page, const CategoryTableLookup& tableNameOf) {
     const DetailPageValues taobao = readDetailPage(page, PackageKind::Taobao);
     const DetailPageValues alibaba = readDetailPage(page, PackageKind::Alibaba);
 
@@ -195,6 +213,8 @@ PageInspection inspectPage(std::string_view page) {
     inspection.title = taobao.title;
     inspection.decodedTitle = decodeTitleEntities(taobao.title);
     inspection.sourceCatId = taobao.sourceCatId;
+    inspection.categoryName =
+        categoryNameOf(tableNameOf ? tableNameOf(taobao.sourceCatId) : std::string(), taobao);
     const PriceTiers tiers = buildPriceTiers(alibaba);
     inspection.priceTiers = priceTiersOf(tiers.priceRanges);
     inspection.singlePrice = tiers.isSkuTradeSupported == "1" && !inspection.priceTiers.empty();
@@ -211,6 +231,7 @@ PageInspection inspectPage(std::string_view page) {
     inspection.variantPictures = taobao.colourPictures;
     inspection.descriptionAddress = taobao.descriptionAddress;
     inspection.features = alibaba.attributeFeatures;
+    inspection.homes = alibaba.homes;
     inspection.lacked = lackedValues(inspection);
     return inspection;
 }
@@ -224,8 +245,9 @@ std::string inspectionText(const PageInspection& page) {
     out += "页面版式：";
     out += pageLayoutName(page.layout);
     out += '\n';
-    line(out, "title", page.decodedTitle);
+    line(out, "title", page.decodedTitle, page.homes.title);
     line(out, "category", page.sourceCatId);
+    line(out, "categoryName", page.categoryName.name, page.categoryName.home);
     std::string tiers;
     for (const InspectedTier& tier : page.priceTiers) {
         if (!tiers.empty()) {
@@ -236,14 +258,15 @@ std::string inspectionText(const PageInspection& page) {
     if (page.singlePrice) {
         tiers += "（单一价格）";
     }
-    line(out, "priceTiers", tiers);
+    line(out, "priceTiers", tiers, page.homes.priceTiers);
     line(out, "referencePrice", page.referencePrice);
     line(out, "stock", page.stock);
     line(out, "unit", page.unit);
     line(out, "location",
          page.province.empty() && page.city.empty() ? std::string()
                                                     : page.province + " " + page.city);
-    out += "属性：" + std::to_string(page.attributes.size()) + "个\n";
+    out += "属性：" + std::to_string(page.attributes.size()) + "个" +
+           homeNote(page.homes.attributes) + "\n";
     for (const InspectedAttribute& attribute : page.attributes) {
         out += "  " + attribute.name + "：" + attribute.value + "\n";
     }
@@ -285,6 +308,8 @@ std::string inspectionJson(const PageInspection& inspection) {
     json["title"] = text(inspection.title);
     json["decodedTitle"] = text(inspection.decodedTitle);
     json["category"] = text(inspection.sourceCatId);
+    json["categoryName"]["name"] = text(inspection.categoryName.name);
+    json["categoryName"]["from"] = text(inspection.categoryName.home);
     Json::Value tiers(Json::arrayValue);
     for (const InspectedTier& tier : inspection.priceTiers) {
         Json::Value item(Json::objectValue);
@@ -340,6 +365,9 @@ std::string inspectionJson(const PageInspection& inspection) {
         features.append(item);
     }
     json["features"] = features;
+    json["homes"]["title"] = text(inspection.homes.title);
+    json["homes"]["priceTiers"] = text(inspection.homes.priceTiers);
+    json["homes"]["attributes"] = text(inspection.homes.attributes);
     json["lacked"] = textArray(inspection.lacked);
 
     Json::StreamWriterBuilder builder;

@@ -4,10 +4,12 @@
 // its offer page now and then; this is how a seller (or a script) sees what the program would
 // read before a run.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "harvest/page/detail_page.h"
 #include "harvest/page/detail_page_reader.h"
 
 namespace quobix {
@@ -40,6 +42,8 @@ struct PageInspection {
     std::string title;         // as written
     std::string decodedTitle;  // with the entities decoded, as a run takes it
     std::string sourceCatId;
+    // The name the category searches take, and where it came from (categoryNameOf).
+    CategoryName categoryName;
     // The quantity-price tiers (the priceRange data, else the data-range attributes, else the
     // single-price block); singlePrice says the single-price block gave them.
     std::vector<InspectedTier> priceTiers;
@@ -59,6 +63,9 @@ struct PageInspection {
     std::vector<ColourPicture> variantPictures;
     std::string descriptionAddress;
     std::vector<PageFeature> features;  // the 1688 feature ids of the attributes
+    // Where the title, the tiers and the attributes came from, on a layout that keeps them in
+    // more than one place.
+    ValueHomes homes;
     // The keys (inspectionJson's names) of the values every offer has that the page lacked;
     // the feature ids only where the layout names them, the reference price only where a
     // variant (or the item without variants) would take it.
@@ -69,8 +76,13 @@ struct PageInspection {
 // of a page without any price.
 std::vector<InspectedTier> priceTiersOf(std::string_view priceRanges);
 
-// The page read by the readers a run uses, as both package kinds read it.
-PageInspection inspectPage(std::string_view page);
+// The Category table's name for a 1688 category id; "" when it has no row for it.
+using CategoryTableLookup = std::function<std::string(std::string_view sourceCatId)>;
+
+// The page read by the readers a run uses, as both package kinds read it; the Category name
+// as a run takes it, with `tableNameOf` standing for the Category table (none: an empty
+// table).
+PageInspection inspectPage(std::string_view page, const CategoryTableLookup& tableNameOf = {});
 
 // True when the readers found an offer on the page: a page without a title gives every run
 // a failed item.
@@ -81,11 +93,13 @@ bool isOfferPage(const PageInspection& inspection);
 std::string inspectionText(const PageInspection& inspection);
 
 // One JSON object with every value, UTF-8, for scripts: "layout", "title", "decodedTitle",
-// "category", "priceTiers" [{"minimum","price"}], "singlePrice", "referencePrice",
-// "displayedPrice", "stock", "unit", "location" {"province","city"}, "attributes"
+// "category", "categoryName" {"name","from"}, "priceTiers" [{"minimum","price"}], "singlePrice",
+// "referencePrice", "displayedPrice", "stock", "unit", "location" {"province","city"}, "attributes"
 // [{"name","value"}], "variants" [{"values":[...],"stock","price"}], "saleProperties"
 // [{"name","fid","values":[...]}], "mainPictures" [...], "variantPictures"
-// [{"value","address"}], "descriptionAddress", "features" [{"name","fid"}], "lacked" [...].
+// [{"value","address"}], "descriptionAddress", "features" [{"name","fid"}], "homes"
+// {"title","priceTiers","attributes"}, "lacked" [...]. A home is "" where the layout has
+// one home for the value or the page lacks it.
 std::string inspectionJson(const PageInspection& inspection);
 
 }  // namespace quobix
