@@ -82,6 +82,16 @@ class CategorySearchTest : public ::testing::Test {
 protected:
     CategorySearchTest() { m_hosts.set(HostKey::CategorySearch, m_market.origin()); }
 
+    // The mapping of an offer of that category and title whose page names its category
+    // `pageName` (from the data layout's leafCategoryName).
+    std::string mapOffer(std::string_view sourceCatId, std::string_view title,
+                         std::string pageName = {}) {
+        DetailPageValues values;
+        values.homes.categoryName = pageName.empty() ? "" : "leafCategoryName";
+        values.categoryName = std::move(pageName);
+        return mapCategory(offerCategoryName(sourceCatId, values, m_table).name, title, m_hosts);
+    }
+
     test::FakeMarketplace m_market;
     Hosts m_hosts;
     CategoryTable m_table = CategoryTable::fromGbk(
@@ -91,7 +101,7 @@ protected:
 TEST_F(CategorySearchTest, SearchesInOrderUntilOneGivesAnId) {
     test::serveCategorySearch(m_market, {{"狗狗罐头", "50006"}, {"口袋巾", "50007"}});
 
-    EXPECT_EQ(mapCategory("1031910", "鸡肉罐头100%", m_table, m_hosts), "50006");
+    EXPECT_EQ(mapOffer("1031910", "鸡肉罐头100%"), "50006");
     EXPECT_EQ(test::searchedKeywords(m_market),
               (Keywords{"鸡肉罐头100狗狗罐头、零食", "狗狗罐头、零食", "狗狗罐头"}));
     const auto requests = m_market.requestsTo(test::kCategorySearchPath);
@@ -102,21 +112,49 @@ TEST_F(CategorySearchTest, SearchesInOrderUntilOneGivesAnId) {
                   encodeKeyword("鸡肉罐头100狗狗罐头、零食"));
 
     m_market.clearRequests();
-    EXPECT_EQ(mapCategory("1031911", "方巾", m_table, m_hosts), "50007");
+    EXPECT_EQ(mapOffer("1031911", "方巾"), "50007");
     EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"方巾口袋巾", "口袋巾"}));
 }
 
-TEST_F(CategorySearchTest, NothingFoundLeavesTheIdEmpty) {
+TEST_F(CategorySearchTest, NothingFoundLeavesTheIdEmptyAndNoKeywordIsEmpty) {
     test::serveCategorySearch(m_market, {{"湿粮%", "50008x"}});
 
     // The name keeps its "%" in the second search; an answer that is no id counts as none.
-    EXPECT_EQ(mapCategory("1031912", "猫粮", m_table, m_hosts), "");
-    EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"猫粮湿粮", "湿粮%", ""}));
+    // The name has no "、", so the third keyword is empty and not searched.
+    EXPECT_EQ(mapOffer("1031912", "猫粮"), "");
+    EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"猫粮湿粮", "湿粮%"}));
 
-    // A source category that is not an id has no name: the title alone, then empty keywords.
+    // A source category that is not an id, or not in the table, and a page without a name:
+    // the title alone.
+    for (const char* id : {"1031912'", "50000001", ""}) {
+        m_market.clearRequests();
+        EXPECT_EQ(mapOffer(id, "猫粮"), "") << id;
+        EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"猫粮"})) << id;
+    }
+    // Nothing at all to search for: no request.
     m_market.clearRequests();
-    EXPECT_EQ(mapCategory("1031912'", "猫粮", m_table, m_hosts), "");
-    EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"猫粮", "", ""}));
+    EXPECT_EQ(mapOffer("", ""), "");
+    EXPECT_TRUE(m_market.requestsTo(test::kCategorySearchPath).empty());
+}
+
+TEST_F(CategorySearchTest, ThePagesNameServesWhenTheTableHasNoRow) {
+    test::serveCategorySearch(m_market, {{"干枣", "50010"}});
+
+    EXPECT_EQ(mapOffer("125068008", "和田大枣", "干枣、蜜饯"), "50010");
+    EXPECT_EQ(test::searchedKeywords(m_market),
+              (Keywords{"和田大枣干枣、蜜饯", "干枣、蜜饯", "干枣"}));
+
+    // The table's row wins over the page's name.
+    m_market.clearRequests();
+    mapOffer("1031911", "方巾", "手帕");
+    EXPECT_EQ(test::searchedKeywords(m_market), (Keywords{"方巾口袋巾", "口袋巾"}));
+
+    DetailPageValues values;
+    values.categoryName = "干枣";
+    values.homes.categoryName = "leafCategoryName";
+    EXPECT_EQ(offerCategoryName("125068008", values, m_table).home, "leafCategoryName");
+    EXPECT_EQ(offerCategoryName("1031911", values, m_table).home, kCategoryTableHome);
+    EXPECT_EQ(offerCategoryName("1031911'", values, m_table).name, "干枣");
 }
 
 }  // namespace

@@ -179,6 +179,37 @@ TEST_F(CurrentPageRunTest, AlibabaRowFromTheCurrentPage) {
     EXPECT_EQ(fields[16], "1:9.90`10:8.80");
 }
 
+TEST_F(CurrentPageRunTest, ThePagesCategoryNameServesTheSearchesTheTableCannot) {
+    // The offer's category (125068008) has no row in the seller's table; its page names it.
+    FakeResponse page;
+    page.body = replaceAll(readFixture("detail/current_components.html"), kFixtureOrigin,
+                           m_market.origin());
+    page.contentType = "text/html; charset=utf-8";
+    m_market.serve("/offer/735012345678.html", page);
+    for (const char* path : {"/pic/date1.jpg", "/pic/date2.jpg"}) {
+        FakeResponse picture;
+        picture.contentType = "image/jpeg";
+        picture.body = fakeJpeg(path, 9000);
+        m_market.serve(path, picture);
+    }
+    FakeResponse description;
+    description.body = offerDetailsScript("<p>和田大枣</p>");
+    m_market.serve("/desc/date.js", description);
+    serveCategorySearch(m_market, {{"干枣", "50008613"}});
+    m_list.append(itemRows({"735012345678"}));
+
+    runToEnd();
+
+    EXPECT_EQ(searchedKeywords(m_market),
+              (std::vector<std::string>{"新疆和田大枣 干枣 500g袋装干枣", "干枣"}));
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> fields = csvFields(rows[0]);
+    ASSERT_EQ(fields.size(), 49U) << rows[0];
+    EXPECT_EQ(fields[0], "新疆和田大枣 干枣 500g袋装");
+    EXPECT_EQ(fields[1], "50008613");
+}
+
 TEST_F(CurrentPageRunTest, AntiRobotAnswerPausesTheRunAsASecurityCheck) {
     serveFixture(m_market, "600003", "anti_robot.html");
     m_list.append(itemRows({"600003"}));

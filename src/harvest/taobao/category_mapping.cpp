@@ -63,17 +63,23 @@ std::array<std::string, 3> categoryKeywords(std::string_view title, std::string_
     };
 }
 
-std::string mapCategory(std::string_view sourceCatId, std::string_view title,
-                        const CategoryTable& table, const Hosts& hosts) {
-    const std::string name = isCategoryId(sourceCatId) ? table.nameOf(sourceCatId) : std::string();
-    std::string categoryId;
-    for (const std::string& keyword : categoryKeywords(title, name)) {
-        categoryId = categorySearch(keyword, hosts);
+CategoryName offerCategoryName(std::string_view sourceCatId, const DetailPageValues& values,
+                               const CategoryTable& table) {
+    return categoryNameOf(isCategoryId(sourceCatId) ? table.nameOf(sourceCatId) : std::string(),
+                          values);
+}
+
+std::string mapCategory(std::string_view categoryName, std::string_view title, const Hosts& hosts) {
+    for (const std::string& keyword : categoryKeywords(title, categoryName)) {
+        if (keyword.empty()) {
+            continue;
+        }
+        std::string categoryId = categorySearch(keyword, hosts);
         if (!categoryId.empty()) {
-            break;
+            return categoryId;
         }
     }
-    return categoryId;
+    return {};
 }
 
 void categoryStage(ItemWork& work, const RunInputs& inputs) {
@@ -81,8 +87,9 @@ void categoryStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     const std::shared_ptr<CategoryCatalog> catalog = catalogOf(inputs);
-    work.item.cid =
-        mapCategory(work.item.sourceCatId, work.item.title, catalog->table(), inputs.hosts);
+    const CategoryName name =
+        offerCategoryName(work.item.sourceCatId, pageValuesOf(work, inputs.kind), catalog->table());
+    work.item.cid = mapCategory(name.name, work.item.title, inputs.hosts);
 }
 
 }  // namespace quobix

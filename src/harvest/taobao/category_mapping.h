@@ -1,13 +1,15 @@
 #pragma once
 // Category mapping (Taobao Assistant kind): the item's 1688 category becomes a Taobao
 // category id through up to three keyword searches at the Taobao category-search endpoint,
-// with the title and the 1688 category's name from the Category table.
+// with the title and the 1688 category's name from the Category table, or from the page
+// when the table has no row for the category.
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "harvest/item/item_work.h"
+#include "harvest/page/detail_page.h"
 #include "harvest/taobao/category_table.h"
 #include "shell/hosts.h"
 
@@ -36,10 +38,15 @@ std::string categorySearch(std::string_view keyword, const Hosts& hosts);
 // it has none).
 std::array<std::string, 3> categoryKeywords(std::string_view title, std::string_view categoryName);
 
-// Map category: the searches in order until one gives an id; "" when none does. A source
-// category id that is not a category id counts as empty.
-std::string mapCategory(std::string_view sourceCatId, std::string_view title,
-                        const CategoryTable& table, const Hosts& hosts);
+// The Category name of the offer: the table's for `sourceCatId` (a source category id that
+// is not a category id has none), else the name the page gives (categoryNameOf).
+CategoryName offerCategoryName(std::string_view sourceCatId, const DetailPageValues& values,
+                               const CategoryTable& table);
+
+// Map category: the searches in order until one gives an id; "" when none does. A keyword
+// that is empty is not searched and counts as a search without result: a search for
+// nothing cannot name a category, and any answer to it would be a guess.
+std::string mapCategory(std::string_view categoryName, std::string_view title, const Hosts& hosts);
 
 // Taobao Assistant kind: cid.
 void categoryStage(ItemWork& work, const RunInputs& inputs);
