@@ -1,17 +1,21 @@
 // A detail page as the marketplace might send it: read for both package kinds (by the marked
 // page's reader and, where the page carries a data object, the current page's), the basic
 // values, the price tiers, the SKU list and array and the description's script answers; and
-// the bytes as an object literal on their own.
+// the bytes as an object literal on their own; and the bytes as a saved page that inspect
+// reads, with the Category name it gives.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "harvest/description/description.h"
 #include "harvest/page/current_page_reader.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/page/detail_page_reader.h"
+#include "harvest/page/page_inspection.h"
 #include "harvest/price/sale_properties.h"
 #include "text/encoding.h"
 #include "text/json_literal.h"
@@ -47,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     quobix::unpackOfferDetails(page);
     quobix::unpackVarDesc(page);
+
+    const quobix::PageInspection inspection =
+        quobix::inspectPage(quobix::savedPageText(bytes), [](std::string_view id) {
+            return id.size() % 2 == 0 ? std::string() : std::string("类目");
+        });
+    QUOBIX_FUZZ_CHECK(inspection.categoryName.name.size() <= quobix::kMaxCategoryNameBytes);
+    QUOBIX_FUZZ_CHECK(inspection.categoryName.name.empty() == inspection.categoryName.home.empty());
+    quobix::inspectionJson(inspection);
     return 0;
 }

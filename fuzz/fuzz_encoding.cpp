@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string fromUtf16 = quobix::utf16leToUtf8(bytes);
     QUOBIX_FUZZ_CHECK(quobix::sanitizeUtf8(fromUtf16) == fromUtf16);
     quobix::pageText(bytes, "utf-8");
+    // A saved page, whatever its bytes claim to be, reads as valid UTF-8 without zeros.
+    const std::string saved = quobix::savedPageText(bytes);
+    QUOBIX_FUZZ_CHECK(quobix::sanitizeUtf8(saved) == saved);
+    QUOBIX_FUZZ_CHECK(saved.find('\0') == std::string::npos);
 
     // A cut never passes its limit and never splits what it keeps.
     const std::size_t limit = size == 0 ? 0 : data[0];

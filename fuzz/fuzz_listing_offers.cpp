@@ -1,6 +1,6 @@
 // A listing page of any bytes: the offer reader gives distinct ids of 6 to 20 digits that the
-// page holds, each with its address on the detail host, and the row reader of a crawl page
-// never gives a row without an id.
+// page holds, each with its address on the detail host and a price that is a decimal number
+// or nothing, and the row reader of a crawl page never gives a row without an id.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,18 @@
 #include "shell/hosts.h"
 #include "text/strings.h"
 
+namespace {
+
+// Digits, optionally a point and more digits.
+bool isPrice(std::string_view price) {
+    const std::size_t point = price.find('.');
+    const std::string_view integer = price.substr(0, point);
+    return quobix::isAsciiDigits(integer) &&
+           (point == std::string_view::npos || quobix::isAsciiDigits(price.substr(point + 1)));
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
     const quobix::Hosts hosts;
@@ -25,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QUOBIX_FUZZ_CHECK(page.find(row.id) != std::string_view::npos);
         QUOBIX_FUZZ_CHECK(ids.insert(row.id).second);
         QUOBIX_FUZZ_CHECK(row.address == quobix::offerPageAddress(row.id, hosts));
+        QUOBIX_FUZZ_CHECK(row.price.empty() || isPrice(row.price));
     }
     for (const quobix::ItemRow& row : quobix::listingPageRows(page, hosts)) {
         QUOBIX_FUZZ_CHECK(!row.id.empty());
