@@ -37,6 +37,8 @@ struct LoginBrowserHooks {
     // Every cookie the browser's store gains or drops, as it happens.
     std::function<void(const QNetworkCookie& cookie)> cookieAdded;
     std::function<void(const QNetworkCookie& cookie)> cookieRemoved;
+    // The address of the page in the view, each time it changes.
+    std::function<void(const QUrl& url)> urlChanged;
 };
 
 class BrowserEngine {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QPushButton>
@@ -14,11 +15,15 @@ namespace quobix {
 
 namespace {
 
+// The address line over the browser shows the seller where the page they type into comes
+// from; everything below it keeps its place relative to the browser.
+constexpr int kAddressHeight = 24;
 constexpr int kClientWidth = 596;
-constexpr int kClientHeight = 471;
-constexpr QRect kBrowserArea(0, 0, 596, 384);
-constexpr QRect kNoteArea(8, 390, 576, 56);
-constexpr QRect kAddShownPageArea(464, 447, 120, 22);
+constexpr int kClientHeight = 471 + kAddressHeight;
+constexpr QRect kAddressArea(0, 0, 596, kAddressHeight);
+constexpr QRect kBrowserArea(0, kAddressHeight, 596, 384);
+constexpr QRect kNoteArea(8, 390 + kAddressHeight, 576, 56);
+constexpr QRect kAddShownPageArea(464, 447 + kAddressHeight, 120, 22);
 
 bool isWebAddress(const QUrl& url) {
     return !web::browserAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty();
@@ -106,6 +111,12 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
     m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_note->setWordWrap(true);
 
+    m_address = new QLineEdit(this);
+    m_address->setObjectName(QStringLiteral("地址"));
+    m_address->setGeometry(kAddressArea);
+    m_address->setReadOnly(true);
+    m_address->setFocusPolicy(Qt::ClickFocus);  // selectable for copying, never typed into
+
     m_addShownPage = new QPushButton(QString::fromUtf8(kAddShownPageCaption), this);
     m_addShownPage->setObjectName(QString::fromUtf8(kAddShownPageCaption));
     m_addShownPage->setGeometry(kAddShownPageArea);
@@ -134,6 +145,11 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
                  if (std::optional<web::Cookie> cookie = fromBrowserCookie(removed)) {
                      m_store.removeIfUnchanged(*cookie);
                  }
+             },
+         .urlChanged =
+             [this](const QUrl& url) {
+                 m_address->setText(url.toString(QUrl::FullyEncoded));
+                 m_address->setCursorPosition(0);
              }},
         this);
     m_browser->view()->setGeometry(kBrowserArea);

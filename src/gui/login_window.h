@@ -18,6 +18,7 @@
 #include "web/cookie_store.h"
 
 class QLabel;
+class QLineEdit;
 class QNetworkCookie;
 class QPushButton;
 
@@ -59,6 +60,8 @@ public:
     // The browser view (a QWebEngineView); nullptr when the browser could not be loaded.
     QWidget* view() const;
     QLabel* note() const { return m_note; }
+    // The address of the page on screen, read-only.
+    QLineEdit* addressLine() const { return m_address; }
 
     // "添加本页宝贝": takes the page on screen as rendered (after its scripts ran) and hands
     // its address and markup to `handler`. Hidden until a handler is set; disabled while
@@ -76,6 +79,7 @@ private:
     web::CookieStore& m_store;
     std::unique_ptr<LoginBrowser> m_browser;
     QLabel* m_note = nullptr;
+    QLineEdit* m_address = nullptr;
     QPushButton* m_addShownPage = nullptr;
     ShownPageHandler m_shownPageHandler;
     bool m_addShownPageAllowed = true;

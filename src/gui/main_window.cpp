@@ -126,12 +126,11 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     m_loginButton = new QToolButton(m_tabs);
     m_loginButton->setObjectName(QStringLiteral("登陆按钮"));
     // The run log sends the seller to "the IE icon" when a run pauses: a browser picture they
-    // can find. "3" stays the button's text, read out by screen readers.
-    m_loginButton->setText(QStringLiteral("3"));
-    m_loginButton->setAccessibleName(QStringLiteral("3"));
+    // can find, with the word beside it so that a first-time seller finds the login at all.
+    m_loginButton->setText(QStringLiteral("登录"));
     m_loginButton->setIcon(browserIcon());
     m_loginButton->setIconSize(QSize(20, 20));
-    m_loginButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_loginButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_loginButton->setToolTip(QStringLiteral("登陆窗口"));
     m_loginButton->setAutoRaise(true);
     connect(m_loginButton, &QToolButton::clicked, this, [this] {

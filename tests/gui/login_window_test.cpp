@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkCookie>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -160,6 +161,11 @@ private slots:
             QVERIFY(window.navigate(market.origin() + "/login"));
             QTRY_COMPARE_WITH_TIMEOUT(viewTitle(window.view()), QStringLiteral("loaded"),
                                       kLoadLimitMs);
+            // The seller sees where the page comes from, and cannot type over it.
+            QCOMPARE(window.addressLine()->text(),
+                     QString::fromStdString(market.origin() + "/login"));
+            QVERIFY(window.addressLine()->isReadOnly());
+            QVERIFY(window.addressLine()->isVisible());
 
             // The store's cookie went into the browser before the page was asked for.
             QCOMPARE(market.requestsTo("/login").at(0).header("Cookie"), "seed=from-store");
@@ -216,9 +222,11 @@ private slots:
                 QCOMPARE(login->windowTitle(), QString::fromUtf8(kLoginWindowTitle));
                 QVERIFY(login->isModal());
                 QCOMPARE(login->parentWidget(), &window);
-                QCOMPARE(login->size(), QSize(596, 471));
-                QCOMPARE(login->view()->geometry(), QRect(0, 0, 596, 384));
-                QCOMPARE(login->note()->geometry(), QRect(8, 390, 576, 56));
+                // The browser and the note as they always were, under the address line.
+                QCOMPARE(login->size(), QSize(596, 471 + 24));
+                QCOMPARE(login->addressLine()->geometry(), QRect(0, 0, 596, 24));
+                QCOMPARE(login->view()->geometry(), QRect(0, 24, 596, 384));
+                QCOMPARE(login->note()->geometry(), QRect(8, 390 + 24, 576, 56));
                 QCOMPARE(login->note()->text(),
                          QString::fromUtf8(kLoginWindowNote).remove(QLatin1Char('\r')));
                 QTRY_VERIFY_WITH_TIMEOUT(!viewTitle(login->view()).isEmpty() &&

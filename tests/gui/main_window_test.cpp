@@ -137,10 +137,10 @@ private slots:
         QCOMPARE(w.tabs()->currentIndex(), 0);
         QCOMPARE(w.banner()->picture(), Glyph::StartPage);
         QVERIFY(w.startText()->toPlainText().startsWith(QStringLiteral("1、Quobix能批量复制")));
-        // The login button shows a browser picture, not a bare "3"; "3" stays its name.
-        QCOMPARE(w.loginButton()->accessibleName(), QStringLiteral("3"));
+        // The login button shows a browser picture and the word for it.
+        QCOMPARE(w.loginButton()->text(), QStringLiteral("登录"));
         QVERIFY(!w.loginButton()->icon().isNull());
-        QCOMPARE(w.loginButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(w.loginButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QCOMPARE(w.loginButton()->toolTip(), QStringLiteral("登陆窗口"));
         QCOMPARE(w.tabs()->cornerWidget(Qt::TopRightCorner), w.loginButton());
         QCOMPARE(w.versionLabel()->text(), QStringLiteral("版本号：V2.20"));

@@ -69,6 +69,10 @@ public:
                          std::move(hooks.cookieAdded));
         QObject::connect(cookies, &QWebEngineCookieStore::cookieRemoved, m_view,
                          std::move(hooks.cookieRemoved));
+        if (hooks.urlChanged) {
+            QObject::connect(m_view, &QWebEngineView::urlChanged, m_view,
+                             std::move(hooks.urlChanged));
+        }
     }
 
     ~WebEngineLoginBrowser() override {
