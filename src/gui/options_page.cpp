@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "gui/dialog_provider.h"
+#include "gui/focus_wheel_spin_box.h"
 #include "shell/settings_file.h"
 
 namespace quobix {
@@ -65,8 +66,8 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
       m_taobaoPackage(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
       m_loginOnce(new QCheckBox(QStringLiteral("登陆窗口只弹出一次，未关闭软件前不再弹出"), this)),
       m_save(new QPushButton(QStringLiteral("保存配置"), this)),
-      m_pace(new QSpinBox(this)),
-      m_checkWait(new QSpinBox(this)),
+      m_pace(new FocusWheelSpinBox(this)),
+      m_checkWait(new FocusWheelSpinBox(this)),
       m_incompleteToPackage(new QCheckBox(
           QStringLiteral("不完整的宝贝（缺少价格、主图、库存或类目）也生成数据包"), this)),
       m_keepPagesFolder(new QLineEdit(this)),

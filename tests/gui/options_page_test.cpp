@@ -1,6 +1,7 @@
 // The options tab driven through its widgets: what the user ticks and types reaches the
 // settings file and comes back at the next start.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <thread>
 
@@ -281,6 +283,35 @@ private slots:
         QCOMPARE(page.checkWait()->value(), 120);
         QVERIFY(!page.incompleteToPackage()->isChecked());
         QCOMPARE(page.keepPagesFolder()->text(), QStringLiteral("/tmp/问题页面"));
+    }
+
+    // The wheel turned over a spin box is left to the page, which scrolls as the seller
+    // meant; the box takes the wheel only once it has the focus. (A wheel event the box
+    // leaves unaccepted goes on to the widgets under it.)
+    void theWheelIsLeftToThePageUntilASpinBoxHasTheFocus() {
+        Session session(settingsPath());
+        session.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(session.page.get()));
+        for (QSpinBox* box : {session.page->pace(), session.page->checkWait()}) {
+            box->setValue(500);
+            const auto turnWheelOver = [box] {
+                const QPointF at(box->width() / 2.0, box->height() / 2.0);
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+                return wheel.isAccepted();
+            };
+
+            QVERIFY(!box->hasFocus());
+            QVERIFY(!turnWheelOver());
+            QCOMPARE(box->value(), 500);
+
+            box->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QVERIFY(turnWheelOver());
+            QVERIFY(box->value() < 500);
+            box->clearFocus();
+        }
     }
 
     void modelChangesFromAnotherThreadReachTheWidgets() {
