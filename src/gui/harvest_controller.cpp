@@ -251,7 +251,7 @@ void HarvestController::showSummary(const RunSummary& summary) {
     if (!summary.packagePath.empty()) {
         m_context.page.savePathBox()->setText(fromUtf8(summary.packagePath));
     }
-    m_summary = new SummaryWindow(summary, &m_context.window);
+    m_summary = new SummaryWindow(summary, m_context.dialogs, &m_context.window);
     m_summary->showCentred();
     emit packageFinished();
 }

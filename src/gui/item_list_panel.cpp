@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,6 +27,7 @@ namespace {
 
 const char* kMessageNotWebAddress = "宝贝地址不是http或https网址，不能在浏览器中打开！";
 const char* kMessageNoSpreadsheetProgram = "没有找到能打开表格文件的程序，表格已保存在：\n";
+const char* kMessageNoBrowser = "没有找到能打开网址的浏览器，请复制下面的地址到浏览器中打开：\n";
 const char* kClearQuestionTitle = "提示";
 // Followed by the row count and kClearQuestionEnd.
 const char* kClearQuestionStart = "确定要清空列表中的 ";
@@ -82,7 +82,7 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
       m_import(new QPushButton(QStringLiteral("导入列表"), this)),
       m_export(new QPushButton(QStringLiteral("导出列表"), this)),
       m_failedOnly(new QCheckBox(QStringLiteral("只显示失败"), this)),
-      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+      m_openUrl(openWithDesktop) {
     // The names the run's control table uses for these controls.
     m_view->setObjectName(QStringLiteral("超级列表框1"));
     m_delete->setObjectName(QStringLiteral("按钮6"));
@@ -317,7 +317,11 @@ void ItemListPanel::openCurrentInBrowser() {
                               QString::fromUtf8(kMessageNotWebAddress));
         return;
     }
-    m_openUrl(QUrl(QString::fromStdString(browsable)));
+    const QUrl url(QString::fromStdString(browsable));
+    if (!m_openUrl(url)) {
+        m_dialogs.information(this, QString::fromUtf8(kDefaultMessageTitle),
+                              QString::fromUtf8(kMessageNoBrowser) + url.toString());
+    }
 }
 
 void ItemListPanel::openSpreadsheetView() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "collect/item_list.h"
+#include "gui/url_opener.h"
 
 class QCheckBox;
 class QLabel;
@@ -53,7 +54,6 @@ public:
     FailedRowsFilter* filter() const { return m_filter; }
 
     // Opens addresses and files with the desktop's default programs; tests replace it.
-    using UrlOpener = std::function<bool(const QUrl&)>;
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // The list commands. clear() asks first.

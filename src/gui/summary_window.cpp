@@ -1,7 +1,7 @@
 #include "gui/summary_window.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "gui/dialog_provider.h"
+#include "shell/user_message.h"
 
 namespace quobix {
 namespace {
@@ -26,15 +29,13 @@ constexpr int kColumnPadding = 16;
 // With failed items: room for the list.
 constexpr QSize kSizeWithFailures(640, 420);
 
-// Only files of this run are opened, and only as local files: the desktop picks the program.
-void openLocal(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+const char* kMessageNoProgram = "没有找到能打开它的程序，请复制下面的路径自己打开：\n";
 
 }  // namespace
 
-SummaryWindow::SummaryWindow(const RunSummary& summary, QWidget* parent)
+SummaryWindow::SummaryWindow(const RunSummary& summary, DialogProvider& dialogs, QWidget* parent)
     : QDialog(parent),
+      m_dialogs(dialogs),
       m_packagePath(summary.packagePath),
       m_text(new QLabel(this)),
       m_package(new QLabel(this)),
@@ -96,6 +97,14 @@ SummaryWindow::SummaryWindow(const RunSummary& summary, QWidget* parent)
     setMinimumWidth(kMinimumWidth);
     if (m_failed != nullptr) {
         resize(kSizeWithFailures);
+    }
+}
+
+void SummaryWindow::openLocal(const QString& path) {
+    if (!m_openUrl(QUrl::fromLocalFile(path))) {
+        m_dialogs.information(
+            this, QString::fromUtf8(kDefaultMessageTitle),
+            QString::fromUtf8(kMessageNoProgram) + QDir::toNativeSeparators(path));
     }
 }
 

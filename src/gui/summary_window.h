@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <string>
 
+#include "gui/url_opener.h"
 #include "harvest/run/run_events.h"
 #include "session/summary_text.h"
 
@@ -16,10 +17,16 @@ class QTreeWidget;
 
 namespace quobix {
 
+class DialogProvider;
+
 class SummaryWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit SummaryWindow(const RunSummary& summary, QWidget* parent = nullptr);
+    // `dialogs` tells the seller when no program opens the package or its folder.
+    SummaryWindow(const RunSummary& summary, DialogProvider& dialogs, QWidget* parent = nullptr);
+
+    // Opens the package and its folder; tests replace it.
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // Shows the window centred on its parent (on the screen without one), kept on the screen.
     void showCentred();
@@ -34,7 +41,12 @@ public:
 private:
     void openPackage();
     void openFolder();
+    // Only files of this run are opened, and only as local files: the desktop picks the
+    // program. When none does, the seller is shown the path to open it by hand.
+    void openLocal(const QString& path);
 
+    DialogProvider& m_dialogs;
+    UrlOpener m_openUrl = openWithDesktop;
     std::string m_packagePath;
     QLabel* m_text;
     QTreeWidget* m_failed = nullptr;

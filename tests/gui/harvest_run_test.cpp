@@ -357,6 +357,14 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(opened.urls, QList<QUrl>({QUrl::fromLocalFile(package),
                                            QUrl::fromLocalFile(path(QStringLiteral("out")))}));
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        // No program for them: the seller is told, with the path to open by hand.
+        summary->setUrlOpener([](const QUrl&) { return false; });
+        summary->openFolderButton()->click();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().text.contains(
+            QDir::toNativeSeparators(path(QStringLiteral("out")))));
     }
 
     void changeChoosesThePackageFile() {

@@ -395,6 +395,15 @@ private slots:
         if (opened) {
             QCOMPARE(m_opened, QList<QUrl>({QUrl(address)}));
             QVERIFY(m_dialogs.messages.isEmpty());
+            // No browser takes it: the seller is told, with the address to copy.
+            QUrl refused;
+            m_panel->setUrlOpener([&refused](const QUrl& url) {
+                refused = url;
+                return false;
+            });
+            menuEntry(*m_panel, QStringLiteral("用IE打开宝贝链接"))->trigger();
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QVERIFY(m_dialogs.messages.first().text.endsWith(refused.toString()));
         } else {
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(m_dialogs.messages.size(), 1);

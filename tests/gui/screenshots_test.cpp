@@ -128,7 +128,7 @@ private slots:
         figures.packagePath =
             m_dir.filePath(QStringLiteral("desk/Tavrel生成数据包/aliT1718000000.csv"))
                 .toStdString();
-        auto* summary = new SummaryWindow(figures, m_window.get());
+        auto* summary = new SummaryWindow(figures, m_dialogs, m_window.get());
         summary->showCentred();
         save(summary, "summary");
         summary->close();
