@@ -17,8 +17,10 @@ constexpr QSize kFileDialogSize(820, 520);
 constexpr int kFileColumnWidths[] = {340, 90, 130};
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
-                      const QString& defaultSuffix) {
-    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent, mode, filter, defaultSuffix);
+                      const QString& defaultSuffix,
+                      ReplaceQuestion replace = ReplaceQuestion::InTheDialog) {
+    const std::unique_ptr<QFileDialog> dialog =
+        makeFileDialog(parent, mode, filter, defaultSuffix, replace);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return {};
     }
@@ -40,9 +42,11 @@ std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& tit
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                            const QString& filter, const QString& defaultSuffix) {
+                                            const QString& filter, const QString& defaultSuffix,
+                                            ReplaceQuestion replace) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setAcceptMode(mode);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, replace == ReplaceQuestion::Later);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
     dialog->setNameFilter(filter);
@@ -109,6 +113,12 @@ QString QtDialogProvider::openFileName(QWidget* parent, const QString& filter,
 QString QtDialogProvider::saveFileName(QWidget* parent, const QString& filter,
                                        const QString& defaultSuffix) {
     return runFileDialog(parent, QFileDialog::AcceptSave, filter, defaultSuffix);
+}
+
+QString QtDialogProvider::laterSaveFileName(QWidget* parent, const QString& filter,
+                                            const QString& defaultSuffix) {
+    return runFileDialog(parent, QFileDialog::AcceptSave, filter, defaultSuffix,
+                         ReplaceQuestion::Later);
 }
 
 bool QtDialogProvider::confirmExit(QWidget* parent) {

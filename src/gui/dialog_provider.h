@@ -67,6 +67,10 @@ public:
                                  const QString& defaultSuffix) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& filter,
                                  const QString& defaultSuffix) = 0;
+    // A file the program writes later, after a question of its own about a file already
+    // there (a run's package): this dialog asks no replace question.
+    virtual QString laterSaveFileName(QWidget* parent, const QString& filter,
+                                      const QString& defaultSuffix) = 0;
 
     // The exit confirmation window "退出程序？"; true for "确 定".
     virtual bool confirmExit(QWidget* parent) = 0;
@@ -91,18 +95,23 @@ public:
                          const QString& defaultSuffix) override;
     QString saveFileName(QWidget* parent, const QString& filter,
                          const QString& defaultSuffix) override;
+    QString laterSaveFileName(QWidget* parent, const QString& filter,
+                              const QString& defaultSuffix) override;
     bool confirmExit(QWidget* parent) override;
     int execDialog(QDialog& dialog) override;
 };
 
 // The windows QtDialogProvider runs, built apart so that they can be looked at without
 // running them: a question box (question icon, the given buttons) and a file dialog to open
-// or save one file.
+// or save one file. A save dialog asks before a file there is replaced unless told that the
+// program asks later.
 std::unique_ptr<QMessageBox> makeQuestionBox(QWidget* parent, const QString& title,
                                              const QString& text,
                                              QMessageBox::StandardButtons buttons);
+enum class ReplaceQuestion { InTheDialog, Later };
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                            const QString& filter, const QString& defaultSuffix);
+                                            const QString& filter, const QString& defaultSuffix,
+                                            ReplaceQuestion replace = ReplaceQuestion::InTheDialog);
 
 // Shows a message the core decided on; an empty text shows nothing.
 void showMessage(DialogProvider& dialogs, QWidget* parent, const UserMessage& message);

@@ -141,8 +141,9 @@ void HarvestController::previewRow(std::size_t row) {
 
 void HarvestController::choosePackageFile() {
     const QString file =
-        m_context.dialogs.saveFileName(&m_context.window, qtNameFilter(kPackageFileFilter),
-                                       qtDefaultSuffix(kPackageFileExtension));
+        // The run asks what becomes of a package already there: 覆盖, 追加 or 取消.
+        m_context.dialogs.laterSaveFileName(&m_context.window, qtNameFilter(kPackageFileFilter),
+                                            qtDefaultSuffix(kPackageFileExtension));
     if (file.isEmpty()) {
         return;  // cancelled: nothing changes
     }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include "collect/item_list_store.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
+#include "gui/dialog_provider.h"
 #include "gui/generation_wizard.h"
 #include "gui/harvest_controller.h"
 #include "gui/item_list_model.h"
@@ -371,6 +373,12 @@ private slots:
         QLineEdit* box = page().savePathBox();
         page().changePathButton()->click();  // cancelled: nothing changes
         QCOMPARE(m_dialogs.unscriptedFileDialogs, 1);
+        // The run asks about a package already there; choosing its path asks nothing.
+        QCOMPARE(m_dialogs.laterSaveDialogs, 1);
+        QVERIFY(makeFileDialog(nullptr, QFileDialog::AcceptSave, {}, {}, ReplaceQuestion::Later)
+                    ->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(!makeFileDialog(nullptr, QFileDialog::AcceptSave, {}, {})
+                     ->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(m_dialogs.lastFilter, QStringLiteral("逗号分隔符文件(*.csv)"));
         QCOMPARE(m_dialogs.lastSuffix, QStringLiteral("csv"));
         QCOMPARE(box->text(),

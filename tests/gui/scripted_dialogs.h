@@ -74,6 +74,13 @@ public:
         return answer(saveAnswers);
     }
 
+    // Answered from the same queue as saveFileName; counted apart.
+    QString laterSaveFileName(QWidget* parent, const QString& filter,
+                              const QString& suffix) override {
+        ++laterSaveDialogs;
+        return saveFileName(parent, filter, suffix);
+    }
+
     bool confirmExit(QWidget*) override {
         ++exitQuestions;
         return exitAnswers.isEmpty() ? false : exitAnswers.dequeue();
@@ -104,6 +111,7 @@ public:
     QString lastFilter;
     QString lastSuffix;
     int unscriptedFileDialogs = 0;
+    int laterSaveDialogs = 0;  // save dialogs that ask no replace question
     int exitQuestions = 0;
     int dialogsRun = 0;
 
