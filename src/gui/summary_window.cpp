@@ -42,7 +42,7 @@ SummaryWindow::SummaryWindow(const RunSummary& summary, DialogProvider& dialogs,
       m_openFolder(new QPushButton(fromUtf8(kSummaryOpenFolder), this)),
       m_openPackage(new QPushButton(fromUtf8(kSummaryOpenPackage), this)) {
     setObjectName(QStringLiteral("复制完成"));
-    setWindowTitle(QString::fromUtf8(kSummaryTitle));
+    setWindowTitle(QString::fromStdString(summaryTitle(summary)));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "session/package_finishing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "collect/item_list.h"
@@ -42,8 +43,14 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.successes = request.successes;
     result.summary.failed = request.failures;
     result.summary.stopReason = request.stopReason;
-    result.summary.failures =
+    const std::size_t notDone =
         request.total > request.successes ? request.total - request.successes : 0;
+    result.summary.stopped = !request.normalEnd;
+    // A stop leaves items that were never started, or that it cut short: they failed at
+    // nothing, and stay in the list for the next run.
+    result.summary.failures =
+        result.summary.stopped ? std::min(request.failures.size(), notDone) : notDone;
+    result.summary.left = notDone - result.summary.failures;
     result.summary.incomplete = request.incomplete;
 
     context.session.setAddressBuffer({});

@@ -2,10 +2,18 @@
 
 namespace quobix {
 
+std::string summaryTitle(const RunSummary& summary) {
+    return summary.stopped ? kSummaryStoppedTitle : kSummaryTitle;
+}
+
 std::string summaryText(const RunSummary& summary) {
-    std::string text = "复制已经完成：\r\n下载总数： " + std::to_string(summary.total) +
-                       "\r\n成功下载： " + std::to_string(summary.successes) + "\r\n下载失败： " +
+    std::string text = std::string(summary.stopped ? "复制已经停止：" : "复制已经完成：") +
+                       "\r\n下载总数： " + std::to_string(summary.total) + "\r\n成功下载： " +
+                       std::to_string(summary.successes) + "\r\n下载失败： " +
                        std::to_string(summary.failures);
+    if (summary.stopped) {
+        text += "\r\n未处理： " + std::to_string(summary.left) + "（留在列表中）";
+    }
     if (summary.incomplete > 0) {
         text += "\r\n不完整： " + std::to_string(summary.incomplete);
     }

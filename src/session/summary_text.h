@@ -9,8 +9,14 @@
 namespace quobix {
 
 inline constexpr const char* kSummaryTitle = "复制完成！";
+inline constexpr const char* kSummaryStoppedTitle = "复制已停止！";
 
-// "复制已经完成：", then the total, successes and failures, one line each, CR LF between;
+// The window's title: kSummaryStoppedTitle for a run that was stopped, else kSummaryTitle.
+std::string summaryTitle(const RunSummary& summary);
+
+// "复制已经完成：" ("复制已经停止：" for a stopped run, with "未处理：" and the items left in
+// the list after the failures), then the total, successes and failures, one line each, CR LF
+// between;
 // then "不完整：" with the count of incomplete items when there are any, and "生成提前停止："
 // with the reason when the run stopped itself (a full disk).
 std::string summaryText(const RunSummary& summary);

@@ -350,6 +350,11 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100003", "100004", "100005"}));
     EXPECT_EQ(result.out.find("正在写文件"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("文件写成功！"), std::string::npos) << result.out;
+    // The summary says the run stopped; the three items it cut short are not failures.
+    EXPECT_NE(result.out.find("复制已经停止：\n下载总数： 5\n成功下载： 2\n下载失败： 0\n"
+                              "未处理： 3（留在列表中）\n"),
+              std::string::npos)
+        << result.out;
 
     // The same command again would replace the package with the rest; --append adds it.
     for (std::size_t i = 2; i < ids.size(); ++i) {

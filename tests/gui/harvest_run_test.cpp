@@ -431,8 +431,10 @@ private slots:
         QCOMPARE(m_list->rowCount(), std::size_t(3));
         QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
         QCOMPARE(m_window->harvest().summaryWindow()->text()->text(),
-                 QStringLiteral("复制已经完成：\n下载总数： 5\n成功下载： 2\n下载失败： 3\n"
-                                "不完整： 2"));
+                 QStringLiteral("复制已经停止：\n下载总数： 5\n成功下载： 2\n下载失败： 0\n"
+                                "未处理： 3（留在列表中）\n不完整： 2"));
+        QCOMPARE(m_window->harvest().summaryWindow()->windowTitle(),
+                 QStringLiteral("复制已停止！"));
         controlsFollowTheTable(RunPhase::Idle);
     }
 

@@ -572,7 +572,10 @@ TEST_F(StopTest, YesPackagesTheFinishedRowsAndKeepsTheRest) {
               "点< 是 >---中止并将已完成的宝贝生成数据包！\r\n\r\n点< 否 >---直接中止！\r\n\r\n"
               "点<取消>---不中止返回继续处理！");
     EXPECT_EQ(rowTitles(packageRows(m_package)).size(), 6U);
-    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{10, 6, 4, 6}));
+    // The untitled item failed; the three the stop cut short failed at nothing: they are
+    // left, not failures.
+    EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{10, 6, 1, 6, 3}));
+    EXPECT_TRUE(m_events.summaries().at(0).stopped);
     EXPECT_EQ(listIds(m_list), (std::set<std::string>{m_ids[6], m_ids[7], m_ids[8], m_ids[9]}));
     EXPECT_EQ(countMessages(m_log, " 文件写成功！"), 1U);
     for (const std::string& message : logMessages(m_log)) {

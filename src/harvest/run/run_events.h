@@ -88,6 +88,9 @@ struct RunCounts {
     // Items whose rows lacked what every listable offer has ("不完整"): among the successes
     // when such rows are packaged, among the failures when they are kept out.
     std::size_t incomplete = 0;
+    // Items a stop left untouched ("未处理"): never started or cut short, still in the list.
+    // Neither successes nor failures.
+    std::size_t left = 0;
 
     friend bool operator==(const RunCounts&, const RunCounts&) = default;
 };
@@ -99,6 +102,8 @@ struct RunSummary : RunCounts {
     std::vector<ItemFailure> failed;
     // The package file written; empty when none was written.
     std::string packagePath;
+    // The run was stopped (by the seller, or by a full disk) before its items were through.
+    bool stopped = false;
     // Why the run stopped itself before its items were through ("" when it ran out of items
     // or the user stopped it): a file could not be written for lack of space.
     std::string stopReason;
