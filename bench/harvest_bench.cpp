@@ -3,6 +3,9 @@
 //
 //   bench_harvest [--offers=N] [--latency-ms=L] [Google Benchmark flags]
 //
+// Each benchmark runs three times and reports the mean, median and spread of the three; peak
+// memory is the process's, so filter to one benchmark (--benchmark_filter) to read its own.
+//
 // HarvestRun reads plain offers (page, extraction, row). HarvestRunWithPictures is the whole
 // pipeline of a pictured offer: 8 main pictures on the page (6 kept), 4 colour pictures and
 // a description with 10 pictures, one of them an error page and one a background, stored
@@ -44,6 +47,8 @@ int g_latencyMs = 50;
 std::string g_origin;
 
 constexpr int kPicturedOfferBase = 600000;
+// The run's workers, side by side.
+constexpr double kWorkers = 5;
 
 std::string offerId(int index, int base = 500000) {
     return std::to_string(base + index);
@@ -162,6 +167,7 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
     }
 
     double cpuSeconds = 0;
+    double wallSeconds = 0;
     std::size_t items = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,12 +196,15 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         state.ResumeTiming();
 
         const double cpuBefore = processCpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
         if (session.startRun() != StartResult::Started ||
             !session.waitUntilIdle(std::chrono::minutes(10))) {
             state.SkipWithError("the run did not start or did not end");
             break;
         }
         cpuSeconds += processCpuSeconds() - cpuBefore;
+        wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
         state.PauseTiming();
         const auto finishing = session.lastFinishing();
@@ -216,6 +225,12 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
     state.counters["cpu_us_per_item"] =
         items > 0 ? cpuSeconds * 1e6 / static_cast<double>(items) : 0;
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
+    // The latencies one worker waits through per item: five workers side by side spend
+    // 5 x wall time on the run's items.
+    state.counters["round_trips_per_item"] =
+        items > 0 && g_latencyMs > 0
+            ? kWorkers * wallSeconds / (static_cast<double>(items) * g_latencyMs * 1e-3)
+            : 0;
 }
 
 // Takes --offers and --latency-ms off the command line, leaving the rest to the library.
@@ -285,12 +300,16 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
-        ->Iterations(3);
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("HarvestRunWithPictures", harvestRun, kPicturedOfferBase, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
-        ->Iterations(3);
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
