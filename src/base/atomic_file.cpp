@@ -11,7 +11,10 @@
 
 #include "base/regular_file.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -138,7 +141,8 @@ void removeStaleTemporaries(const fs::path& target) {
 
 #ifdef _WIN32
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, WriteFailure& failure) {
+bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, Durability,
+                  WriteFailure& failure) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         failure.reason = "无法创建 " + file.string();
@@ -157,7 +161,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, WriteF
 #else
 
 bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
-                  WriteFailure& failure) {
+                  Durability durability, WriteFailure& failure) {
     const mode_t permissions = mode == FileMode::OwnerOnly ? 0600 : 0666;
     // O_EXCL: never write through a file or link that is already there.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
@@ -189,8 +193,9 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    // The data must be on disk before the rename makes it the file.
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The data must be on disk before the rename makes it the file, unless the caller syncs
+    // it later, before anything relies on it.
+    if ((durability == Durability::Synced && ::fsync(fd) != 0) || ::close(fd) != 0) {
         failure.set("无法写入 " + file.string());
         ::unlink(file.c_str());
         return false;
@@ -225,8 +230,8 @@ namespace {
 
 enum class Leftovers { Remove, NoneCanBeThere };
 
-Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode,
-                  Leftovers leftovers) {
+Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, Leftovers leftovers,
+                  Durability durability = Durability::Synced) {
     const auto fail = [](std::string reason, FailureKind kind = FailureKind::Unwritable) {
         return Failure{kind, std::move(reason)};
     };
@@ -269,7 +274,7 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode,
     }
     const fs::path temporary = temporarySibling(target);
     WriteFailure failure;
-    if (!writeNewFile(temporary, bytes, mode, failure)) {
+    if (!writeNewFile(temporary, bytes, mode, durability, failure)) {
         return fail(failure.reason, failure.kind);
     }
     fs::rename(temporary, target, ec);
@@ -288,8 +293,93 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
     return writeWhole(given, bytes, mode, Leftovers::Remove);
 }
 
-Status writeFreshFile(const fs::path& target, std::string_view bytes) {
-    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere);
+Status writeFreshFile(const fs::path& target, std::string_view bytes, Durability durability) {
+    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere, durability);
+}
+
+Status replaceFileContentsDeferred(const fs::path& target, std::string_view bytes) {
+    return writeWhole(target, bytes, FileMode::Shared, Leftovers::Remove, Durability::Deferred);
+}
+
+Status syncWrittenFiles(const std::vector<fs::path>& files) {
+    if (files.empty()) {
+        return Done{};
+    }
+    WriteFailure failure;
+#ifdef _WIN32
+    for (const fs::path& file : files) {
+        const int fd = ::_wopen(file.c_str(), _O_RDWR | _O_BINARY);
+        if (fd < 0) {
+            continue;
+        }
+        const bool synced = ::_commit(fd) == 0;
+        if (!synced) {
+            failure.set("无法写入 " + file.string());
+        }
+        ::_close(fd);
+        if (!synced) {
+            return Failure{failure.kind, failure.reason};
+        }
+    }
+    return Done{};
+#else
+#ifdef __linux__
+    // One sync of each file system that holds them in place of one per file: each fsync is a
+    // commit of the file system's journal, the greater part of writing a small file.
+    std::vector<dev_t> synced;
+    for (const fs::path& file : files) {
+        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        struct stat where {};
+        if (::stat(folder.c_str(), &where) != 0 ||
+            std::find(synced.begin(), synced.end(), where.st_dev) != synced.end()) {
+            continue;
+        }
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        const bool done = ::syncfs(fd) == 0;
+        if (!done) {
+            failure.set("无法写入 " + folder.string());
+        }
+        ::close(fd);
+        if (!done) {
+            return Failure{failure.kind, failure.reason};
+        }
+        synced.push_back(where.st_dev);
+    }
+    return Done{};
+#else
+    const auto syncOne = [&failure](const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return true;  // gone (a failed item's file, say): nothing of it to keep
+        }
+        const bool synced = ::fsync(fd) == 0;
+        if (!synced) {
+            failure.set("无法写入 " + path.string());
+        }
+        ::close(fd);
+        return synced;
+    };
+    std::vector<fs::path> folders;
+    for (const fs::path& file : files) {
+        if (!syncOne(file)) {
+            return Failure{failure.kind, failure.reason};
+        }
+        fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    for (const fs::path& folder : folders) {
+        if (!syncOne(folder)) {
+            return Failure{failure.kind, failure.reason};
+        }
+    }
+    return Done{};
+#endif  // __linux__
+#endif  // _WIN32
 }
 
 Result<std::string> readFileContents(const fs::path& file) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -20,6 +21,16 @@ enum class FileMode {
     // a moment. Has no effect on Windows. A link at the target is replaced by the file, not
     // written through: a secret goes nowhere a link points.
     OwnerOnly,
+};
+
+// When a whole-file write reaches the disk.
+enum class Durability {
+    // Before the write returns: the data is synced before the rename makes it the file.
+    Synced,
+    // When the caller syncs the file (syncWrittenFiles), with others written beside it: one
+    // sync for a batch in place of one per file. Until then the file is whole for every
+    // reader, a killed program included, but a power cut may empty it.
+    Deferred,
 };
 
 // A temporary file of ours this old is left from a write that never finished (the program
@@ -43,7 +54,17 @@ Status replaceFileContents(const std::filesystem::path& target, std::string_view
 // named by a digest over a time stamp), Shared: no temporaries of it can be left over, so
 // its folder is not searched for them. A folder that fills with thousands of such files
 // would otherwise be read through once for every file written into it.
-Status writeFreshFile(const std::filesystem::path& target, std::string_view bytes);
+Status writeFreshFile(const std::filesystem::path& target, std::string_view bytes,
+                      Durability durability = Durability::Synced);
+
+// replaceFileContents (Shared) that leaves the sync to syncWrittenFiles.
+Status replaceFileContentsDeferred(const std::filesystem::path& target, std::string_view bytes);
+
+// Makes files written with Durability::Deferred durable, with the folders that name them: one
+// sync of the file system that holds them where the system has one, else one per file and
+// folder. A file that is gone by now is passed over. Fails as NoSpace or Unwritable when the
+// data could not be put on disk.
+Status syncWrittenFiles(const std::vector<std::filesystem::path>& files);
 
 // The file a path leads to when its last part is a symbolic link (or a chain of them), each
 // link's target taken from the link's own folder; the path itself when it is no link,

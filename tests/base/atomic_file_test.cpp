@@ -122,6 +122,29 @@ TEST(WriteFreshFile, WritesTheFileWholeInAFolderItMakes) {
               3);
 }
 
+// Files whose sync is left to the caller are whole at once, and one sync puts a batch of them
+// (in two folders, one of them replaced, one gone again) on disk.
+TEST(SyncWrittenFiles, PutsABatchOfDeferredWritesOnDisk) {
+    test::TempFolder folder;
+    const fs::path main = folder / "pictures" / "0123abcd.tbi";
+    const fs::path description = folder / "pictures" / "标题" / "0123456789abcdef.jpg";
+    const fs::path gone = folder / "pictures" / "4567ef01.tbi";
+    ASSERT_TRUE(writeFreshFile(main, "main", Durability::Deferred));
+    ASSERT_TRUE(replaceFileContentsDeferred(description, "old"));
+    ASSERT_TRUE(replaceFileContentsDeferred(description, "description"));
+    ASSERT_TRUE(writeFreshFile(gone, "failed item", Durability::Deferred));
+    fs::remove(gone);
+
+    EXPECT_TRUE(syncWrittenFiles({main, description, gone}));
+    EXPECT_TRUE(syncWrittenFiles({}));
+
+    EXPECT_EQ(test::readBytes(main), "main");
+    EXPECT_EQ(test::readBytes(description), "description");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "pictures" / "标题"),
+                            fs::directory_iterator()),
+              1);
+}
+
 // A process id that no process has: a child that has ended and been reaped.
 pid_t deadProcess() {
     const pid_t child = ::fork();
