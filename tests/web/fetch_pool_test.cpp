@@ -114,5 +114,36 @@ TEST(FetchPoolTest, ABatchOfOneRunsBesideTheCallerAndAJobHandsOnFurtherJobs) {
     EXPECT_EQ(pictures, (std::vector<std::string>{"picture 0", "picture 1", "picture 2"}));
 }
 
+// Pools over shared threads (a run's workers): the threads bound the jobs of all of them
+// together, and each pool waits only for its own jobs as it goes.
+TEST(FetchPoolTest, PoolsOverSharedThreadsShareTheirBound) {
+    const auto threads = std::make_shared<FetchThreads>(3);
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> ended{0};
+    const auto job = [&] {
+        const int now = ++running;
+        int seen = mostAtOnce.load();
+        while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --running;
+        ++ended;
+    };
+    const auto worker = [&] {
+        FetchPool pool(threads);
+        for (int batch = 0; batch < 3; ++batch) {
+            pool.start(std::vector<std::function<void()>>(5, job));  // not waited for here
+        }
+    };
+    std::thread first(worker);
+    std::thread second(worker);
+    first.join();
+    second.join();
+    // Each pool's end waited for its fifteen jobs.
+    EXPECT_EQ(ended.load(), 30);
+    EXPECT_LE(mostAtOnce.load(), 3);
+}
+
 }  // namespace
 }  // namespace quobix::web
