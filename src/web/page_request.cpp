@@ -96,23 +96,6 @@ struct PlainAnswer {
     int status = 0;
 };
 
-// The status code of a raw header block's status line ("HTTP/1.1 404 Not Found"); 0 when
-// there is none.
-int statusOf(std::string_view headers) {
-    const std::size_t space = headers.find(' ');
-    if (space == std::string_view::npos) {
-        return 0;
-    }
-    int status = 0;
-    for (std::size_t at = space + 1; at < headers.size() && at < space + 4; ++at) {
-        if (headers[at] < '0' || headers[at] > '9') {
-            return 0;
-        }
-        status = status * 10 + (headers[at] - '0');
-    }
-    return status;
-}
-
 // The page request with the address alone.
 PlainAnswer fetchPlain(std::string_view url) {
     PageRequest request;
@@ -127,6 +110,21 @@ PlainAnswer fetchPlain(std::string_view url) {
 }
 
 }  // namespace
+
+int statusOf(std::string_view headers) {
+    const std::size_t space = headers.find(' ');
+    if (space == std::string_view::npos) {
+        return 0;
+    }
+    int status = 0;
+    for (std::size_t at = space + 1; at < headers.size() && at < space + 4; ++at) {
+        if (headers[at] < '0' || headers[at] > '9') {
+            return 0;
+        }
+        status = status * 10 + (headers[at] - '0');
+    }
+    return status;
+}
 
 std::string fetch(PageRequest& request) {
     return performRequest(request, nullptr);

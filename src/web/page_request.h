@@ -39,6 +39,10 @@ struct PageRequest {
     std::optional<Failure> failure;        // out: why no answer came; none when one came
 };
 
+// The status code of a raw header block's status line ("HTTP/1.1 404 Not Found"); 0 when
+// there is none.
+int statusOf(std::string_view headers);
+
 // Sends the request and returns the body bytes (an error page like any page). An address
 // that cannot be opened returns "" and changes nothing but `failure`. A transfer that fails
 // on the way (broken off, stalled, over its time limit or the size cap, stopped) returns ""

@@ -28,6 +28,9 @@ std::string fetch(PictureRequest& request) {
         safeHeaderLine("Accept-Language: zh-cn"),
         safeHeaderLine("Content-Type: application/x-www-form-urlencoded"),
     };
+    for (const std::string& line : request.extraHeaders) {
+        sent.headers.push_back(safeHeaderLine(line));
+    }
     if (!request.cookieText.empty()) {
         sent.headers.push_back(safeHeaderLine("Cookie: " + request.cookieText));
     }
@@ -43,6 +46,8 @@ std::string fetch(PictureRequest& request) {
     if (!response.ok()) {
         return {};
     }
+    request.status = response.status;
+    request.responseHeaders = response.headerLines();
     if (request.newCookies) {
         appendSetCookies(*request.newCookies, response.headerLines());
     }

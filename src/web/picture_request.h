@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "web/request.h"
@@ -34,7 +35,12 @@ struct PictureRequest {
     // Which time limit bounds the whole request (web_settings.h): the phase limits alone let
     // a server that sends a byte now and then go on for ever.
     RequestKind kind = RequestKind::Picture;
+    // Sent after the request's own lines ("Name: value"): a picture store's
+    // conditional lines.
+    std::vector<std::string> extraHeaders;
     std::optional<Failure> failure;  // out: why no answer came; none when one came
+    long status = 0;                 // out: the answer's HTTP status; 0 without one
+    std::string responseHeaders;     // out: the answer's header lines, without the status line
 };
 
 // Sends the request and returns the body; "" when the address cannot be opened or the

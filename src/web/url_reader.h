@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -15,13 +16,18 @@ namespace quobix::web {
 struct UrlContent {
     std::string body;
     std::optional<Failure> failure;  // none when the answer came whole (even an empty one)
+    long status = 0;                 // the answer's HTTP status; 0 without one
+    std::string headerLines;         // the answer's header lines, without the status line
 };
 
 // The body at `url` ("http://" assumed without a scheme, redirects followed, the pictures'
 // time limit). No body, and the failure, when the address cannot be opened or the transfer
 // fails (an answer shorter than its announced length included), is stopped or exceeds a
 // limit.
-UrlContent readUrlContent(std::string_view url);
+// `extraHeaderLines` ("Name: value") go out beside the address: a picture store's
+// conditional lines.
+UrlContent readUrlContent(std::string_view url,
+                          const std::vector<std::string>& extraHeaderLines = {});
 
 // readUrlContent's body alone: "" on any failure.
 std::string readUrl(std::string_view url);
