@@ -123,6 +123,7 @@ struct FakeMarketplace::State {
 
     mutable std::mutex requestsMutex;
     std::vector<RecordedRequest> recorded;
+    std::map<std::string, std::uint64_t, std::less<>> bodyBytesSent;  // by path
 
     std::mutex connectionsMutex;
     struct Connection {
@@ -317,6 +318,11 @@ struct FakeMarketplace::State {
             response.contentType.clear();
         }
 
+        if (notModified(request, response)) {
+            response.status = 304;
+            response.body.clear();
+        }
+
         std::chrono::milliseconds wait = response.delay;
         {
             std::lock_guard lock(routesMutex);
@@ -341,7 +347,7 @@ struct FakeMarketplace::State {
         }
         if (!response.sendLength) {
             closeAfter = true;  // the close marks the end of the body
-        } else if (!hasLength) {
+        } else if (!hasLength && response.status != 304) {
             head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         }
         head += "\r\n";
@@ -361,9 +367,36 @@ struct FakeMarketplace::State {
             sendAll(fd, body.substr(0, *response.closeAfterBytes));
             return false;
         }
+        {
+            std::lock_guard lock(requestsMutex);
+            bodyBytesSent[request.path] += body.size();
+        }
         if (!sendPaced(fd, body, response.bytesPerSecond))
             return false;
         return !closeAfter;
+    }
+
+    // A 200 answer carrying a validator that the request's conditional line names: the
+    // client has this version already. If-None-Match decides when it is there (RFC 9110);
+    // dates are compared as the texts the answer sent.
+    static bool notModified(const RecordedRequest& request, const FakeResponse& response) {
+        if (response.status != 200) {
+            return false;
+        }
+        std::string etag;
+        std::string lastModified;
+        for (const auto& [name, value] : response.headers) {
+            if (equalsIgnoreCase(name, "ETag"))
+                etag = value;
+            if (equalsIgnoreCase(name, "Last-Modified"))
+                lastModified = value;
+        }
+        const std::string noneMatch = request.header("If-None-Match");
+        if (!noneMatch.empty()) {
+            return !etag.empty() && (noneMatch == etag || noneMatch == "*");
+        }
+        const std::string modifiedSince = request.header("If-Modified-Since");
+        return !modifiedSince.empty() && modifiedSince == lastModified;
     }
 
     // The body at `bytesPerSecond` (all at once when 0), in pieces ten times a second.
@@ -543,6 +576,17 @@ bool FakeMarketplace::idle() const {
 void FakeMarketplace::clearRequests() {
     std::lock_guard lock(m_state->requestsMutex);
     m_state->recorded.clear();
+    m_state->bodyBytesSent.clear();
+}
+
+std::uint64_t FakeMarketplace::bodyBytesSent(std::string_view pathPrefix) const {
+    std::lock_guard lock(m_state->requestsMutex);
+    std::uint64_t total = 0;
+    for (const auto& [path, bytes] : m_state->bodyBytesSent) {
+        if (path.starts_with(pathPrefix))
+            total += bytes;
+    }
+    return total;
 }
 
 std::string fixturePath(std::string_view name) {

@@ -6,6 +6,7 @@
 // why it reads the wire itself instead of going through a library that folds header names.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +37,10 @@ struct FakeResponse {
     int status = 200;
     std::string body;                       // raw bytes (GBK pages as bytes)
     std::string contentType = "text/html";  // no charset: the client reads GBK; "" sends none
-    std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Set-Cookie","a=1; path=/"}
-    std::chrono::milliseconds delay{0};                        // wait before answering
+    // e.g. {"Set-Cookie","a=1; path=/"}. A 200 answer with an ETag or Last-Modified line answers
+    // a request that names it in If-None-Match (If-Modified-Since) with 304 and no body.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds delay{0};  // wait before answering
     bool stall = false;  // send the headers and a few bytes, then nothing more until shutdown
     std::size_t stallAfterBytes = 4;  // with stall: how much of the body goes first
     // Send the headers and this many bytes of the body, then close the connection.
@@ -69,7 +72,10 @@ public:
 
     std::vector<RecordedRequest> requests() const;  // every request, in arrival order
     std::vector<RecordedRequest> requestsTo(std::string_view path) const;  // by exact path
-    void clearRequests();
+    void clearRequests();  // and the byte count below
+    // The bytes of the answers' bodies sent so far to paths that start with `pathPrefix`
+    // (a 304 sends none).
+    std::uint64_t bodyBytesSent(std::string_view pathPrefix = {}) const;
     // No connection is waiting to be taken or being served: every request a client sent
     // before it closed its connections (or died) has been recorded.
     bool idle() const;
