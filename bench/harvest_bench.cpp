@@ -60,28 +60,39 @@ quobix::test::FakeResponse answer(std::string body) {
     return response;
 }
 
+// A picture as the marketplace's picture host serves it: with a validator, so that a run
+// keeps it in its picture store (each run starts with an empty one).
+quobix::test::FakeResponse picture(std::string body, const std::string& tag) {
+    quobix::test::FakeResponse response = answer(std::move(body));
+    response.contentType = "image/jpeg";
+    response.headers.emplace_back("ETag", "\"" + tag + "\"");
+    return response;
+}
+
 // The pictures every pictured offer shows (one set, served from one place, as a seller's
 // offers share a picture server) and the description that embeds them.
 std::string servePictures(quobix::test::FakeMarketplace& market) {
     const std::string origin = market.origin();
     for (int i = 1; i <= 8; ++i) {
         market.serve("/pic/main" + std::to_string(i) + ".jpg",
-                     answer(quobix::test::fakeJpeg("main", 60'000)));
+                     picture(quobix::test::fakeJpeg("main", 60'000), "main" + std::to_string(i)));
     }
     for (int i = 1; i <= 4; ++i) {
-        market.serve("/pic/colour" + std::to_string(i) + ".jpg",
-                     answer(quobix::test::fakeJpeg("colour", 20'000)));
+        market.serve(
+            "/pic/colour" + std::to_string(i) + ".jpg",
+            picture(quobix::test::fakeJpeg("colour", 20'000), "colour" + std::to_string(i)));
     }
     std::string html = "<p>";
     for (int i = 1; i <= 8; ++i) {
         const std::string path = "/d/" + std::to_string(i) + ".jpg";
-        market.serve(path, answer(quobix::test::fakeJpeg("description", 80'000)));
+        market.serve(path, picture(quobix::test::fakeJpeg("description", 80'000), path));
         html += "<img src=\"" + origin + path + "\">";
     }
     quobix::test::FakeResponse missing = answer("<html><h1>404 Not Found</h1></html>");
     missing.status = 404;
     market.serve("/d/missing.jpg", missing);
-    market.serve("/d/background.jpg", answer(quobix::test::fakeJpeg("background", 40'000)));
+    market.serve("/d/background.jpg",
+                 picture(quobix::test::fakeJpeg("background", 40'000), "background"));
     return html + "<img src=\"" + origin + "/d/missing.jpg\"></p><table background=\"" + origin +
            "/d/background.jpg\"><tr><td>x</td></tr></table>";
 }

@@ -11,6 +11,7 @@
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
+#include "store/picture_store.h"
 
 namespace quobix {
 namespace {
@@ -336,6 +337,12 @@ RunInputs HarvestSession::runInputs(const RunChoices& choices, const Options& ru
     inputs.options = &runOptions;
     inputs.pictureFolder = m_state.packageTexts().pictureFolderPath();
     inputs.optionsDir = m_setup.optionsDir;
+    if (const int megabytes = runOptions.snapshot().pictureStoreMegabytes;
+        megabytes > 0 && !m_setup.optionsDir.empty()) {
+        inputs.pictureStore =
+            std::make_shared<PictureStore>(m_setup.optionsDir / kPictureStoreFolderName,
+                                           static_cast<std::uintmax_t>(megabytes) * 1024 * 1024);
+    }
     if (choices.kind == PackageKind::Taobao) {
         inputs.categories = std::make_shared<CategoryCatalog>(
             PropertyListSources{m_setup.hosts, m_setup.optionsDir});

@@ -164,6 +164,7 @@ void Options::load(const SettingsValues& file) {
     const std::string checkWait = file.read(kSectionRun, kKeyCheckWait);
     const std::string incomplete = file.read(kSectionRun, kKeyIncomplete);
     const std::string keepPages = file.read(kSectionRun, kKeyKeepPages);
+    const std::string pictureStore = trim(file.read(kSectionPictures, kKeyPictureStore));
 
     update([&](OptionsSnapshot& s) {
         s.downloadDescriptionPictures = download == kSettingTrue;
@@ -189,6 +190,9 @@ void Options::load(const SettingsValues& file) {
         // Packaged unless the file says otherwise.
         s.incompleteToPackage = incomplete.empty() || incomplete == kSettingTrue;
         s.keepPagesFolder = trim(keepPages);
+        s.pictureStoreMegabytes = isAsciiDigits(pictureStore)
+                                      ? storedCount(pictureStore, kMaxPictureStoreMegabytes)
+                                      : kDefaultPictureStoreMegabytes;
     });
 }
 

@@ -48,6 +48,12 @@ inline constexpr const char* kDefaultPostingFormTemplate =
 inline constexpr const char* kTemplateCrMarker = "\\r";
 inline constexpr const char* kTemplateLfMarker = "\\n";
 
+// The bound on the picture store in the options folder, in megabytes ("0": no store);
+// missing or unreadable: the default. Edited in the file, not on the options tab.
+inline constexpr const char* kKeyPictureStore = "picstore";
+inline constexpr int kDefaultPictureStoreMegabytes = 2048;
+inline constexpr int kMaxPictureStoreMegabytes = 1'048'576;
+
 // Long runs: pacing, waiting out the marketplace's check, incomplete rows, kept pages.
 inline constexpr const char* kSectionRun = "RUN";
 inline constexpr const char* kKeyPace = "pace";              // milliseconds; 0 or missing: off
@@ -109,6 +115,8 @@ struct OptionsSnapshot {
     // Where copies of the detail pages of incomplete, failed and checked items go ("保存问题
     // 详情页到文件夹"); empty: none are kept.
     std::string keepPagesFolder;
+    // What the picture store may hold, in megabytes; 0: pictures are not kept (kKeyPictureStore).
+    int pictureStoreMegabytes = kDefaultPictureStoreMegabytes;
 
     friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
 };

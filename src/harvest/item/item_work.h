@@ -27,6 +27,7 @@ namespace quobix {
 
 class CategoryCatalog;
 struct CategoryProperties;
+class PictureStore;
 
 // What every item of a run reads. Fixed when the run starts, except the options tab, whose
 // changes reach the next item at once (each item takes a snapshot).
@@ -45,6 +46,9 @@ struct RunInputs {
     // The Category table and the Property lists the run's items share (Taobao kind); null:
     // each item builds its own from the hosts and the options folder.
     std::shared_ptr<CategoryCatalog> categories;
+    // Where the run's pictures are kept for conditional requests the next time they are
+    // fetched (picture_store.h); null: every picture is downloaded whole.
+    std::shared_ptr<PictureStore> pictureStore;
 };
 
 // One item's working state, owned by the worker that handles it.
@@ -82,6 +86,9 @@ struct ItemWork {
     std::function<void(std::string_view message)> log;
     // The picture files stored for the item so far; they go again when the item gives no row.
     std::vector<std::string> storedFiles;
+    // The picture files written for the item and not yet synced to disk (its own and those it
+    // shares with an item of the same title).
+    std::vector<std::filesystem::path> unsyncedFiles;
     // Set by a stage when the item must give no row (a main picture that could not be had, a
     // page cut short): why, in a few words for the seller. The item ends after that stage.
     std::optional<std::string> failure;

@@ -12,6 +12,7 @@
 #include "harvest/item/pending_fetches.h"
 #include "harvest/pictures/picture_content.h"
 #include "harvest/pictures/picture_names.h"
+#include "store/picture_store.h"
 #include "text/pattern.h"
 #include "text/strings.h"
 #include "web/page_request.h"
@@ -55,12 +56,15 @@ enum class PictureName {
 // then stops (ItemWork::noSpaceLeft).
 bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
                   PictureName name = PictureName::Fresh, bool itemOwnsFile = true) {
-    const Status written =
-        name == PictureName::Fresh ? writeFreshFile(path, bytes) : replaceFileContents(path, bytes);
+    // Synced once for the whole item, by picturesDurableStage.
+    const Status written = name == PictureName::Fresh
+                               ? writeFreshFile(path, bytes, Durability::Deferred)
+                               : replaceFileContentsDeferred(path, bytes);
     if (written) {
         if (itemOwnsFile) {
             work.storedFiles.push_back(path);
         }
+        work.unsyncedFiles.emplace_back(path);
         return true;
     }
     const std::string& why = written.failure().message;
@@ -85,33 +89,71 @@ FetchedPicture pictureOf(std::string bytes, const std::optional<Failure>& failur
     return {std::move(bytes), {}};
 }
 
+// Header lines as the page request takes them, joined by CR LF.
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!joined.empty()) {
+            joined += "\r\n";
+        }
+        joined += line;
+    }
+    return joined;
+}
+
+// The first request for each picture goes through the run's store (none: straight to the
+// host), with the store's conditional lines added to the engine's own.
+using Engine = PictureAnswer (*)(std::string_view url, const std::vector<std::string>& lines);
+
+PictureAnswer throughStore(const std::shared_ptr<PictureStore>& store, std::string_view url,
+                           Engine engine) {
+    return fetchThroughStore(
+        store.get(), url,
+        [url, engine](const std::vector<std::string>& lines) { return engine(url, lines); });
+}
+
 // Every picture request is bounded by the pictures' time limit.
-std::string pageGet(std::string_view url, std::optional<Failure>* failure = nullptr) {
+PictureAnswer pageGet(std::string_view url, const std::vector<std::string>& lines) {
     web::PageRequest request;
     request.url = std::string(url);
     request.kind = web::RequestKind::Picture;
+    request.extraHeaders = joinLines(lines);
     std::string body = web::fetch(request);
-    if (failure != nullptr) {
-        *failure = std::move(request.failure);
-    }
-    return body;
-}
-
-std::string pageGetBody(std::string_view url) {
-    return pageGet(url);
-}
-
-// The colour pictures' request.
-FetchedPicture colourPictureGet(std::string_view url) {
-    std::optional<Failure> failure;
-    std::string body = pageGet(url, &failure);
-    return pictureOf(std::move(body), failure);
+    const int status = web::statusOf(request.responseHeaders);
+    return {status, std::move(request.responseHeaders), std::move(body),
+            std::move(request.failure)};
 }
 
 // The main pictures' request: the plain URL reader.
-FetchedPicture mainPictureGet(std::string_view url) {
-    web::UrlContent content = web::readUrlContent(url);
-    return pictureOf(std::move(content.body), content.failure);
+PictureAnswer urlReaderGet(std::string_view url, const std::vector<std::string>& lines) {
+    web::UrlContent content = web::readUrlContent(url, lines);
+    return {content.status, std::move(content.headerLines), std::move(content.body),
+            std::move(content.failure)};
+}
+
+PictureAnswer pictureRequestGet(std::string_view url, const std::vector<std::string>& lines) {
+    web::PictureRequest request;
+    request.url = std::string(url);
+    request.extraHeaders = lines;
+    std::string body = web::fetch(request);
+    return {request.status, std::move(request.responseHeaders), std::move(body),
+            std::move(request.failure)};
+}
+
+// The colour pictures' fetch: the page request.
+PendingPictures::Fetch colourPictureGet(std::shared_ptr<PictureStore> store) {
+    return [store = std::move(store)](std::string_view url) {
+        PictureAnswer answer = throughStore(store, url, pageGet);
+        return pictureOf(std::move(answer.body), answer.failure);
+    };
+}
+
+// The main pictures' fetch: the plain URL reader.
+PendingPictures::Fetch mainPictureGet(std::shared_ptr<PictureStore> store) {
+    return [store = std::move(store)](std::string_view url) {
+        PictureAnswer answer = throughStore(store, url, urlReaderGet);
+        return pictureOf(std::move(answer.body), answer.failure);
+    };
 }
 
 std::string timeLimitedGet(std::string_view url) {
@@ -122,9 +164,7 @@ std::string timeLimitedGet(std::string_view url) {
 }
 
 std::string pictureGet(std::string_view url) {
-    web::PictureRequest request;
-    request.url = std::string(url);
-    return web::fetch(request);
+    return pictureRequestGet(url, {}).body;
 }
 
 // The pictures of a step were fetched while a stop came: they are not stored, since the item
@@ -144,10 +184,9 @@ bool wantsSecondFetch(std::string_view type) {
     return type.size() > 3 && type != "webp";
 }
 
-// A first fetch through `engine`, and the second one when its type asks for it.
-void fetchNamed(FetchedDescriptionPicture& fetch, std::string_view address, const std::string& url,
-                std::string (*engine)(std::string_view)) {
-    fetch.bytes = engine(url);
+// The type and name of the content held, with the second fetch when its type asks for it.
+void nameFetched(FetchedDescriptionPicture& fetch, std::string_view address,
+                 const std::string& url) {
     std::string type = pictureType(fetch.bytes);
     if (wantsSecondFetch(type)) {
         fetch.bytes = timeLimitedGet(url);
@@ -156,16 +195,22 @@ void fetchNamed(FetchedDescriptionPicture& fetch, std::string_view address, cons
     fetch.name = descriptionPictureName(address, type);
 }
 
-// The whole chain for one picture: the pass's first request, then, for bad content, the
-// picture request (each with its time-limited second try for an unknown type).
-FetchedDescriptionPicture fetchDescriptionPicture(std::string_view address, DescriptionPass pass) {
+// The whole chain for one picture: the pass's first request (through the store), then, for
+// bad content, the picture request (each with its time-limited second try for an unknown
+// type).
+FetchedDescriptionPicture fetchDescriptionPicture(const std::shared_ptr<PictureStore>& store,
+                                                  std::string_view address, DescriptionPass pass) {
     const std::string url = replaceAll(address, "amp;", "");
     FetchedDescriptionPicture fetch;
-    fetchNamed(fetch, address, url, pass == DescriptionPass::ImageTags ? pageGetBody : pictureGet);
+    fetch.bytes =
+        throughStore(store, url, pass == DescriptionPass::ImageTags ? pageGet : pictureRequestGet)
+            .body;
+    nameFetched(fetch, address, url);
     fetch.countedBytes = fetch.bytes.size();
     if (isBadPictureContent(fetch.bytes)) {
         fetch.retried = true;
-        fetchNamed(fetch, address, url, pictureGet);
+        fetch.bytes = pictureGet(url);
+        nameFetched(fetch, address, url);
     }
     return fetch;
 }
@@ -187,29 +232,24 @@ std::vector<std::string> passAddresses(std::string_view description, Description
     return addresses;
 }
 
-FetchedDescriptionPicture imageTagPictureGet(std::string_view address) {
-    return fetchDescriptionPicture(address, DescriptionPass::ImageTags);
-}
-
-FetchedDescriptionPicture backgroundPictureGet(std::string_view address) {
-    return fetchDescriptionPicture(address, DescriptionPass::Backgrounds);
-}
-
 using PassFetches = PendingFetches<FetchedDescriptionPicture>;
 
-PassFetches startPass(web::FetchPool* pool, std::string_view description, DescriptionPass pass) {
-    return {pool, passAddresses(description, pass),
-            pass == DescriptionPass::ImageTags ? imageTagPictureGet : backgroundPictureGet};
+PassFetches startPass(web::FetchPool* pool, const std::shared_ptr<PictureStore>& store,
+                      std::string_view description, DescriptionPass pass) {
+    return {pool, passAddresses(description, pass), [store, pass](std::string_view address) {
+                return fetchDescriptionPicture(store, address, pass);
+            }};
 }
 
 // The pass's fetches started with the description, when they are the ones the description
 // holds now; else they are started now.
 PassFetches passFetches(const PassFetches& started, web::FetchPool* pool,
-                        std::string_view description, DescriptionPass pass) {
+                        const std::shared_ptr<PictureStore>& store, std::string_view description,
+                        DescriptionPass pass) {
     if (started.started() && started.addresses() == passAddresses(description, pass)) {
         return started;
     }
-    return startPass(pool, description, pass);
+    return startPass(pool, store, description, pass);
 }
 
 // Stores the pass's pictures and rewrites the description, picture by picture in order, as
@@ -308,11 +348,11 @@ void fetchPicturesStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     if (inputs.kind == PackageKind::Taobao) {
-        work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), colourPictureGet);
+        work.colourPictures = PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs),
+                                              colourPictureGet(inputs.pictureStore));
     }
-    work.mainPictures =
-        PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), mainPictureGet);
+    work.mainPictures = PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs),
+                                        mainPictureGet(inputs.pictureStore));
 }
 
 void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
@@ -320,8 +360,8 @@ void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     if (!work.colourPictures.started()) {
-        work.colourPictures =
-            PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs), colourPictureGet);
+        work.colourPictures = PendingPictures(work.fetchPool, colourPictureAddresses(work, inputs),
+                                              colourPictureGet(inputs.pictureStore));
     }
     const std::vector<ColourPicture>& pictures = pageValuesOf(work, inputs.kind).colourPictures;
     const std::vector<FetchedPicture>& contents = work.colourPictures.contents();
@@ -377,8 +417,8 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
         work.log("  开始下载 第：" + item + "  个宝贝   宝贝主图数据！");
     }
     if (!work.mainPictures.started()) {
-        work.mainPictures =
-            PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs), mainPictureGet);
+        work.mainPictures = PendingPictures(work.fetchPool, mainPictureAddresses(work, inputs),
+                                            mainPictureGet(inputs.pictureStore));
     }
     const std::vector<FetchedPicture>& contents = work.mainPictures.contents();
     if (stoppedWhileFetching()) {
@@ -415,6 +455,21 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
 }
 
+void picturesDurableStage(ItemWork& work, const RunInputs&) {
+    const Status synced = syncWrittenFiles(work.unsyncedFiles);
+    work.unsyncedFiles.clear();
+    if (synced) {
+        return;
+    }
+    const Failure& why = synced.failure();
+    if (why.kind == FailureKind::NoSpace) {
+        work.noSpaceLeft = true;
+        work.failure = std::string(kNoSpaceLeft) + "，图片写不进去（" + why.message + "）";
+    } else {
+        work.failure = "图片无法写入磁盘（" + why.message + "）";
+    }
+}
+
 void removeStoredPictures(ItemWork& work, const RunInputs& inputs) {
     std::error_code error;
     for (const std::string& path : work.storedFiles) {
@@ -434,13 +489,14 @@ bool storesDescriptionPictures(const ItemWork& work, const RunInputs& inputs) {
 }
 
 DescriptionPictureFetches startDescriptionPictureFetches(web::FetchPool* pool,
+                                                         const std::shared_ptr<PictureStore>& store,
                                                          std::string_view description) {
     // The background pass reads the description as the image-tag pass leaves it. Its pictures
     // are fetched beside the image-tag pass's all the same, and the fetches are used when
     // that pass left the background addresses as they were (it always does, unless an
     // image address is part of a background address).
-    return {startPass(pool, description, DescriptionPass::ImageTags),
-            startPass(pool, description, DescriptionPass::Backgrounds)};
+    return {startPass(pool, store, description, DescriptionPass::ImageTags),
+            startPass(pool, store, description, DescriptionPass::Backgrounds)};
 }
 
 void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
@@ -449,17 +505,18 @@ void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs) {
     }
     DescriptionPictureFetches& started = work.descriptionPictureFetches;
     if (!started.imageTags.started()) {
-        started = startDescriptionPictureFetches(work.fetchPool, work.item.description);
+        started = startDescriptionPictureFetches(work.fetchPool, inputs.pictureStore,
+                                                 work.item.description);
     }
     storePass(work, inputs, DescriptionPass::ImageTags,
-              passFetches(started.imageTags, work.fetchPool, work.item.description,
-                          DescriptionPass::ImageTags));
+              passFetches(started.imageTags, work.fetchPool, inputs.pictureStore,
+                          work.item.description, DescriptionPass::ImageTags));
     if (work.noSpaceLeft) {
         return;
     }
     storePass(work, inputs, DescriptionPass::Backgrounds,
-              passFetches(started.backgrounds, work.fetchPool, work.item.description,
-                          DescriptionPass::Backgrounds));
+              passFetches(started.backgrounds, work.fetchPool, inputs.pictureStore,
+                          work.item.description, DescriptionPass::Backgrounds));
 }
 
 std::string swapMainPictures1And3(std::string pictureList) {

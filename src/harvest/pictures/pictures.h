@@ -9,6 +9,7 @@
 // they read exactly as if each picture had been fetched after the one before.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,12 @@
 
 namespace quobix {
 
-// Pictures of one item in flight at once, per worker.
-inline constexpr std::size_t kPictureFetchesInFlight = 8;
+// The run's download threads, shared by its five workers: the downloads in flight at once,
+// and so the most connections the pictures and descriptions hold to one host. Five pictured
+// items want about 20 each at the moment their pages have been read, and not all at that
+// moment: a worker is never held below what its item can start. Browsers hold six per host
+// for one page; a picture host serving many sellers' tools takes this many from one client.
+inline constexpr std::size_t kRunDownloadThreads = 40;
 
 // The colour pictures an item keeps at most: an offer with thousands of colour values would
 // hold its worker for many minutes and fill the picture folder; the rest are left out, with
@@ -52,6 +57,7 @@ bool storesDescriptionPictures(const ItemWork& work, const RunInputs& inputs);
 // Hands the fetches of the description's pictures, both passes, to the pool (without one:
 // fetches them now); descriptionPicturesStage stores them. Safe from a job of that pool.
 DescriptionPictureFetches startDescriptionPictureFetches(web::FetchPool* pool,
+                                                         const std::shared_ptr<PictureStore>& store,
                                                          std::string_view description);
 
 // When the options tab asks for description pictures: the image-tag pass and the background
@@ -64,6 +70,11 @@ DescriptionPictureFetches startDescriptionPictureFetches(web::FetchPool* pool,
 // picture stored in it) and joins work.storedFiles; a write that fails for lack of space sets
 // work.noSpaceLeft and ends the stage.
 void descriptionPicturesStage(ItemWork& work, const RunInputs& inputs);
+
+// Puts every picture file the item wrote (work.unsyncedFiles) on disk, in one sync: the last
+// step before the item's row, which the run's journal may record as done. Files the disk
+// could not take fail the item; for lack of space they stop the run (work.noSpaceLeft).
+void picturesDurableStage(ItemWork& work, const RunInputs& inputs);
 
 // Removes the picture files the item stored (work.storedFiles), for an item that gives no
 // row, and a description folder left empty by that.

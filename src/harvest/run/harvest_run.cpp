@@ -173,9 +173,9 @@ void HarvestRun::workerBody(int number) {
     web::ScopedPacer pacing(m_setup.pacer);
     std::size_t lastItem = 0;
     {
-        // The worker's downloads beside its steps; its connections serve every item the
-        // worker takes. Its transfers have all ended before the worker leaves.
-        web::FetchPool downloads(kPictureFetchesInFlight);
+        // The worker's downloads beside its steps, on the run's threads, whose connections
+        // serve every item. Its transfers have all ended before the worker leaves.
+        web::FetchPool downloads(m_downloadThreads);
         // The next item, taken while the one before it was handled. A stop that comes first
         // leaves it as it was: never shown at work, it waits for a later run.
         std::optional<TakenItem> ahead;

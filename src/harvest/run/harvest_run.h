@@ -28,6 +28,7 @@
 
 #include "harvest/item/kept_pages.h"
 #include "harvest/item/pending_fetches.h"
+#include "harvest/pictures/pictures.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/item_time_budget.h"
@@ -249,6 +250,10 @@ private:
     std::condition_variable m_idle;
     RunPhase m_phase = RunPhase::Idle;
     bool m_phaseAnnounced = true;
+    // The threads of every worker's downloads, kept from run to run; last, so that they end
+    // before anything their jobs reach.
+    std::shared_ptr<web::FetchThreads> m_downloadThreads =
+        std::make_shared<web::FetchThreads>(kRunDownloadThreads);
 };
 
 }  // namespace quobix

@@ -33,6 +33,7 @@ ItemPipeline standardPipeline() {
         {"隐藏链接", hiddenSourceLinkStage},
         {"主图", mainPicturesStage},
         {"标题清理", titleCleaningStage},
+        {"图片写入磁盘", picturesDurableStage},  // once, before the item's row is recorded
     };
 }
 
@@ -66,11 +67,12 @@ void descriptionFetchStage(ItemWork& work, const RunInputs& inputs) {
     const bool plainHtml = values.descriptionMayBeHtml;
     const bool pictures = storesDescriptionPictures(work, inputs);
     work.description = PendingFetches<FetchedDescription>(
-        pool, {values.descriptionAddress}, [pool, plainHtml, pictures](std::string_view address) {
+        pool, {values.descriptionAddress},
+        [pool, plainHtml, pictures, store = inputs.pictureStore](std::string_view address) {
             FetchedDescription fetched{fetchDescription(address, plainHtml), {}};
             // A stopped item's description came empty or cut short: nothing to fetch for it.
             if (pictures && !web::transferShouldStop()) {
-                fetched.pictures = startDescriptionPictureFetches(pool, fetched.text);
+                fetched.pictures = startDescriptionPictureFetches(pool, store, fetched.text);
             }
             return fetched;
         });
