@@ -1,7 +1,10 @@
 // Harvest throughput: whole runs of N generated offers against the fake marketplace, every
 // answer delayed by a set latency, as the marketplace's round trips delay a real run.
 //
-//   bench_harvest [--offers=N] [--latency-ms=L] [Google Benchmark flags]
+//   bench_harvest [--offers=N] [--latency-ms=L] [--picture-store-mb=M] [Google Benchmark flags]
+//
+// The run keeps its pictures in a picture store of M megabytes (the default bound; 0: none),
+// empty at the start of each run.
 //
 // Each benchmark runs three times and reports the mean, median and spread of the three; peak
 // memory is the process's, so filter to one benchmark (--benchmark_filter) to read its own.
@@ -44,6 +47,7 @@ using namespace quobix;
 
 int g_offers = 200;
 int g_latencyMs = 50;
+int g_pictureStoreMegabytes = kDefaultPictureStoreMegabytes;
 std::string g_origin;
 
 constexpr int kPicturedOfferBase = 600000;
@@ -187,6 +191,7 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         Options options;
         options.setLoginWindowOnce(true);
         options.setDownloadDescriptionPictures(pictures);
+        options.setPictureStoreMegabytes(g_pictureStoreMegabytes);
         DiscardedRunLog log;
         RunEvents events;
         NoDialogs dialogs;
@@ -244,7 +249,7 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
             : 0;
 }
 
-// Takes --offers and --latency-ms off the command line, leaving the rest to the library.
+// Takes --offers, --latency-ms and --picture-store-mb off the command line, leaving the rest to the library.
 void readOwnFlags(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -253,6 +258,8 @@ void readOwnFlags(int& argc, char** argv) {
             g_offers = std::atoi(word.c_str() + 9);
         } else if (word.rfind("--latency-ms=", 0) == 0) {
             g_latencyMs = std::atoi(word.c_str() + 13);
+        } else if (word.rfind("--picture-store-mb=", 0) == 0) {
+            g_pictureStoreMegabytes = std::atoi(word.c_str() + 19);
         } else {
             argv[kept++] = argv[i];
         }

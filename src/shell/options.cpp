@@ -145,6 +145,11 @@ void Options::setKeepPagesFolder(std::string_view folder) {
     update([&value](OptionsSnapshot& s) { s.keepPagesFolder = std::move(value); });
 }
 
+void Options::setPictureStoreMegabytes(int megabytes) {
+    const int value = std::clamp(megabytes, 0, kMaxPictureStoreMegabytes);
+    update([value](OptionsSnapshot& s) { s.pictureStoreMegabytes = value; });
+}
+
 void Options::load(const SettingsFile& file) {
     // A settings file that cannot be read behaves like one without keys.
     load(file.values().valueOr({}));

@@ -150,6 +150,7 @@ public:
     void setCheckWaitSeconds(int seconds);
     void setIncompleteToPackage(bool on);
     void setKeepPagesFolder(std::string_view folder);
+    void setPictureStoreMegabytes(int megabytes);  // within 0 .. kMaxPictureStoreMegabytes
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that
