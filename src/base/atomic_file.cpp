@@ -323,33 +323,10 @@ Status syncWrittenFiles(const std::vector<fs::path>& files) {
     }
     return Done{};
 #else
-#ifdef __linux__
-    // One sync of each file system that holds them in place of one per file: each fsync is a
-    // commit of the file system's journal, the greater part of writing a small file.
-    std::vector<dev_t> synced;
-    for (const fs::path& file : files) {
-        const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-        struct stat where {};
-        if (::stat(folder.c_str(), &where) != 0 ||
-            std::find(synced.begin(), synced.end(), where.st_dev) != synced.end()) {
-            continue;
-        }
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        const bool done = ::syncfs(fd) == 0;
-        if (!done) {
-            failure.set("无法写入 " + folder.string());
-        }
-        ::close(fd);
-        if (!done) {
-            return Failure{failure.kind, failure.reason};
-        }
-        synced.push_back(where.st_dev);
-    }
-    return Done{};
-#else
+    // Synced together at the end, the files' fsyncs share one commit of the file system's
+    // journal: the first commits them all, and the others find their data on disk already.
+    // (A sync of the whole file system would be one call, but waits for every other
+    // program's writes as well.)
     const auto syncOne = [&failure](const fs::path& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -378,7 +355,6 @@ Status syncWrittenFiles(const std::vector<fs::path>& files) {
         }
     }
     return Done{};
-#endif  // __linux__
 #endif  // _WIN32
 }
 

@@ -60,10 +60,10 @@ Status writeFreshFile(const std::filesystem::path& target, std::string_view byte
 // replaceFileContents (Shared) that leaves the sync to syncWrittenFiles.
 Status replaceFileContentsDeferred(const std::filesystem::path& target, std::string_view bytes);
 
-// Makes files written with Durability::Deferred durable, with the folders that name them: one
-// sync of the file system that holds them where the system has one, else one per file and
-// folder. A file that is gone by now is passed over. Fails as NoSpace or Unwritable when the
-// data could not be put on disk.
+// Makes files written with Durability::Deferred durable, with the folders that name them, in
+// one go: synced together, their data and names reach the disk in one commit of the file
+// system's journal in place of one commit each. A file that is gone by now is passed over.
+// Fails as NoSpace or Unwritable when the data could not be put on disk.
 Status syncWrittenFiles(const std::vector<std::filesystem::path>& files);
 
 // The file a path leads to when its last part is a symbolic link (or a chain of them), each

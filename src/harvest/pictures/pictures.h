@@ -22,7 +22,7 @@ namespace quobix {
 // items want about 20 each at the moment their pages have been read, and not all at that
 // moment: a worker is never held below what its item can start. Browsers hold six per host
 // for one page; a picture host serving many sellers' tools takes this many from one client.
-inline constexpr std::size_t kRunDownloadThreads = 40;
+inline constexpr std::size_t kRunDownloadThreads = 32;
 
 // The colour pictures an item keeps at most: an offer with thousands of colour values would
 // hold its worker for many minutes and fill the picture folder; the rest are left out, with
