@@ -391,9 +391,10 @@ TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) 
     }
     setup.inputs.hosts = m_hosts;
     setup.rowAdded = [&](const RunItem& item, const ItemRecord&) {
-        // The run's state can be read from here: the run lock is not held.
-        const std::size_t successes = run.progress().successes;
+        // The run's state can be read from here: the run lock is not held. Read under the
+        // test's lock, so that every item recorded so far had joined the body by then.
         std::lock_guard lock(mutex);
+        const std::size_t successes = run.progress().successes;
         recorded.insert(std::stoul(item.offerId) - 100001);
         if (successes < recorded.size()) {
             faults.push_back(item.offerId + " recorded before it joined the body");
