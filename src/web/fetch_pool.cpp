@@ -114,7 +114,7 @@ FetchThreads::~FetchThreads() {
     }
 }
 
-void FetchThreads::hand(std::shared_ptr<FetchBatch::State> batch) {
+void FetchThreads::hand(const std::shared_ptr<FetchBatch::State>& batch) {
     const std::size_t count = batch->jobs.size();
     {
         std::lock_guard lock(m_mutex);

@@ -86,7 +86,7 @@ private:
         std::shared_ptr<FetchBatch::State> batch;
         std::size_t job;
     };
-    void hand(std::shared_ptr<FetchBatch::State> batch);
+    void hand(const std::shared_ptr<FetchBatch::State>& batch);
     void startThreads();  // under m_mutex: as many as the waiting jobs want
     void threadBody();
 
