@@ -249,7 +249,8 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
             : 0;
 }
 
-// Takes --offers, --latency-ms and --picture-store-mb off the command line, leaving the rest to the library.
+// Takes --offers, --latency-ms and --picture-store-mb off the command line, leaving the rest to the
+// library.
 void readOwnFlags(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
