@@ -15,9 +15,13 @@ std::filesystem::path executableDirectory() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// The system cookie store with the cookie file's cookies added.
-web::CookieStore& storeWithCookieFile(const std::filesystem::path& file) {
-    web::loadCookieFile(web::CookieStore::system(), file);
+// The system cookie store with the cookie file's cookies added; says on `err` when the
+// file held more than the jar keeps.
+web::CookieStore& storeWithCookieFile(const std::filesystem::path& file, std::ostream& err) {
+    const std::string trimmed = web::loadTrimmedCookieFile(web::CookieStore::system(), file);
+    if (!trimmed.empty()) {
+        err << "quobix-cli：" << trimmed << "\n";
+    }
     return web::CookieStore::system();
 }
 
@@ -73,7 +77,7 @@ CliContext::CliContext(const std::filesystem::path& options, const SettingsValue
       hosts(loadHosts(values)),
       out(output),
       err(errors),
-      cookies(storeWithCookieFile(web::cookieFilePath(optionsDir)),
+      cookies(storeWithCookieFile(web::cookieFilePath(optionsDir), errors),
               web::cookieFilePath(optionsDir)) {}
 
 void addOptionsFolderOption(CLI::App& command, std::string& target) {

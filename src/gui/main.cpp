@@ -14,6 +14,7 @@
 #include "gui/settings_check.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
+#include "shell/run_log.h"
 #include "shell/settings_file.h"
 #include "web/cookie_persistence.h"
 #include "web/curl_global.h"
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     // The seller's login from the last run; from here on every change to the cookies is
     // written back shortly after it happens, and what is left when the program ends.
     const std::filesystem::path cookieFile = quobix::web::cookieFilePath(optionsDir);
-    quobix::web::loadCookieFile(quobix::web::CookieStore::system(), cookieFile);
+    const std::string cookieFileTrimmed =
+        quobix::web::loadTrimmedCookieFile(quobix::web::CookieStore::system(), cookieFile);
     quobix::web::CookiePersistence cookies(quobix::web::CookieStore::system(), cookieFile);
 
     quobix::Options options;
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
                                .hosts = quobix::loadHosts(*settingsValues),
                                .optionsDir = optionsDir});
     window.loadSettings();
+    if (!cookieFileTrimmed.empty()) {
+        window.runLog().log(cookieFileTrimmed);
+    }
     window.showTrayIcon();
     window.show();
     window.fetchBrandWords();

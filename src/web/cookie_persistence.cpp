@@ -45,7 +45,10 @@ fs::path cookieFilePath(const fs::path& optionsDir) {
     return optionsDir / kCookieFileName;
 }
 
-std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
+std::size_t loadCookieFile(CookieStore& store, const fs::path& file, std::size_t* dropped) {
+    if (dropped) {
+        *dropped = 0;
+    }
     // Never through a link, and never waiting on a pipe or a device at the name.
     Result<RegularFile> opened = RegularFile::open(file, LinkPolicy::Refuse);
     if (!opened) {
@@ -76,10 +79,25 @@ std::size_t loadCookieFile(CookieStore& store, const fs::path& file) {
         if (!cookie || cookie->expiredAt(now) || !writable(*cookie)) {
             continue;
         }
-        store.set(std::move(*cookie));
+        const std::size_t pushedOut = store.set(std::move(*cookie));
         ++taken;
+        if (dropped) {
+            *dropped += pushedOut;
+        }
     }
     return taken;
+}
+
+std::string loadTrimmedCookieFile(CookieStore& store, const fs::path& file) {
+    std::size_t dropped = 0;
+    loadCookieFile(store, file, &dropped);
+    if (dropped == 0) {
+        return {};
+    }
+    saveCookieFile(store, file);
+    return "cookie 文件 " + file.string() + " 存有的 cookie 超出上限（每个域名 " +
+           std::to_string(kMaxCookiesPerHost) + " 个，共 " + std::to_string(kMaxCookies) +
+           " 个）：已舍弃最旧的 " + std::to_string(dropped) + " 个";
 }
 
 bool saveCookieFile(const CookieStore& store, const fs::path& file, std::string* error) {

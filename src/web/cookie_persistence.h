@@ -27,8 +27,16 @@ std::filesystem::path cookieFilePath(const std::filesystem::path& optionsDir);
 
 // Adds the cookies of `file` (Netscape cookie-file lines) to `store` and returns how many it
 // took. A missing, unreadable or oversized file gives 0; lines that cannot be read, and
-// cookies that have expired, are skipped, so a corrupt file loads as empty.
-std::size_t loadCookieFile(CookieStore& store, const std::filesystem::path& file);
+// cookies that have expired, are skipped, so a corrupt file loads as empty. The store's
+// bounds hold for the file too: a flooded file keeps its newest cookies, and `dropped`
+// (when given) learns how many older ones were left out.
+std::size_t loadCookieFile(CookieStore& store, const std::filesystem::path& file,
+                           std::size_t* dropped = nullptr);
+
+// What a program start does with the cookie file: loads it into `store` and, when the
+// bounds left cookies out, writes it back as trimmed, so that the next start does not read
+// the flood again. Returns the Run log line that says so, "" when nothing was left out.
+std::string loadTrimmedCookieFile(CookieStore& store, const std::filesystem::path& file);
 
 // Writes every live cookie of `store` to `file`, replacing it whole. Returns false, with a
 // reason naming the file (never a cookie) in `error` when given, when it could not be written.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <unordered_set>
 
 #include "text/strings.h"
 #include "web/address.h"
@@ -40,7 +41,40 @@ bool pathMatches(std::string_view cookiePath, std::string_view requestPath) {
            requestPath[cookiePath.size()] == '/';
 }
 
+// Domain, path and name: what makes a slot. No field of a slot holds a line feed.
+std::string slotKey(const Cookie& cookie) {
+    return cookie.domain + '\n' + cookie.path + '\n' + cookie.name;
+}
+
+bool isAddressLiteral(std::string_view host) {
+    return host.find(':') != std::string_view::npos ||
+           host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+bool withinSite(std::string_view domain, std::string_view site) {
+    return domain == site || (domain.size() > site.size() && domain.ends_with(site) &&
+                              domain[domain.size() - site.size() - 1] == '.');
+}
+
 }  // namespace
+
+std::string cookieSiteOf(std::string_view host) {
+    while (host.starts_with('.')) {
+        host.remove_prefix(1);
+    }
+    while (host.ends_with('.')) {
+        host.remove_suffix(1);
+    }
+    if (isAddressLiteral(host)) {
+        return std::string(host);
+    }
+    const auto last = host.rfind('.');
+    if (last == std::string_view::npos || last == 0) {
+        return std::string(host);
+    }
+    const auto secondLast = host.rfind('.', last - 1);
+    return std::string(secondLast == std::string_view::npos ? host : host.substr(secondLast + 1));
+}
 
 bool Cookie::sameSlot(const Cookie& other) const {
     return domain == other.domain && path == other.path && name == other.name;
@@ -128,25 +162,84 @@ std::vector<Cookie> CookieStore::cookies() const {
     return alive;
 }
 
-void CookieStore::set(Cookie cookie) {
+std::vector<Cookie> CookieStore::cookiesForSite(std::string_view host) const {
+    const std::string site = cookieSiteOf(toLowerAscii(host));
+    const std::int64_t now = nowSeconds();
+    std::lock_guard lock(m_mutex);
+    std::vector<Cookie> wanted;
+    for (const Cookie& cookie : m_cookies) {
+        if (!cookie.expiredAt(now) && withinSite(cookie.domain, site)) {
+            wanted.push_back(cookie);
+        }
+    }
+    return wanted;
+}
+
+std::size_t CookieStore::size() const {
+    std::lock_guard lock(m_mutex);
+    return m_cookies.size();
+}
+
+std::size_t CookieStore::set(Cookie cookie) {
     cookie.domain = normalDomain(cookie.domain);
     if (cookie.path.empty()) {
         cookie.path.push_back('/');  // not `= "/"`: GCC 12 warns falsely (-Wrestrict) on that
     }
+    std::size_t dropped = 0;
+    bool anyChange = false;
     {
         std::lock_guard lock(m_mutex);
-        const auto slot = std::find_if(m_cookies.begin(), m_cookies.end(),
-                                       [&](const Cookie& c) { return c.sameSlot(cookie); });
-        if (slot != m_cookies.end()) {
-            if (*slot == cookie) {
-                return;
-            }
-            *slot = std::move(cookie);
+        anyChange = admitLocked(std::move(cookie), dropped);
+    }
+    if (anyChange) {
+        changed();
+    }
+    return dropped;
+}
+
+bool CookieStore::admitLocked(Cookie cookie, std::size_t& dropped) {
+    const auto slot = std::find_if(m_cookies.begin(), m_cookies.end(),
+                                   [&](const Cookie& c) { return c.sameSlot(cookie); });
+    if (slot != m_cookies.end()) {
+        if (*slot == cookie) {
+            return false;
+        }
+        *slot = std::move(cookie);
+        return true;
+    }
+    const std::string domain = cookie.domain;
+    m_cookies.push_back(std::move(cookie));
+    const bool hostFull = ++m_perHost[domain] > kMaxCookiesPerHost;
+    if (!hostFull && m_cookies.size() <= kMaxCookies) {
+        return true;
+    }
+    // Cookies that have expired make room first, as a browser purges them; then the oldest.
+    const std::int64_t now = nowSeconds();
+    for (auto it = m_cookies.begin(); it != m_cookies.end();) {
+        if (it->expiredAt(now)) {
+            it = eraseLocked(it);
         } else {
-            m_cookies.push_back(std::move(cookie));
+            ++it;
         }
     }
-    changed();
+    if (m_perHost[domain] > kMaxCookiesPerHost) {
+        eraseLocked(std::find_if(m_cookies.begin(), m_cookies.end(),
+                                 [&](const Cookie& c) { return c.domain == domain; }));
+        ++dropped;
+    }
+    if (m_cookies.size() > kMaxCookies) {
+        eraseLocked(m_cookies.begin());
+        ++dropped;
+    }
+    return true;
+}
+
+std::vector<Cookie>::iterator CookieStore::eraseLocked(std::vector<Cookie>::iterator slot) {
+    const auto count = m_perHost.find(slot->domain);
+    if (count != m_perHost.end() && --count->second == 0) {
+        m_perHost.erase(count);
+    }
+    return m_cookies.erase(slot);
 }
 
 bool CookieStore::remove(std::string_view domain, std::string_view path, std::string_view name) {
@@ -159,7 +252,7 @@ bool CookieStore::remove(std::string_view domain, std::string_view path, std::st
         if (slot == m_cookies.end()) {
             return false;
         }
-        m_cookies.erase(slot);
+        eraseLocked(slot);
     }
     changed();
     return true;
@@ -176,7 +269,7 @@ bool CookieStore::removeIfUnchanged(const Cookie& cookie) {
         if (slot == m_cookies.end() || slot->value != cookie.value) {
             return false;
         }
-        m_cookies.erase(slot);
+        eraseLocked(slot);
     }
     changed();
     return true;
@@ -189,6 +282,7 @@ void CookieStore::clear() {
             return;
         }
         m_cookies.clear();
+        m_perHost.clear();
     }
     changed();
 }
@@ -237,35 +331,38 @@ void CookieStore::removeListener(int id) {
 
 void CookieStore::applyTransfer(const std::vector<Cookie>& before,
                                 const std::vector<Cookie>& after) {
+    // By slot, so that a transfer's diff costs what it holds, not what it holds squared.
+    std::unordered_map<std::string, const Cookie*> beforeBySlot;
+    for (const Cookie& cookie : before) {
+        beforeBySlot.emplace(slotKey(cookie), &cookie);
+    }
+    std::unordered_set<std::string> afterSlots;
+    std::vector<const Cookie*> news;
+    for (const Cookie& cookie : after) {
+        std::string key = slotKey(cookie);
+        const auto old = beforeBySlot.find(key);
+        if (old == beforeBySlot.end() || !(*old->second == cookie)) {
+            news.push_back(&cookie);
+        }
+        afterSlots.insert(std::move(key));
+    }
     bool anyChange = false;
     {
         std::lock_guard lock(m_mutex);
-        const auto findSlot = [](auto& list, const Cookie& cookie) {
-            return std::find_if(list.begin(), list.end(),
-                                [&](const Cookie& c) { return c.sameSlot(cookie); });
-        };
-        for (const Cookie& cookie : after) {
-            const auto old = findSlot(before, cookie);
-            if (old != before.end() && *old == cookie) {
-                continue;  // untouched by this transfer
-            }
-            const auto slot = findSlot(m_cookies, cookie);
-            if (slot == m_cookies.end()) {
-                m_cookies.push_back(cookie);
-            } else {
-                *slot = cookie;
-            }
-            anyChange = true;
+        std::size_t dropped = 0;
+        for (const Cookie* cookie : news) {
+            anyChange = admitLocked(*cookie, dropped) || anyChange;
         }
         for (const Cookie& cookie : before) {
-            if (findSlot(after, cookie) != after.end()) {
+            if (afterSlots.contains(slotKey(cookie))) {
                 continue;
             }
             // Gone from the transfer's jar: the server removed or expired it. A cookie that
             // another transfer has meanwhile replaced is that transfer's news and stays.
-            const auto slot = findSlot(m_cookies, cookie);
+            const auto slot = std::find_if(m_cookies.begin(), m_cookies.end(),
+                                           [&](const Cookie& c) { return c.sameSlot(cookie); });
             if (slot != m_cookies.end() && *slot == cookie) {
-                m_cookies.erase(slot);
+                eraseLocked(slot);
                 anyChange = true;
             }
         }

@@ -244,7 +244,9 @@ Response send(const Request& request) {
     const bool useStore = request.cookies == CookiePolicy::Store;
     std::vector<Cookie> cookiesBefore;
     if (useStore) {
-        cookiesBefore = CookieStore::system().cookies();
+        // Only what this address's site may receive: the handle parses every cookie it is
+        // given, and a redirect to another site starts without this one's.
+        cookiesBefore = CookieStore::system().cookiesForSite(request.address.host());
         detail::loadCookies(handle, cookiesBefore);
         if (!request.extraCookies.empty()) {
             curl_easy_setopt(handle, CURLOPT_COOKIE, request.extraCookies.c_str());

@@ -120,6 +120,8 @@ struct FakeMarketplace::State {
     mutable std::mutex routesMutex;
     std::map<std::string, Handler, std::less<>> routes;
     std::chrono::milliseconds latency{0};
+    std::size_t cookieFlood = 0;
+    std::size_t floodedCookies = 0;  // names handed out so far: every flood cookie is new
 
     mutable std::mutex requestsMutex;
     std::vector<RecordedRequest> recorded;
@@ -327,6 +329,11 @@ struct FakeMarketplace::State {
         {
             std::lock_guard lock(routesMutex);
             wait += latency;
+            for (std::size_t i = 0; i < cookieFlood; ++i) {
+                response.headers.emplace_back(
+                    "Set-Cookie",
+                    "flood" + std::to_string(floodedCookies++) + "=1; Path=/; Max-Age=86400");
+            }
         }
         if (wait.count() > 0 && waitOrStop(wait))
             return false;
@@ -552,6 +559,11 @@ void FakeMarketplace::redirect(std::string target, std::string location, int sta
 void FakeMarketplace::setLatency(std::chrono::milliseconds perAnswer) {
     std::lock_guard lock(m_state->routesMutex);
     m_state->latency = perAnswer;
+}
+
+void FakeMarketplace::setCookieFlood(std::size_t newCookiesPerAnswer) {
+    std::lock_guard lock(m_state->routesMutex);
+    m_state->cookieFlood = newCookiesPerAnswer;
 }
 
 std::vector<RecordedRequest> FakeMarketplace::requests() const {

@@ -69,6 +69,9 @@ public:
 
     // Added to every answer (on top of a response's own delay): for benchmarks.
     void setLatency(std::chrono::milliseconds perAnswer);
+    // Every answer from now on sets this many cookies never set before, as a hostile or
+    // broken server may; 0 stops it.
+    void setCookieFlood(std::size_t newCookiesPerAnswer);
 
     std::vector<RecordedRequest> requests() const;  // every request, in arrival order
     std::vector<RecordedRequest> requestsTo(std::string_view path) const;  // by exact path

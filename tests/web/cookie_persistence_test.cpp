@@ -168,6 +168,28 @@ TEST(CookieFile, CorruptOrMissingFilesLoadAsEmptyAndGoodLinesSurvive) {
     EXPECT_EQ(loadCookieFile(store, file), 0u);
 }
 
+TEST(CookieFile, AFloodedFileIsTrimmedToItsNewestCookiesAndSaysSo) {
+    ScratchFolder folder;
+    const fs::path file = cookieFilePath(folder.path());
+    std::string lines = "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tlogin\n";
+    for (int i = 0; i < 500; ++i)
+        lines += "127.0.0.1\tFALSE\t/\tFALSE\t0\tflood" + std::to_string(i) + "\t1\n";
+    writeFile(file, lines, 0600);
+
+    CookieStore store;
+    const std::string line = loadTrimmedCookieFile(store, file);
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("321"), std::string::npos) << line;  // 501 read, 180 kept
+    ASSERT_EQ(store.size(), kMaxCookiesPerHost);
+    EXPECT_EQ(store.cookies().front().name, "flood320");
+    EXPECT_EQ(line.find("login"), std::string::npos) << "no cookie value in a message";
+
+    // The file itself was written back trimmed; a second start reads no flood.
+    CookieStore next;
+    EXPECT_EQ(loadTrimmedCookieFile(next, file), "");
+    EXPECT_EQ(next.cookies(), store.cookies());
+}
+
 TEST(CookieFile, AFailedWriteNamesTheFileButNoCookie) {
     ScratchFolder folder;
     writeFile(folder.path() / "options", "a file, not a folder", 0600);

@@ -130,5 +130,80 @@ TEST(CookieStore, ATransferAppliesOnlyWhatItChanged) {
     EXPECT_EQ(store.changeCount(), count);
 }
 
+std::vector<std::string> namesOf(const std::vector<Cookie>& cookies) {
+    std::vector<std::string> names;
+    for (const Cookie& c : cookies)
+        names.push_back(c.domain + ":" + c.name);
+    return names;
+}
+
+TEST(CookieStore, OneHostKeepsItsNewestCookiesAndLeavesOtherHostsAlone) {
+    CookieStore store;
+    store.set(cookie("other.com", "login", "1"));
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < kMaxCookiesPerHost + 20; ++i)
+        dropped += store.set(cookie("flood.com", "c" + std::to_string(i), "1"));
+    // A cookie set again takes no new room.
+    dropped += store.set(cookie("flood.com", "c199", "2"));
+    EXPECT_EQ(dropped, 20u);
+    EXPECT_EQ(store.size(), kMaxCookiesPerHost + 1);
+    const std::vector<std::string> names = namesOf(store.cookies());
+    EXPECT_EQ(names.front(), "other.com:login");
+    EXPECT_EQ(names[1], "flood.com:c20");  // c0 to c19 were the oldest
+    EXPECT_EQ(names.back(), "flood.com:c199");
+}
+
+TEST(CookieStore, TheWholeJarDropsItsOldestCookieAndExpiredOnesGoFirst) {
+    CookieStore store;
+    Cookie expired = cookie("0.example", "old", "1");
+    expired.expires = 1;  // long past, but still held until room is needed
+    store.set(expired);
+    for (std::size_t i = 0; store.size() < kMaxCookies; ++i)
+        store.set(cookie(std::to_string(i / 100) + ".example", "c" + std::to_string(i), "1"));
+    ASSERT_EQ(store.size(), kMaxCookies);
+    EXPECT_EQ(store.set(cookie("new.example", "first", "1")), 0u);  // the expired one made room
+    EXPECT_EQ(store.set(cookie("new.example", "second", "1")), 1u);
+    const std::vector<std::string> names = namesOf(store.cookies());
+    EXPECT_EQ(names.size(), kMaxCookies);
+    EXPECT_EQ(names.front(), "0.example:c1");  // c0 was the oldest live one
+    EXPECT_EQ(names.back(), "new.example:second");
+}
+
+TEST(CookieStore, ATransferLoadsOnlyTheCookiesOfItsSite) {
+    CookieStore store;
+    Cookie wide = cookie("1688.com", "cna", "1");
+    wide.includeSubdomains = true;
+    store.set(wide);
+    store.set(cookie("detail.1688.com", "page", "1"));
+    store.set(cookie("login.taobao.com", "tb", "1"));
+    store.set(cookie("not1688.com", "lookalike", "1"));
+    store.set(cookie("127.0.0.1", "local", "1"));
+    store.set(cookie("0.0.1", "ip-suffix", "1"));
+
+    const struct {
+        std::string host;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"detail.1688.com", {"1688.com:cna", "detail.1688.com:page"}},
+        {"WWW.1688.com", {"1688.com:cna", "detail.1688.com:page"}},
+        {"taobao.com", {"login.taobao.com:tb"}},
+        {"127.0.0.1", {"127.0.0.1:local"}},
+        {"localhost", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesOf(store.cookiesForSite(c.host)), c.names) << c.host;
+}
+
+TEST(CookieStore, ATransferThatSetsMoreThanTheBoundKeepsTheNewest) {
+    CookieStore store;
+    std::vector<Cookie> after;
+    for (std::size_t i = 0; i < kMaxCookiesPerHost + 50; ++i)
+        after.push_back(cookie("127.0.0.1", "c" + std::to_string(i), "1"));
+    store.applyTransfer({}, after);
+    const std::vector<Cookie> kept = store.cookies();
+    ASSERT_EQ(kept.size(), kMaxCookiesPerHost);
+    EXPECT_EQ(kept.front().name, "c50");
+}
+
 }  // namespace
 }  // namespace quobix::web

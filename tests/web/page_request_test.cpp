@@ -298,6 +298,22 @@ TEST_F(PageRequestTest, TheStoreHearsDeletionsAndCookiesPutInByOthers) {
     EXPECT_EQ(server.requestsTo("/next").back().header("Cookie"), "");
 }
 
+TEST_F(PageRequestTest, ACookieFloodStaysWithinTheJarsBound) {
+    server.serve("/flood", page("flooded"));
+    server.setCookieFlood(50);
+    PageRequest request;
+    request.url = url("/flood");
+    for (int i = 0; i < 10; ++i)
+        fetch(request);
+    EXPECT_EQ(CookieStore::system().size(), kMaxCookiesPerHost);
+    // The last request carried cookies of the jar as it was then (the newest 180 of 450;
+    // libcurl itself sends at most 150 of them), none of those dropped.
+    const std::string sent = server.requestsTo("/flood").back().header("Cookie");
+    EXPECT_LE(std::count(sent.begin(), sent.end(), '='), 180);
+    EXPECT_NE(sent.find("flood270=1"), std::string::npos);
+    EXPECT_EQ(sent.find("flood269=1"), std::string::npos);
+}
+
 TEST_F(PageRequestTest, NoRedirectReturnsTheRedirectItself) {
     server.redirect("/r", "/target");
     server.serve("/target", page("arrived", {{"X-Final", "yes"}}));
