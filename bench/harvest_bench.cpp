@@ -1,7 +1,8 @@
 // Harvest throughput: whole runs of N generated offers against the fake marketplace, every
 // answer delayed by a set latency, as the marketplace's round trips delay a real run.
 //
-//   bench_harvest [--offers=N] [--latency-ms=L] [--picture-store-mb=M] [Google Benchmark flags]
+//   bench_harvest [--offers=N] [--latency-ms=L] [--picture-store-mb=M] [--cookie-flood=C]
+//                 [Google Benchmark flags]
 //
 // The run keeps its pictures in a picture store of M megabytes (the default bound; 0: none),
 // empty at the start of each run.
@@ -14,6 +15,11 @@
 // a description with 10 pictures, one of them an error page and one a background, stored
 // with description pictures on.
 //
+// With --cookie-flood, HarvestRunCookieFlood reads plain offers whose every page sets C cookies
+// never set before, from an empty jar, and saves the jar as a cookie file; HarvestRunAfterFlood
+// is the next program start: it reads that file and runs the plain offers. jar_cookies is the
+// jar's size after the run.
+//
 // The marketplace runs in a child process, so the process CPU time measured here is the
 // run's own: five workers, requests, extraction, pictures, rows and the package file.
 
@@ -23,11 +29,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +46,8 @@
 #include "shell/wizard_options.h"
 #include "support/fake_marketplace.h"
 #include "support/offer_pages.h"
+#include "web/cookie_persistence.h"
+#include "web/cookie_store.h"
 #include "web/curl_global.h"
 
 namespace {
@@ -48,9 +58,11 @@ using namespace quobix;
 int g_offers = 200;
 int g_latencyMs = 50;
 int g_pictureStoreMegabytes = kDefaultPictureStoreMegabytes;
+int g_cookieFlood = 0;
 std::string g_origin;
 
 constexpr int kPicturedOfferBase = 600000;
+constexpr int kFloodingOfferBase = 700000;
 // The run's workers, side by side.
 constexpr double kWorkers = 5;
 
@@ -131,6 +143,19 @@ void serveMarketplace(int portPipe, int release) {
         market.serve("/offer/" + offerId(i) + ".html", page);
     }
     servePicturedOffers(market);
+    auto flooded = std::make_shared<std::atomic<long>>(0);
+    for (int i = 0; i < g_offers; ++i) {
+        market.serve("/offer/" + offerId(i, kFloodingOfferBase) + ".html",
+                     [page, flooded](const quobix::test::RecordedRequest&) {
+                         quobix::test::FakeResponse answer = page;
+                         for (int n = 0; n < g_cookieFlood; ++n) {
+                             answer.headers.emplace_back(
+                                 "Set-Cookie",
+                                 "flood" + std::to_string((*flooded)++) + "=1; Path=/");
+                         }
+                         return answer;
+                     });
+    }
     const std::string origin = market.origin();
     [[maybe_unused]] const ssize_t written = ::write(portPipe, origin.data(), origin.size());
     ::close(portPipe);
@@ -166,7 +191,14 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-void harvestRun(benchmark::State& state, int idBase, bool pictures) {
+enum class Jar { AsItIs, EmptyThenSaved, FromSavedFile };
+
+fs::path savedCookieFile() {
+    return fs::temp_directory_path() /
+           ("quobix-bench-cookies-" + std::to_string(::getpid()) + ".txt");
+}
+
+void harvestRun(benchmark::State& state, int idBase, bool pictures, Jar jar) {
     const fs::path dir = fs::temp_directory_path() / ("quobix-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     Hosts hosts;
@@ -186,6 +218,12 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
     std::size_t items = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (jar != Jar::AsItIs) {
+            web::CookieStore::system().clear();
+        }
+        if (jar == Jar::FromSavedFile) {
+            web::loadTrimmedCookieFile(web::CookieStore::system(), savedCookieFile());
+        }
         ItemList list;
         list.append(rows);
         Options options;
@@ -229,6 +267,9 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
             break;
         }
         items += static_cast<std::size_t>(g_offers);
+        if (jar == Jar::EmptyThenSaved) {
+            web::saveCookieFile(web::CookieStore::system(), savedCookieFile());
+        }
         fs::remove_all(dir);
         fs::create_directories(dir);
         state.ResumeTiming();
@@ -247,6 +288,7 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures) {
         items > 0 && g_latencyMs > 0
             ? kWorkers * wallSeconds / (static_cast<double>(items) * g_latencyMs * 1e-3)
             : 0;
+    state.counters["jar_cookies"] = static_cast<double>(web::CookieStore::system().size());
 }
 
 // Takes --offers, --latency-ms and --picture-store-mb off the command line, leaving the rest to the
@@ -261,6 +303,8 @@ void readOwnFlags(int& argc, char** argv) {
             g_latencyMs = std::atoi(word.c_str() + 13);
         } else if (word.rfind("--picture-store-mb=", 0) == 0) {
             g_pictureStoreMegabytes = std::atoi(word.c_str() + 19);
+        } else if (word.rfind("--cookie-flood=", 0) == 0) {
+            g_cookieFlood = std::atoi(word.c_str() + 15);
         } else {
             argv[kept++] = argv[i];
         }
@@ -272,8 +316,9 @@ void readOwnFlags(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     readOwnFlags(argc, argv);
-    if (g_offers < 1 || g_offers > 1000 || g_latencyMs < 0) {
-        std::fprintf(stderr, "--offers takes 1 to 1000, --latency-ms 0 or more\n");
+    if (g_offers < 1 || g_offers > 1000 || g_latencyMs < 0 || g_cookieFlood < 0) {
+        std::fprintf(stderr,
+                     "--offers takes 1 to 1000, --latency-ms and --cookie-flood 0 or more\n");
         return 2;
     }
 
@@ -315,24 +360,40 @@ int main(int argc, char** argv) {
 
     // In the parent only, after the fork, and before any thread that makes requests.
     const quobix::web::CurlGlobal curl;
-    benchmark::RegisterBenchmark("HarvestRun", harvestRun, 500000, false)
+    benchmark::RegisterBenchmark("HarvestRun", harvestRun, 500000, false, Jar::AsItIs)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
         ->Iterations(1)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("HarvestRunWithPictures", harvestRun, kPicturedOfferBase, true)
+    benchmark::RegisterBenchmark("HarvestRunWithPictures", harvestRun, kPicturedOfferBase, true,
+                                 Jar::AsItIs)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
         ->Iterations(1)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
+    if (g_cookieFlood > 0) {
+        benchmark::RegisterBenchmark("HarvestRunCookieFlood", harvestRun, kFloodingOfferBase, false,
+                                     Jar::EmptyThenSaved)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("HarvestRunAfterFlood", harvestRun, 500000, false,
+                                     Jar::FromSavedFile)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    fs::remove(savedCookieFile());
     ::close(release[1]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -105,6 +105,14 @@ std::optional<TemporaryName> temporaryOf(const std::string& name, const std::str
     return TemporaryName{std::stol(std::string(pid))};
 }
 
+}  // namespace
+
+bool isTemporaryName(const std::string& name, const std::string& targetName) {
+    return temporaryOf(name, targetName).has_value();
+}
+
+namespace {
+
 // Whether the process that wrote a temporary is gone, so that its write never ends.
 bool writerGone(const TemporaryName& name) {
 #ifdef _WIN32

@@ -66,6 +66,10 @@ Status replaceFileContentsDeferred(const std::filesystem::path& target, std::str
 // Fails as NoSpace or Unwritable when the data could not be put on disk.
 Status syncWrittenFiles(const std::vector<std::filesystem::path>& files);
 
+// Whether `name` is the name of a temporary file that replaceFileContents writes a file
+// named `targetName` through ("<targetName>.part-…").
+bool isTemporaryName(const std::string& name, const std::string& targetName);
+
 // The file a path leads to when its last part is a symbolic link (or a chain of them), each
 // link's target taken from the link's own folder; the path itself when it is no link,
 // whether or not anything is there. Fails as Unreadable on a loop of links.

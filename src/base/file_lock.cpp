@@ -1,6 +1,8 @@
 #include "base/file_lock.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -25,27 +27,49 @@ bool stillAt(int fd, const std::filesystem::path& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+Failure unusableLock(const std::filesystem::path& lockFile, const std::string& what) {
+    return Failure{FailureKind::Invalid,
+                   "锁文件 " + lockFile.string() + " " + what + "，无法加锁；请删除或修正它后再试"};
+}
+
+// Why the lock file cannot be opened as one, from the failed open's errno.
+std::string openFailure(int error) {
+    switch (error) {
+        case ELOOP:
+            return "是一个链接";
+        case EISDIR:
+            return "是一个文件夹";
+        default:
+            return std::string("无法创建或打开（") + std::strerror(error) + "）";
+    }
+}
+
 }  // namespace
 
 std::filesystem::path lockFilePath(const std::filesystem::path& file) {
-    std::filesystem::path lock = file;
+    std::filesystem::path lock = linkTarget(file).valueOr(file);
     lock += ".lock";
     return lock;
 }
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
                                    std::chrono::milliseconds wait) {
-    const std::filesystem::path lockFile = lockFilePath(linkTarget(file).valueOr(file));
+    const std::filesystem::path lockFile = lockFilePath(file);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Never blocking on a pipe or a device at the name, and never through a link.
+        const int fd =
+            ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
         if (fd < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            // No lock file can be made there (a read-only or missing folder, a full disk), so
-            // nobody else holds one either.
-            return FileLock();
+            return unusableLock(lockFile, openFailure(errno));
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return unusableLock(lockFile, "不是普通文件");
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (stillAt(fd, lockFile)) {
@@ -57,7 +81,8 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
         const int error = errno;
         ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) {
-            return FileLock();  // the file system has no locks: nobody can hold one
+            return unusableLock(
+                lockFile, std::string("所在的文件系统不能加锁（") + std::strerror(error) + "）");
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return Failure{FailureKind::Unwritable, file.string() + " 正被另一个命令使用"};

@@ -16,9 +16,11 @@ class FileLock {
 public:
     // The lock on `file` (a link at `file` is followed, so every path to one file shares its
     // lock), waiting at most `wait` for another holder to let go. Fails as Unwritable, the
-    // message naming the file, when another holder keeps it past that. Where no lock file
-    // can be made (a read-only or missing folder), nobody can take the lock: the result
-    // holds none, and the work goes on as without locks.
+    // message naming the file, when another holder keeps it past that. A lock that cannot
+    // be had (the lock path is a link, a folder or another non-file; no lock file can be
+    // made there; the file system keeps no locks) fails as Invalid, the message naming the
+    // lock path and what is wrong with it: work that goes on without its lock is what the
+    // lock is there to prevent.
     static Result<FileLock> acquire(const std::filesystem::path& file,
                                     std::chrono::milliseconds wait);
 
@@ -39,7 +41,7 @@ private:
     std::filesystem::path m_lockFile;
 };
 
-// "<file>.lock".
+// "<file>.lock", beside the file a link at `file` leads to: the lock file acquire uses.
 std::filesystem::path lockFilePath(const std::filesystem::path& file);
 
 }  // namespace quobix

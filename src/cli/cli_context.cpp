@@ -52,12 +52,19 @@ int stopOn(std::ostream& err, const Failure& failure) {
 }
 
 int stopOnSettingsFile(std::ostream& err, const Failure& failure) {
+    if (failure.kind == FailureKind::Missing) {
+        err << "quobix-cli：" << failure.message << "。\n";
+        return kExitUsage;
+    }
     err << "quobix-cli：" << failure.message << "。请修复或删除它；程序不会改用内置的主机。\n";
     return kExitSettingsUnreadable;
 }
 
 Result<std::unique_ptr<CliContext>> CliContext::open(const std::string& optionsArgument,
                                                      std::ostream& output, std::ostream& errors) {
+    if (std::optional<Failure> refusal = optionsFolderRefusal(optionsArgument)) {
+        return Failure{FailureKind::Missing, std::move(refusal->message)};
+    }
     const std::filesystem::path options = optionsFolder(executableDirectory(), optionsArgument);
     // An unreadable file stops the command: its hosts are not to be replaced by the built-in
     // ones.

@@ -44,7 +44,8 @@ int stopOn(std::ostream& err, const Failure& failure);
 
 struct CliContext {
     // The options folder (`optionsArgument` when not empty, else beside the executable, else
-    // the user's config folder) with its settings file and hosts. Fails with the kind
+    // the user's config folder) with its settings file and hosts. Fails as Missing when
+    // `optionsArgument` names no folder (optionsFolderRefusal); with the kind
     // SettingsFile::values gives, the message naming the file, when the settings file is
     // there but cannot be read.
     static Result<std::unique_ptr<CliContext>> open(const std::string& optionsArgument,
@@ -64,7 +65,8 @@ struct CliContext {
 };
 
 // A settings file that cannot be read (CliContext::open) stops every command, whatever went
-// wrong with it: writes why on `err` and returns kExitSettingsUnreadable.
+// wrong with it: writes why on `err` and returns kExitSettingsUnreadable; an --options DIR
+// that names no folder returns kExitUsage.
 int stopOnSettingsFile(std::ostream& err, const Failure& failure);
 
 // --options DIR on `command`, into `target`.

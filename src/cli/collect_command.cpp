@@ -92,7 +92,10 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
 // writing it) before it gives up.
 constexpr std::chrono::seconds kListLockWait{10};
 
-std::string busyListMessage(const std::filesystem::path& listFile) {
+std::string listLockRefusal(const std::filesystem::path& listFile, const Failure& failure) {
+    if (failure.kind != FailureKind::Unwritable) {
+        return failure.message + "。";
+    }
     return "列表文件 " + listFile.string() +
            " 正被另一个命令使用（有生成正在用它）；请等它结束后再收集。";
 }
@@ -173,12 +176,17 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     // Rows are appended to what the file holds, whose own lines stay as they are; a file that
     // is not an item list is not touched, and neither is a list a harvest is working on.
     const std::filesystem::path listFile = arguments.list;
+    if (const std::optional<Failure> refusal = listFolderRefusal(listFile)) {
+        err << refusal->message << "。\n";
+        return kExitUsage;
+    }
     Result<std::optional<ItemListFileRead>> existing = existingList(listFile);
     if (!existing) {
         return stopOn(err, existing.failure());
     }
-    if (!FileLock::acquire(listFile, std::chrono::milliseconds(0))) {
-        err << busyListMessage(listFile) << "\n";
+    if (const Result<FileLock> free = FileLock::acquire(listFile, std::chrono::milliseconds(0));
+        !free) {
+        err << listLockRefusal(listFile, free.failure()) << "\n";
         return kExitWriteFailed;
     }
 
@@ -248,7 +256,8 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     // while the addresses were resolved.
     const Result<FileLock> lock = FileLock::acquire(listFile, kListLockWait);
     if (!lock) {
-        err << busyListMessage(listFile) << "找到的 " << newRows.size() << " 行没有添加。\n";
+        err << listLockRefusal(listFile, lock.failure()) << "找到的 " << newRows.size()
+            << " 行没有添加。\n";
         return kExitWriteFailed;
     }
     Result<std::optional<ItemListFileRead>> now = existingList(listFile);

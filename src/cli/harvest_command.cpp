@@ -23,6 +23,7 @@
 #include "package/package_paths.h"
 #include "session/harvest_session.h"
 #include "session/run_choices.h"
+#include "session/run_files.h"
 #include "session/summary_text.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
@@ -211,30 +212,17 @@ Status writeListBack(const ItemListFileRead& atStart, const ItemList& list,
     return writeListFile(file, itemListFileWithout(now ? *now : atStart, taken));
 }
 
-// The same file, whatever the paths (links, "..", hard links).
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error) && !error) {
-        return true;
-    }
-    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
-    if (error) {
-        return false;
-    }
-    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
-    return !error && left == right;
-}
-
 // Refuses, before any request, a package path that would destroy the list or a package
 // already there without being asked to; sets the dialogs' answer to the file's question.
 // Returns the exit code of a refusal.
 std::optional<int> checkPackagePath(const HarvestArguments& arguments,
-                                    const std::string& packagePath, ConsoleDialogs& dialogs,
-                                    std::ostream& err) {
+                                    const std::string& packagePath,
+                                    const std::filesystem::path& optionsDir,
+                                    ConsoleDialogs& dialogs, std::ostream& err) {
     const std::filesystem::path package = packageFile(packagePath);
-    if (sameFile(arguments.list, package)) {
-        err << "--list 和 --out 是同一个文件（" << package.string()
-            << "）：数据包会覆盖列表。请给数据包另一个文件。\n";
+    if (const auto ownFile = runFileNamedBy(package, arguments.list, optionsDir)) {
+        err << "--out " << package.string() << " 是本次生成自己要用的" << *ownFile
+            << "：数据包会覆盖它。请给数据包另一个文件。\n";
         return kExitUsage;
     }
     const Result<PackageKind> existing = packageFileKind(packagePath);
@@ -394,12 +382,19 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
+    if (const std::optional<Failure> refusal = listFolderRefusal(listFile)) {
+        return stopOn(err, *refusal);
+    }
     // Held until the command ends: no collect appends to the list while the run takes rows
     // out of it.
     const Result<FileLock> listLock = FileLock::acquire(listFile, kListLockWait);
     if (!listLock) {
-        err << "列表文件 " << listFile
-            << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
+        if (listLock.failure().kind == FailureKind::Unwritable) {
+            err << "列表文件 " << listFile
+                << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
+        } else {
+            err << listLock.failure().message << "。\n";
+        }
         return kExitNotStarted;
     }
     const Result<ItemListFileRead> listRead =
@@ -460,7 +455,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         return kExitUsage;  // the refusal has been shown
     }
     const std::string packagePath = session.state().savePath();
-    if (const std::optional<int> refused = checkPackagePath(arguments, packagePath, dialogs, err)) {
+    if (const std::optional<int> refused =
+            checkPackagePath(arguments, packagePath, context.optionsDir, dialogs, err)) {
         return *refused;
     }
 

@@ -200,6 +200,18 @@ Result<ItemListFileRead> readItemListFile(const std::filesystem::path& file, std
     return read;
 }
 
+std::optional<Failure> listFolderRefusal(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) {
+        return std::nullopt;
+    }
+    const bool there = std::filesystem::exists(folder, ec);
+    return Failure{FailureKind::Missing, "列表文件 " + file.string() + " 所在的文件夹 " +
+                                             folder.string() + (there ? " 不是文件夹" : " 不存在") +
+                                             "；程序不会新建它，请先建好文件夹或换一个路径"};
+}
+
 std::vector<ItemRow> takenItemRows(const std::vector<ItemRow>& before,
                                    const std::vector<ItemRow>& rowsLeft) {
     std::map<RowKey, std::size_t> left;

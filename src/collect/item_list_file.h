@@ -83,6 +83,12 @@ Result<ItemListFileRead> readItemListFile(
     std::size_t maxRows = std::numeric_limits<std::size_t>::max(),
     std::uintmax_t maxBytes = kMaxItemListFileBytes);
 
+// Why `file` cannot be an item list file of the command line: the folder it names is not
+// there (or is no folder). Such a folder is never made: a mistyped path would otherwise
+// leave the seller's rows somewhere unlooked-for. Missing, naming both; nothing when the
+// folder is there.
+std::optional<Failure> listFolderRefusal(const std::filesystem::path& file);
+
 // The rows of `before` that are not in `rowsLeft`: what a run took out of the list. Rows
 // compare by all four fields; of equal rows, as many are taken as `rowsLeft` holds fewer.
 // A row without an ID is never taken (a run drops those without harvesting them).

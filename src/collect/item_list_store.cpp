@@ -51,6 +51,9 @@ Status ItemListStore::save() {
     const Result<FileLock> fileLock = FileLock::acquire(m_file, std::chrono::milliseconds(0));
     if (!fileLock) {
         m_savedKnown = false;
+        if (fileLock.failure().kind != FailureKind::Unwritable) {
+            return Failure{FailureKind::Unwritable, fileLock.failure().message};
+        }
         return Failure{FailureKind::Unwritable, kMessageKeptListBusy + m_file.string()};
     }
     if (Status written = replaceFileContents(m_file, bytes); !written) {

@@ -1,6 +1,8 @@
 // quobix: the desktop application. Start-up builds the core's run-wide objects, the main
 // window (toolbar first, then the settings file into the options tab) and the tray icon.
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     parser.addOption(optionsOption);
     parser.process(app);
 
+    if (const auto refusal = quobix::optionsFolderRefusal(toPath(parser.value(optionsOption)))) {
+        std::fprintf(stderr, "quobix：%s。\n", refusal->message.c_str());
+        return 2;
+    }
     const std::filesystem::path optionsDir = quobix::optionsFolder(
         toPath(QCoreApplication::applicationDirPath()), toPath(parser.value(optionsOption)));
     quobix::SettingsFile settings(quobix::settingsFilePath(optionsDir));

@@ -208,10 +208,20 @@ Status SettingsFile::write(const std::vector<SettingsEntry>& entries) {
     return replaceFileContents(m_path, bytes);
 }
 
+std::optional<Failure> optionsFolderRefusal(const fs::path& overrideDir) {
+    std::error_code ec;
+    if (overrideDir.empty() || fs::is_directory(overrideDir, ec)) {
+        return std::nullopt;
+    }
+    const bool there = fs::exists(overrideDir, ec);
+    return Failure{there ? FailureKind::Invalid : FailureKind::Missing,
+                   "配置文件夹 " + overrideDir.string() + (there ? " 不是文件夹" : " 不存在") +
+                       "；请给出已有的配置文件夹（程序不会新建它，也不会改用内置的主机）"};
+}
+
 fs::path optionsFolder(const fs::path& executableDir, const fs::path& overrideDir) {
     std::error_code ec;
     if (!overrideDir.empty()) {
-        fs::create_directories(overrideDir, ec);
         return fs::absolute(overrideDir, ec);
     }
     const fs::path beside = executableDir / "options";

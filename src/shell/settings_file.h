@@ -91,11 +91,17 @@ private:
 };
 
 // The options folder: `overrideDir` when it is not empty (the --options DIR of either front
-// end); else "options" beside the executable when that folder exists or can be created; else
-// the per-user config folder, $XDG_CONFIG_HOME/quobix or ~/.config/quobix (created when
-// possible). The result is absolute.
+// end; never created, see optionsFolderRefusal); else "options" beside the executable when
+// that folder exists or can be created; else the per-user config folder,
+// $XDG_CONFIG_HOME/quobix or ~/.config/quobix (created when possible). The result is
+// absolute.
 std::filesystem::path optionsFolder(const std::filesystem::path& executableDir,
                                     const std::filesystem::path& overrideDir = {});
+
+// Why `overrideDir` (an --options DIR) cannot be the options folder: it is not there, or is
+// no folder. A folder made anew would hold neither the seller's settings nor the login, and
+// the program would run on the built-in hosts. Nothing when it is a folder or not given.
+std::optional<Failure> optionsFolderRefusal(const std::filesystem::path& overrideDir);
 
 // optionsFolder / "options.ini".
 std::filesystem::path settingsFilePath(const std::filesystem::path& optionsDir);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "support/temp_folder.h"
 
@@ -36,6 +38,42 @@ TEST(FileLock, OneHolderAtATimeForEveryPathToTheFile) {
     held->release();
     EXPECT_FALSE(fs::exists(folder / "real" / "list.txt.lock"));  // nothing left behind
     EXPECT_TRUE(FileLock::acquire(folder / "real" / "list.txt", milliseconds(0)));
+}
+
+TEST(FileLock, ALockPathThatCannotHoldALockStopsTheWorkAndSaysWhy) {
+    test::TempFolder folder;
+    const fs::path list = folder / "list.txt";
+    const fs::path lock = folder / "list.txt.lock";
+    test::writeBytes(list, "rows");
+    test::writeBytes(folder / "elsewhere", "");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"link", [&] { fs::create_symlink(folder / "elsewhere", lock); }, "是一个链接"},
+        {"dangling link", [&] { fs::create_symlink(folder / "nothing", lock); }, "是一个链接"},
+        {"folder", [&] { fs::create_directory(lock); }, "是一个文件夹"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "不是普通文件"},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        const Result<FileLock> refused = FileLock::acquire(list, milliseconds(0));
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.failure().kind, FailureKind::Invalid) << c.name;
+        EXPECT_NE(refused.failure().message.find(lock.string()), std::string::npos) << c.name;
+        EXPECT_NE(refused.failure().message.find(c.why), std::string::npos)
+            << c.name << ": " << refused.failure().message;
+        fs::remove(lock);
+    }
+    EXPECT_TRUE(fs::exists(folder / "elsewhere"));
+    EXPECT_TRUE(FileLock::acquire(list, milliseconds(0)));
+
+    // No lock file can be made where the folder is missing.
+    const Result<FileLock> nowhere =
+        FileLock::acquire(folder / "gone" / "list.txt", milliseconds(0));
+    ASSERT_FALSE(nowhere);
+    EXPECT_NE(nowhere.failure().message.find("无法创建或打开"), std::string::npos);
 }
 
 TEST(FileLock, AHolderThatDiesLetsGo) {

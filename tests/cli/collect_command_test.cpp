@@ -234,5 +234,36 @@ TEST_F(CollectCommandTest, UsageErrorsAndFilesThatAreNoItemList) {
     EXPECT_EQ(test::fileBytes(m_list), "my notes\r\n");
 }
 
+TEST_F(CollectCommandTest, MissingFoldersAndUnusableLocksStopBeforeAnyRequest) {
+    serveOffer("100001");
+    const std::vector<std::string> address{"--address", offerAddress("100001")};
+
+    const fs::path missing = m_dir / "missing" / "items.txt";
+    std::vector<std::string> words{"collect", "--list", missing.string(), "--options",
+                                   optionsDir().string()};
+    words.insert(words.end(), address.begin(), address.end());
+    const test::ProcessResult noFolder = run(words);
+    EXPECT_EQ(noFolder.exitCode, 2) << noFolder.err;
+    EXPECT_NE(noFolder.err.find((m_dir / "missing").string() + " 不存在"), std::string::npos)
+        << noFolder.err;
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+
+    const test::ProcessResult noOptions =
+        run({"collect", "--list", m_list.string(), "--options", (m_dir / "no-options").string(),
+             "--address", offerAddress("100001")});
+    EXPECT_EQ(noOptions.exitCode, 2) << noOptions.err;
+    EXPECT_FALSE(fs::exists(m_dir / "no-options"));
+    EXPECT_FALSE(fs::exists(m_list));
+
+    const fs::path lock = m_dir / "list.txt.lock";
+    fs::create_directory(lock);
+    const test::ProcessResult folderLock = run(collectArguments(address));
+    EXPECT_EQ(folderLock.exitCode, 4) << folderLock.err;
+    EXPECT_NE(folderLock.err.find(lock.string() + " 是一个文件夹"), std::string::npos)
+        << folderLock.err;
+    EXPECT_FALSE(fs::exists(m_list));
+    EXPECT_TRUE(m_market.requests().empty());
+}
+
 }  // namespace
 }  // namespace quobix

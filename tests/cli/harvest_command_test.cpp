@@ -425,10 +425,77 @@ TEST_F(HarvestCommandTest, ListAndPackageInOneFileAreRefusedBeforeAnyRequest) {
             run({"harvest", "--list", m_list.string(), "--out", out.string(), "--overwrite",
                  "--options", optionsDir().string()});
         EXPECT_EQ(result.exitCode, 2) << result.err;
-        EXPECT_NE(result.err.find("同一个文件"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("列表文件"), std::string::npos) << result.err;
         EXPECT_EQ(test::fileBytes(m_list), listBefore);
         EXPECT_TRUE(m_market.requests().empty());
     }
+}
+
+TEST_F(HarvestCommandTest, APackageOverAFileTheRunUsesIsRefusedLikeTheList) {
+    serveOffer("100001");
+    writeList({"100001"});
+    const std::string listBefore = test::fileBytes(m_list);
+    const struct {
+        fs::path out;
+        const char* named;
+    } cases[] = {
+        {m_dir / "list.txt.lock", "的锁文件"},
+        {m_dir / "list.txt.part-123-456", "的临时文件"},
+        {optionsDir() / "options.ini", "设置文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        const test::ProcessResult result =
+            run({"harvest", "--list", m_list.string(), "--out", c.out.string(), "--overwrite",
+                 "--options", optionsDir().string()});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_EQ(test::fileBytes(m_list), listBefore);
+        EXPECT_TRUE(m_market.requests().empty());
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "list.txt.lock"));
+}
+
+TEST_F(HarvestCommandTest, ALockThatCannotBeHadStopsTheRunAndNamesIt) {
+    serveOffer("100001");
+    writeList({"100001"});
+    const fs::path lock = m_dir / "list.txt.lock";
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "link");
+        if (folder)
+            fs::create_directory(lock);
+        else
+            fs::create_symlink(m_dir / "elsewhere", lock);
+        const test::ProcessResult result = run(harvestArguments());
+        EXPECT_EQ(result.exitCode, 5) << result.err;
+        EXPECT_NE(result.err.find(lock.string()), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(folder ? "是一个文件夹" : "是一个链接"), std::string::npos)
+            << result.err;
+        EXPECT_TRUE(m_market.requests().empty());
+        EXPECT_FALSE(fs::exists(m_package));
+        fs::remove(lock);
+    }
+}
+
+TEST_F(HarvestCommandTest, MissingFoldersAreNeitherCreatedNorRunOn) {
+    serveOffer("100001");
+    writeList({"100001"});
+    const test::ProcessResult noList =
+        run({"harvest", "--list", (m_dir / "missing" / "list.txt").string(), "--out",
+             m_package.string(), "--options", optionsDir().string()});
+    EXPECT_EQ(noList.exitCode, 3) << noList.err;
+    EXPECT_NE(noList.err.find((m_dir / "missing").string() + " 不存在"), std::string::npos)
+        << noList.err;
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+
+    const test::ProcessResult noOptions =
+        run({"harvest", "--list", m_list.string(), "--out", m_package.string(), "--options",
+             (m_dir / "no-options").string()});
+    EXPECT_EQ(noOptions.exitCode, 2) << noOptions.err;
+    EXPECT_NE(noOptions.err.find((m_dir / "no-options").string()), std::string::npos)
+        << noOptions.err;
+    EXPECT_FALSE(fs::exists(m_dir / "no-options"));
+    EXPECT_TRUE(m_market.requests().empty());
 }
 
 TEST_F(HarvestCommandTest, ListAndPackageBehindLinksAreWrittenThroughThem) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdlib>
 #include <optional>
 
@@ -208,8 +210,18 @@ TEST(OptionsFolder, OverrideThenBesideTheExecutableThenPerUser) {
     const auto exeDir = dir / "bin";
     std::filesystem::create_directories(exeDir);
 
+    // A chosen folder must be there already: it is never made.
     EXPECT_EQ(optionsFolder(exeDir, dir / "chosen"), dir / "chosen");
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "chosen"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "chosen"));
+    const std::optional<Failure> missing = optionsFolderRefusal(dir / "chosen");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind, FailureKind::Missing);
+    EXPECT_NE(missing->message.find((dir / "chosen").string() + " 不存在"), std::string::npos);
+    std::ofstream(dir / "a-file") << "x";
+    ASSERT_TRUE(optionsFolderRefusal(dir / "a-file"));
+    EXPECT_NE(optionsFolderRefusal(dir / "a-file")->message.find("不是文件夹"), std::string::npos);
+    EXPECT_FALSE(optionsFolderRefusal(exeDir));
+    EXPECT_FALSE(optionsFolderRefusal({}));
 
     EXPECT_EQ(optionsFolder(exeDir), exeDir / "options");
     EXPECT_TRUE(std::filesystem::is_directory(exeDir / "options"));

@@ -1,0 +1,46 @@
+#include "session/run_files.h"
+
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/file_lock.h"
+#include "shell/settings_file.h"
+
+namespace quobix {
+namespace {
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error) {
+        return true;
+    }
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, error);
+    if (error) {
+        return false;
+    }
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, error);
+    return !error && left == right;
+}
+
+}  // namespace
+
+std::optional<std::string> runFileNamedBy(const std::filesystem::path& package,
+                                          const std::filesystem::path& list,
+                                          const std::filesystem::path& optionsDir) {
+    if (sameFile(package, list)) {
+        return "列表文件 " + list.string();
+    }
+    if (sameFile(package, lockFilePath(list))) {
+        return "列表文件 " + list.string() + " 的锁文件";
+    }
+    if (sameFile(package.parent_path(), list.parent_path()) &&
+        isTemporaryName(package.filename().string(), list.filename().string())) {
+        return "列表文件 " + list.string() + " 的临时文件";
+    }
+    if (!optionsDir.empty() && sameFile(package, settingsFilePath(optionsDir))) {
+        return "设置文件 " + settingsFilePath(optionsDir).string();
+    }
+    return std::nullopt;
+}
+
+}  // namespace quobix
