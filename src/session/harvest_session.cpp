@@ -8,6 +8,7 @@
 #include "harvest/taobao/category_catalog.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
+#include "session/package_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
@@ -54,6 +55,13 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
 UserMessage unusableJournalMessage(const Failure& failure) {
     return {"续传记录无法使用，没有开始生成数据包：\r\n" + failure.message +
                 "\r\n请检查这个文件；删除它后，它记录的宝贝会重新下载。",
+            kMessageHintTitle, true};
+}
+
+UserMessage unusablePackageFolderMessage(const std::filesystem::path& folder,
+                                         const Failure& failure) {
+    return {"数据包文件夹 " + folder.string() + " " + packageFolderProblem(folder, failure) +
+                "，没有开始生成数据包。\r\n请换一个保存位置。",
             kMessageHintTitle, true};
 }
 
@@ -280,7 +288,12 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     RunJournalContents resumed;
     Result<std::unique_ptr<RunJournal>> opened = openJournal(choices, resumed, resume);
     if (!opened) {
-        m_setup.dialogs.showMessage(unusableJournalMessage(opened.failure()));
+        // A fresh run's journal is the first file made beside the package: when it cannot
+        // be made, the folder is what is wrong.
+        m_setup.dialogs.showMessage(
+            resume ? unusableJournalMessage(opened.failure())
+                   : unusablePackageFolderMessage(packageFile(m_state.savePath()).parent_path(),
+                                                  opened.failure()));
         return StartResult::UnusableJournal;
     }
     std::shared_ptr<RunJournal> journal = std::move(opened).value();

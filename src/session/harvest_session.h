@@ -135,6 +135,10 @@ inline constexpr const char* kResumeChoicesLogPrefix = " 沿用这个数据包�
 // what is wrong) and of a package another run is writing into.
 UserMessage unusableJournalMessage(const Failure& failure);
 UserMessage runInProgressMessage(const std::filesystem::path& journal);
+// The refusal of a package folder in which no file can be made, naming the folder and what
+// is wrong with it (packageFolderProblem).
+UserMessage unusablePackageFolderMessage(const std::filesystem::path& folder,
+                                         const Failure& failure);
 
 // The front end's handle on runs: one for the whole program.
 class HarvestSession {

@@ -771,6 +771,35 @@ TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
     EXPECT_EQ(pythonFields("row[36]"), ids);
 }
 
+TEST_F(HarvestCommandTest, AnUnusablePackageFolderIsNamedWithWhatIsWrong) {
+    serveOffer("100001");
+    writeList({"100001"});
+    const auto refusal = [&](const fs::path& out) {
+        m_package = out;
+        const test::ProcessResult result = run(harvestArguments());
+        EXPECT_EQ(result.exitCode, 5) << result.err;
+        EXPECT_EQ(result.err.find("续传记录"), std::string::npos) << result.err;
+        EXPECT_TRUE(m_market.requests().empty());
+        return result.err;
+    };
+    test::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk for this test: " << disk.whyNot();
+    }
+    {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        const auto blockSize = static_cast<std::streamsize>(block.size());
+        while (filler.write(block.data(), blockSize) && filler.flush()) {
+        }
+    }
+    EXPECT_NE(refusal(disk.path() / "out.csv").find(disk.path().string() + " 所在的磁盘已满"),
+              std::string::npos);
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_NE(refusal(disk.path() / "out.csv").find(disk.path().string() + " 在只读的磁盘上"),
+              std::string::npos);
+}
+
 // A full disk ends the run with exit 4 whether it fills before any item is through or after
 // some are; the order is fixed by the test, not left to the workers' timing.
 TEST_F(HarvestCommandTest, AFullDiskEndsWithExitFourAndTheNextRunNamesOnlyWholePictures) {

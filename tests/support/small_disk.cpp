@@ -51,4 +51,9 @@ bool SmallDisk::resize(std::size_t bytes) {
     return m_mounted && ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
 }
 
+bool SmallDisk::makeReadOnly() {
+    return m_mounted &&
+           ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 }  // namespace quobix::test

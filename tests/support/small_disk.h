@@ -24,6 +24,8 @@ public:
 
     // Gives the file system `bytes` of room, keeping what it holds; false when refused.
     bool resize(std::size_t bytes);
+    // Lets nothing more be written on it; false when refused.
+    bool makeReadOnly();
 
 private:
     std::filesystem::path m_path;

@@ -1,0 +1,39 @@
+#include "session/package_folder.h"
+
+#include <system_error>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace quobix {
+
+std::string packageFolderProblem(const std::filesystem::path& folder, const Failure& failure) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::exists(status)) {
+        return "不存在，也无法新建";
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return "不是文件夹";
+    }
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        if ((disk.f_flag & ST_RDONLY) != 0) {
+            return "在只读的磁盘上";
+        }
+        if (disk.f_bavail == 0 || disk.f_favail == 0 || failure.kind == FailureKind::NoSpace) {
+            return "所在的磁盘已满";
+        }
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return "不允许写入";
+    }
+    constexpr std::string_view kColon = "：";
+    const std::size_t colon = failure.message.rfind(kColon);
+    return "无法写入（" +
+           (colon == std::string::npos ? failure.message
+                                       : failure.message.substr(colon + kColon.size())) +
+           "）";
+}
+
+}  // namespace quobix
