@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -116,11 +117,20 @@ Result<std::optional<LockedFile>> LockedFile::openExisting(const fs::path& file)
     return std::optional<LockedFile>(std::move(locked));
 }
 
-Result<std::string> LockedFile::readAll() const {
+Result<std::string> LockedFile::readAll(std::uintmax_t maxBytes) const {
     if (m_fd < 0) {
         return cannotRead(m_path, "它已关闭");
     }
-    return readWholeDescriptor(m_fd, m_path);
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0) {
+        return cannotRead(m_path, errnoText(errno));
+    }
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size > maxBytes) {
+        return Failure{FailureKind::TooLarge,
+                       m_path.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+    }
+    return readWholeDescriptor(m_fd, m_path, maxBytes, size);
 }
 
 Status LockedFile::truncate(std::uintmax_t size) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,10 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
     ~LockedFile();
 
-    // Every byte of the file as it is now.
-    Result<std::string> readAll() const;
+    // Every byte of the file as it is now; TooLarge, nothing read, when it is larger than
+    // `maxBytes`.
+    Result<std::string> readAll(
+        std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max()) const;
     // Cuts the file to its first `size` bytes.
     Status truncate(std::uintmax_t size);
     // Appends `bytes` at the end with one write to the system (repeated only where the system

@@ -115,8 +115,16 @@ bool HarvestSession::discardUnfinishedRun() {
 std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
     for (const std::filesystem::path& journal :
          runJournalsIn(m_setup.desktop / std::string(kPackageFolderName))) {
-        if (!runJournalInUse(journal) && readRunJournal(journal)) {
+        if (runJournalInUse(journal)) {
+            continue;  // another run's, going on now
+        }
+        const Result<RunJournalContents> read = readRunJournal(journal);
+        if (read) {
             return journal;
+        }
+        // Passed over, but not without a word: the seller may want what it holds.
+        if (read.failure().kind != FailureKind::Missing) {
+            m_setup.log.log(kPassedOverJournalLogPrefix + read.failure().message);
         }
     }
     return {};

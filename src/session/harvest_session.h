@@ -131,6 +131,11 @@ inline constexpr const char* kResumeLogPrefix =
 // The Run log line of a resumed run: the run's choices follow (runChoicesSummary).
 inline constexpr const char* kResumeChoicesLogPrefix = " 沿用这个数据包开始时的选项：";
 
+// The Run log line of a journal in the default package folder that cannot be resumed and is
+// passed over at the start; the failure's message (naming the file and what is wrong)
+// follows.
+inline constexpr const char* kPassedOverJournalLogPrefix = " 跳过无法续传的记录：";
+
 // The refusals of a journal that cannot be used (the failure's message names the file and
 // what is wrong) and of a package another run is writing into.
 UserMessage unusableJournalMessage(const Failure& failure);
@@ -166,7 +171,8 @@ public:
     bool discardUnfinishedRun();
     // The journal of the newest unfinished run into the default package folder on the
     // desktop, where the runs go that were not given a file; empty when there is none (a
-    // journal another run is writing is none).
+    // journal another run is writing is none). Each journal there that cannot be resumed is
+    // passed over with a Run log line naming it (kPassedOverJournalLogPrefix).
     std::filesystem::path unfinishedDefaultRun() const;
 
     void togglePause();

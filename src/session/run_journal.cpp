@@ -215,6 +215,13 @@ Failure readFailure(const fs::path& file, const Failure& failure) {
     if (failure.kind == FailureKind::Missing) {
         return failure;
     }
+    if (failure.kind == FailureKind::TooLarge) {
+        return unusable(file,
+                        "它大于 " + std::to_string(kMaxRunJournalBytes >> 20) +
+                            " MiB，不是一次生成（最多 " + std::to_string(kMaxRunItems) +
+                            " 个宝贝）能写出的续传记录",
+                        FailureKind::TooLarge);
+    }
     const std::string prefix = "无法读取 " + file.string() + "：";
     const std::string why = failure.message.starts_with(prefix)
                                 ? failure.message.substr(prefix.size())
@@ -225,7 +232,7 @@ Failure readFailure(const fs::path& file, const Failure& failure) {
 }  // namespace
 
 Result<RunJournalContents> readRunJournal(const fs::path& file) {
-    const Result<std::string> bytes = readRegularFile(file);
+    const Result<std::string> bytes = readRegularFile(file, kMaxRunJournalBytes);
     if (!bytes) {
         return readFailure(file, bytes.failure());
     }
@@ -311,7 +318,7 @@ Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file,
         return std::unique_ptr<RunJournal>();
     }
     LockedFile& locked = **opened;
-    const Result<std::string> bytes = locked.readAll();
+    const Result<std::string> bytes = locked.readAll(kMaxRunJournalBytes);
     if (!bytes) {
         return readFailure(file, bytes.failure());
     }

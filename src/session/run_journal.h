@@ -21,6 +21,7 @@
 // way, so the journal of a killed run can be resumed.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,11 @@ inline constexpr std::string_view kRunJournalSuffix = ".journal";
 
 // The most items a run takes; a journal of more is none of this program's.
 inline constexpr std::size_t kMaxRunItems = 1000;
+
+// The largest journal read: a thousand rows of the largest descriptions (Taobao takes 25,000
+// characters of one, with as long a mobile one) stay far below it. A larger file is refused
+// from its size alone, before a byte of it is read.
+inline constexpr std::uintmax_t kMaxRunJournalBytes = 256u << 20;
 
 // "<package>.journal".
 std::filesystem::path runJournalPath(const std::filesystem::path& package);
@@ -61,7 +67,8 @@ struct RunJournalContents {
 // device). Fails as Missing when there is none; as Unreadable when it cannot be read (a
 // folder, a pipe, no permission); as Invalid when it is empty, is no journal, is a journal
 // of an earlier version that did not record the run's choices, or holds a line that no run
-// wrote; as OverLimit when it holds more than kMaxRunItems items. The message names the file
+// wrote; as OverLimit when it holds more than kMaxRunItems items; as TooLarge when it is
+// larger than kMaxRunJournalBytes. The message names the file
 // and says what is wrong in plain words.
 Result<RunJournalContents> readRunJournal(const std::filesystem::path& file);
 

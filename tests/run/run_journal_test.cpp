@@ -114,7 +114,7 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
     for (std::size_t i = 0; i <= kMaxRunItems; ++i) {
         tooMany += "100001\trow\\r\\n\n";  // one offer over and over
     }
-    enum class Make { Bytes, Nothing, Folder, Fifo };
+    enum class Make { Bytes, Nothing, Folder, Fifo, Huge };
     const struct {
         const char* name;
         Make make;
@@ -142,6 +142,7 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
          FailureKind::Invalid, "不是程序写下的已完成宝贝"},
         {"more items than a run takes", Make::Bytes, tooMany, FailureKind::OverLimit,
          "超过 1000 个宝贝"},
+        {"larger than any run writes", Make::Huge, "", FailureKind::TooLarge, "大于 256 MiB"},
         {"a folder", Make::Folder, "", FailureKind::Unreadable, "它是文件夹"},
         {"a pipe", Make::Fifo, "", FailureKind::Unreadable, "不是普通文件"},
     };
@@ -158,6 +159,11 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
             case Make::Fifo:
                 // No writer ever comes: a read that waited for one would hang the test.
                 ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                break;
+            case Make::Huge:
+                // Sparse, so it costs nothing here; it is refused from its size alone.
+                writeBytes(file, head);
+                fs::resize_file(file, kMaxRunJournalBytes + 1);
                 break;
             case Make::Nothing:
                 break;
@@ -335,7 +341,14 @@ TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
     const fs::path package = packageFile(session().state().savePath());
     m_session.reset();
 
+    // A damaged journal beside it, newer, is passed over with a line that names it.
+    const fs::path damaged = package.parent_path() / "aliT1.csv.journal";
+    writeBytes(damaged, "not a journal\n");
     EXPECT_EQ(session().unfinishedDefaultRun(), runJournalPath(package));
+    EXPECT_NE(m_log.text().find(kPassedOverJournalLogPrefix +
+                                ("无法使用续传记录 " + damaged.string() + "：")),
+              std::string::npos)
+        << m_log.text();
     const auto read = readRunJournal(runJournalPath(package));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->entries.size(), 6U);
