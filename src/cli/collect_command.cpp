@@ -85,6 +85,9 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
         const std::string text = savedPageText(*bytes);
         added += appendPageRows(listingPageRows(text, hosts, &log), true, list, log, added);
     }
+    if (added > 0) {
+        logRunCapExceeded(list, log);
+    }
     return added;
 }
 

@@ -1,5 +1,6 @@
 #include "collect/add_command.h"
 
+#include "collect/item_list.h"
 #include "collect/listing_crawl.h"
 #include "collect/listing_resolution.h"
 #include "collect/page_range.h"
@@ -11,7 +12,19 @@
 
 namespace quobix {
 
-AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
+void logRunCapExceeded(const ItemList& list, RunLog& log) {
+    const std::size_t rows = list.rowCount();
+    if (rows <= kMaxRunItems) {
+        return;
+    }
+    log.log("  宝贝列表现有 " + std::to_string(rows) + " 个宝贝，超出 " +
+            std::to_string(rows - kMaxRunItems) + " 个：每次生成数据包最多采集 " +
+            std::to_string(kMaxRunItems) + " 个，请拆分为几次分别生成");
+}
+
+namespace {
+
+AddCommandResult collect(const AddRequest& request, const AddCommandSetup& setup) {
     const web::ScopedPacer pacing(marketplacePacer(setup.pace, setup.hosts));
     AddCommandResult result;
     if (request.mode == CollectionMode::Single) {
@@ -35,6 +48,16 @@ AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup&
         applyPageRange(state, range->first, range->last);
     }
     result.rowsAdded = crawlListing(state, setup.list, setup.log, setup.observer, setup.hosts);
+    return result;
+}
+
+}  // namespace
+
+AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup) {
+    AddCommandResult result = collect(request, setup);
+    if (result.rowsAdded > 0) {
+        logRunCapExceeded(setup.list, setup.log);
+    }
     return result;
 }
 

@@ -44,6 +44,12 @@ struct AddCommandResult {
     std::optional<ListingState> listing;
 };
 
+// Collects what `request` names into the list. When rows were added and the list now holds
+// more than a run takes, the Run log says so (logRunCapExceeded).
 AddCommandResult runAddCommand(const AddRequest& request, const AddCommandSetup& setup);
+
+// The Run log line of a list longer than a run takes: how long it is, that a run takes at
+// most kMaxRunItems rows, and by how many it is over. Logs nothing for a list within it.
+void logRunCapExceeded(const ItemList& list, RunLog& log);
 
 }  // namespace quobix

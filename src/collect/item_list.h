@@ -23,6 +23,10 @@
 
 namespace quobix {
 
+// The most rows one Harvest run takes; a longer list is refused at the start. Collecting adds
+// past it but says so (add_command.h).
+inline constexpr std::size_t kMaxRunItems = 1000;
+
 enum class ItemColumn { Name = 0, Price = 1, Address = 2, Id = 3 };
 inline constexpr std::size_t kItemColumnCount = 4;
 

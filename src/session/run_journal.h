@@ -31,14 +31,12 @@
 
 #include "base/locked_file.h"
 #include "base/result.h"
+#include "collect/item_list.h"  // kMaxRunItems: a journal of more is none of ours
 #include "session/run_choices.h"
 
 namespace quobix {
 
 inline constexpr std::string_view kRunJournalSuffix = ".journal";
-
-// The most items a run takes; a journal of more is none of this program's.
-inline constexpr std::size_t kMaxRunItems = 1000;
 
 // The largest journal read: a thousand rows of the largest descriptions (Taobao takes 25,000
 // characters of one, with as long a mobile one) stay far below it. A larger file is refused

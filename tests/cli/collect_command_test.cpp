@@ -265,5 +265,20 @@ TEST_F(CollectCommandTest, MissingFoldersAndUnusableLocksStopBeforeAnyRequest) {
     EXPECT_TRUE(m_market.requests().empty());
 }
 
+TEST_F(CollectCommandTest, AListPastWhatARunTakesIsCollectedAndSaysByHowMuch) {
+    serveOffer("100001");
+    std::vector<ItemRow> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({"宝贝", "", "", std::to_string(200000 + i)});
+    std::ofstream(m_list, std::ios::binary) << itemListFileBytes(rows);
+    const test::ProcessResult result = run(collectArguments({"--address", offerAddress("100001")}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(listRows().size(), 1001u);
+    EXPECT_NE(
+        result.out.find("宝贝列表现有 1001 个宝贝，超出 1 个：每次生成数据包最多采集 1000 个"),
+        std::string::npos)
+        << result.out;
+}
+
 }  // namespace
 }  // namespace quobix
