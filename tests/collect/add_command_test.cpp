@@ -19,9 +19,9 @@ class AddCommandCapTest : public test::WebServerTest {};
 
 TEST_F(AddCommandCapTest, AnAddThatTakesTheListPastARunsCapSaysByHowMuch) {
     for (const std::string id : {"622334455601", "622334455602", "622334455603"}) {
-        server.serve("/offer/" + id + ".html",
-                     test::page(test::toGbk("<title>宝贝" + id + "</title>offer_id:\"" + id +
-                                            "\",")));
+        server.serve(
+            "/offer/" + id + ".html",
+            test::page(test::toGbk("<title>宝贝" + id + "</title>offer_id:\"" + id + "\",")));
     }
     Hosts hosts;
     hosts.set(HostKey::Detail, url(""));
