@@ -1,8 +1,8 @@
 #include "base/file_lock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,6 +27,10 @@ bool stillAt(int fd, const std::filesystem::path& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+std::string errnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
 Failure unusableLock(const std::filesystem::path& lockFile, const std::string& what) {
     return Failure{FailureKind::Invalid,
                    "锁文件 " + lockFile.string() + " " + what + "，无法加锁；请删除或修正它后再试"};
@@ -40,7 +44,7 @@ std::string openFailure(int error) {
         case EISDIR:
             return "是一个文件夹";
         default:
-            return std::string("无法创建或打开（") + std::strerror(error) + "）";
+            return std::string("无法创建或打开（") + errnoText(error) + "）";
     }
 }
 
@@ -81,8 +85,8 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
         const int error = errno;
         ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) {
-            return unusableLock(
-                lockFile, std::string("所在的文件系统不能加锁（") + std::strerror(error) + "）");
+            return unusableLock(lockFile,
+                                std::string("所在的文件系统不能加锁（") + errnoText(error) + "）");
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return Failure{FailureKind::Unwritable, file.string() + " 正被另一个命令使用"};
