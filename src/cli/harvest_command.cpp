@@ -216,11 +216,11 @@ Status writeListBack(const ItemListFileRead& atStart, const ItemList& list,
 // already there without being asked to; sets the dialogs' answer to the file's question.
 // Returns the exit code of a refusal.
 std::optional<int> checkPackagePath(const HarvestArguments& arguments,
-                                    const std::string& packagePath,
-                                    const std::filesystem::path& optionsDir,
+                                    const std::string& packagePath, const CliContext& context,
                                     ConsoleDialogs& dialogs, std::ostream& err) {
     const std::filesystem::path package = packageFile(packagePath);
-    if (const auto ownFile = runFileNamedBy(package, arguments.list, optionsDir)) {
+    if (const auto ownFile =
+            runFileNamedBy(package, arguments.list, context.optionsDir, context.cookies.file())) {
         err << "--out " << package.string() << " 是本次生成自己要用的" << *ownFile
             << "：数据包会覆盖它。请给数据包另一个文件。\n";
         return kExitUsage;
@@ -456,7 +456,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     const std::string packagePath = session.state().savePath();
     if (const std::optional<int> refused =
-            checkPackagePath(arguments, packagePath, context.optionsDir, dialogs, err)) {
+            checkPackagePath(arguments, packagePath, context, dialogs, err)) {
         return *refused;
     }
 

@@ -26,7 +26,8 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 std::optional<std::string> runFileNamedBy(const std::filesystem::path& package,
                                           const std::filesystem::path& list,
-                                          const std::filesystem::path& optionsDir) {
+                                          const std::filesystem::path& optionsDir,
+                                          const std::filesystem::path& cookieFile) {
     if (sameFile(package, list)) {
         return "列表文件 " + list.string();
     }
@@ -39,6 +40,9 @@ std::optional<std::string> runFileNamedBy(const std::filesystem::path& package,
     }
     if (!optionsDir.empty() && sameFile(package, settingsFilePath(optionsDir))) {
         return "设置文件 " + settingsFilePath(optionsDir).string();
+    }
+    if (!cookieFile.empty() && sameFile(package, cookieFile)) {
+        return "登录记录 " + cookieFile.string();
     }
     return std::nullopt;
 }

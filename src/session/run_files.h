@@ -1,7 +1,8 @@
 #pragma once
 // The files a harvest run works on besides its package, which the package must never be
 // written over: the item list, the list's lock (whose release would delete the package),
-// the temporaries the list is rewritten through, and the settings file of the options folder.
+// the temporaries the list is rewritten through, the settings file of the options folder and
+// the cookie file the login is kept in (written again while the run goes on).
 
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@ namespace quobix {
 // ".." and hard links to one file are that file.
 std::optional<std::string> runFileNamedBy(const std::filesystem::path& package,
                                           const std::filesystem::path& list,
-                                          const std::filesystem::path& optionsDir);
+                                          const std::filesystem::path& optionsDir,
+                                          const std::filesystem::path& cookieFile);
 
 }  // namespace quobix

@@ -442,6 +442,7 @@ TEST_F(HarvestCommandTest, APackageOverAFileTheRunUsesIsRefusedLikeTheList) {
         {m_dir / "list.txt.lock", "的锁文件"},
         {m_dir / "list.txt.part-123-456", "的临时文件"},
         {optionsDir() / "options.ini", "设置文件"},
+        {optionsDir() / "cookies.txt", "登录记录"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out.string());
