@@ -8,20 +8,16 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "base/file_lock.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
-#include "cli/list_file.h"
-#include "collect/item_list.h"
-#include "collect/item_list_file.h"
-#include "harvest/taobao/brand_word_list.h"
-#include "package/package_file.h"
-#include "package/package_paths.h"
+#include "session/brand_words.h"
 #include "session/harvest_session.h"
+#include "session/item_rows.h"
+#include "session/list_file.h"
+#include "session/package_target.h"
 #include "session/run_choices.h"
 #include "session/run_files.h"
 #include "session/summary_text.h"
@@ -29,7 +25,6 @@
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
-#include "text/strings.h"
 
 namespace quobix::cli {
 namespace {
@@ -75,7 +70,7 @@ public:
 
     void summary(const RunSummary& summary) override {
         std::lock_guard lock(m_outMutex);
-        m_out << replaceAll(summaryText(summary), "\r\n", "\n") << "\n" << std::flush;
+        m_out << summaryConsoleText(summary) << "\n" << std::flush;
     }
 
 private:
@@ -99,6 +94,10 @@ public:
     }
     // Answered by --append and --overwrite, checked before the run starts.
     ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
+    void refuseAppend(const std::string& file, PackageKind kind) override {
+        m_err << "--append：" << file << " 不是" << packageKindName(kind)
+              << "数据包，本次的宝贝不能追加进去。请给另一个 --out。\n";
+    }
 
     void setExistingPackageAnswer(ExistingPackageAnswer answer) { m_existing = answer; }
 
@@ -108,159 +107,34 @@ private:
     ExistingPackageAnswer m_existing = ExistingPackageAnswer::Cancel;
 };
 
-PriceRounding roundingOf(const std::string& round) {
-    return round == "yuan" ? PriceRounding::Yuan : PriceRounding::Cents;
-}
-
-// The wizard's choices as the flags give them; --price is read, and refused with the
-// seller's words, as the desktop wizard reads its number box.
-Result<WizardOptions> wizardOptionsOf(const HarvestArguments& arguments) {
-    WizardOptions options;
-    options.removeBrandWords = arguments.removeBrand;
-    options.brandToOther = arguments.brandOther;
-    options.hiddenSourceLink = arguments.hiddenLink;
-    options.swapPictures1And3 = arguments.swapPictures;
-    if (!arguments.price.empty()) {
-        Result<PriceRule> rule = priceRuleOfLine(arguments.price, roundingOf(arguments.round));
-        if (!rule) {
-            return Failure{FailureKind::Invalid,
-                           "--price “" + arguments.price + "”：" + rule.failure().message};
-        }
-        options.priceAdjustment = true;
-        options.priceRule = *rule;
-    }
-    return options;
-}
-
-constexpr std::string_view kReplacePrefix = "replace=";
-
-// --links as a Hyperlink mode and, for "replace=ADDRESS", the Replacement link.
-std::pair<HyperlinkMode, std::string> linkModeOf(const std::string& text) {
-    if (text == "keep") {
-        return {HyperlinkMode::Keep, std::string()};
-    }
-    if (text == "remove") {
-        return {HyperlinkMode::Remove, std::string()};
-    }
-    return {HyperlinkMode::Replace, text.substr(kReplacePrefix.size())};
-}
-
-// How long a harvest waits for a collect that is writing the list file to finish.
-constexpr std::chrono::seconds kListLockWait{10};
-
-// The first choice option among `arguments` (whose wizard choices are `given`) that says
-// otherwise than the unfinished run's `choices`, as typed; std::nullopt when every one given
-// agrees. An option left out agrees.
-std::optional<std::string> contradictedChoice(const HarvestArguments& arguments,
-                                              const WizardOptions& given,
-                                              const RunChoices& choices) {
-    if (const auto kind = parsePackageKind(arguments.kind); kind && *kind != choices.kind) {
-        return "--kind " + arguments.kind;
-    }
-    const WizardOptions& wizard = choices.wizard;
-    const std::pair<bool, bool> flags[] = {
-        {arguments.removeBrand, wizard.removeBrandWords},
-        {arguments.brandOther, wizard.brandToOther},
-        {arguments.hiddenLink, wizard.hiddenSourceLink},
-        {arguments.swapPictures, wizard.swapPictures1And3},
-        {arguments.descriptionPictures, choices.options.downloadDescriptionPictures},
-        {arguments.mobileDescription, choices.options.makeMobileDescription},
-    };
-    const char* flagNames[] = {"--remove-brand",  "--brand-other",          "--hidden-link",
-                               "--swap-pictures", "--description-pictures", "--mobile-description"};
-    for (std::size_t i = 0; i < std::size(flags); ++i) {
-        if (flags[i].first && !flags[i].second) {
-            return std::string(flagNames[i]);
-        }
-    }
-    const std::optional<PriceRule> rule = wizard.priceRuleInForce();
-    if (const std::optional<PriceRule> givenRule = given.priceRuleInForce()) {
-        if (!rule || rule->operation != givenRule->operation ||
-            rule->operand != givenRule->operand) {
-            return "--price \"" + arguments.price + "\"";
-        }
-    }
-    if (!arguments.round.empty() && rule && rule->rounding != roundingOf(arguments.round)) {
-        return "--round " + arguments.round;
-    }
-    if (!arguments.links.empty()) {
-        const auto [mode, link] = linkModeOf(arguments.links);
-        if (mode != choices.options.hyperlinkMode ||
-            (mode == HyperlinkMode::Replace && link != choices.options.replacementLink)) {
-            return "--links " + arguments.links;
-        }
-    }
-    return std::nullopt;
-}
-
-// The list file as it is now, less the lines of the rows the run harvested; every other line
-// stays byte for byte: the rows that failed, were never reached or have no ID, and lines
-// another writer added during the run. The harvest holds the list file, but an editor does
-// not ask.
-Status writeListBack(const ItemListFileRead& atStart, const ItemList& list,
-                     const std::string& file) {
-    const std::vector<ItemRow> taken = takenItemRows(atStart.itemRows(), list.rows());
-    if (taken.empty()) {
-        return Done{};  // nothing was taken out: the file stays untouched
-    }
-    Result<ItemListFileRead> now = readItemListFile(file);
-    if (!now && now.failure().kind != FailureKind::Missing) {
-        return Failure{FailureKind::Unwritable,
-                       "无法写回列表文件 " + file + "：" + now.failure().message};
-    }
-    // A list removed during the run comes back with the rows left.
-    return writeListFile(file, itemListFileWithout(now ? *now : atStart, taken));
-}
-
 // Refuses, before any request, a package path that would destroy the list or a package
 // already there without being asked to; sets the dialogs' answer to the file's question.
 // Returns the exit code of a refusal.
 std::optional<int> checkPackagePath(const HarvestArguments& arguments,
                                     const std::string& packagePath, const CliContext& context,
                                     ConsoleDialogs& dialogs, std::ostream& err) {
-    const std::filesystem::path package = packageFile(packagePath);
-    if (const auto ownFile =
-            runFileNamedBy(package, arguments.list, context.optionsDir, context.cookies.file())) {
-        err << "--out " << package.string() << " 是本次生成自己要用的" << *ownFile
-            << "：数据包会覆盖它。请给数据包另一个文件。\n";
-        return kExitUsage;
+    const ExistingPackageAnswer told = arguments.append      ? ExistingPackageAnswer::Append
+                                       : arguments.overwrite ? ExistingPackageAnswer::Overwrite
+                                                             : ExistingPackageAnswer::Cancel;
+    const PackageTarget target = checkPackageTarget(packagePath, arguments.list, context.optionsDir,
+                                                    context.cookies.file(), told);
+    switch (target.problem) {
+        case PackageTargetProblem::None:
+            dialogs.setExistingPackageAnswer(target.answer);
+            return std::nullopt;
+        case PackageTargetProblem::OwnFile:
+            err << "--out " << packagePath << " 是本次生成自己要用的" << target.reason
+                << "：数据包会覆盖它。请给数据包另一个文件。\n";
+            break;
+        case PackageTargetProblem::Unreadable:
+            err << "--out " << packagePath << " 无法写入：" << target.reason << "。\n";
+            break;
+        case PackageTargetProblem::ExistsUnanswered:
+            err << packagePath
+                << " 已经存在：加 --append 把本次的宝贝追加进去，或加 --overwrite 替换它。\n";
+            break;
     }
-    const Result<PackageKind> existing = packageFileKind(packagePath);
-    if (!existing && existing.failure().kind == FailureKind::Missing) {
-        return std::nullopt;
-    }
-    if (!existing && existing.failure().kind == FailureKind::Unreadable) {
-        err << "--out " << package.string() << " 无法写入：" << existing.failure().message
-            << "。\n";
-        return kExitUsage;
-    }
-    if (!arguments.append && !arguments.overwrite) {
-        err << package.string()
-            << " 已经存在：加 --append 把本次的宝贝追加进去，或加 --overwrite 替换它。\n";
-        return kExitUsage;
-    }
-    dialogs.setExistingPackageAnswer(arguments.append ? ExistingPackageAnswer::Append
-                                                      : ExistingPackageAnswer::Overwrite);
-    return std::nullopt;
-}
-
-// --append to a file that is not a package of the run's kind is refused.
-std::optional<int> checkAppendKind(const HarvestArguments& arguments,
-                                   const std::string& packagePath, PackageKind kind,
-                                   std::ostream& err) {
-    if (!arguments.append) {
-        return std::nullopt;
-    }
-    const Result<PackageKind> existing = packageFileKind(packagePath);
-    if (!existing && existing.failure().kind == FailureKind::Missing) {
-        return std::nullopt;
-    }
-    if (!existing || *existing != kind) {
-        err << "--append：" << packageFile(packagePath).string() << " 不是" << packageKindName(kind)
-            << "数据包，本次的宝贝不能追加进去。请给另一个 --out。\n";
-        return kExitUsage;
-    }
-    return std::nullopt;
+    return kExitUsage;
 }
 
 // The options for long runs: pacing, waiting out the marketplace's check, incomplete rows and
@@ -319,14 +193,14 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
         ->required()
         ->option_text("FILE");
     command->add_option("--out", arguments.out, "数据包文件")->required()->option_text("PACKAGE");
-    addPackageKindOption(*command, arguments.kind);
+    addPackageKindOption(*command, arguments.flags.kind);
     addOptionsFolderOption(*command, arguments.optionsDir);
-    command->add_flag("--remove-brand", arguments.removeBrand, "去掉标题中的品牌词和违禁词");
-    command->add_flag("--brand-other", arguments.brandOther, "品牌填“other/其他”");
-    command->add_flag("--hidden-link", arguments.hiddenLink, "加一个指向原宝贝的隐藏链接");
-    command->add_flag("--swap-pictures", arguments.swapPictures, "交换第 1 和第 3 张主图");
+    command->add_flag("--remove-brand", arguments.flags.removeBrand, "去掉标题中的品牌词和违禁词");
+    command->add_flag("--brand-other", arguments.flags.brandOther, "品牌填“other/其他”");
+    command->add_flag("--hidden-link", arguments.flags.hiddenLink, "加一个指向原宝贝的隐藏链接");
+    command->add_flag("--swap-pictures", arguments.flags.swapPictures, "交换第 1 和第 3 张主图");
     command
-        ->add_option("--price", arguments.price,
+        ->add_option("--price", arguments.flags.price,
                      "调整价格：运算符 加、减、乘 或 除 加一个数，如“乘 1.2”")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -336,26 +210,19 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
             },
             "OP NUMBER"))
         ->option_text("\"OP NUMBER\"");
-    command->add_option("--round", arguments.round, "yuan：元以下四舍五入；cent：保留两位小数")
+    command
+        ->add_option("--round", arguments.flags.round, "yuan：元以下四舍五入；cent：保留两位小数")
         ->check(CLI::IsMember({"yuan", "cent"}))
         ->option_text("yuan|cent");
-    command->add_flag("--description-pictures", arguments.descriptionPictures,
+    command->add_flag("--description-pictures", arguments.flags.descriptionPictures,
                       "把描述图片存在数据包旁边，描述指向这些图片（优先于设置文件）");
-    command->add_flag("--mobile-description", arguments.mobileDescription,
+    command->add_flag("--mobile-description", arguments.flags.mobileDescription,
                       "用存下的描述图片生成手机描述（优先于设置文件）");
     command
-        ->add_option("--links", arguments.links,
+        ->add_option("--links", arguments.flags.links,
                      "描述中的链接：保留、去掉（留下文字）或全部指向 ADDRESS（优先于设置文件）")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                const bool replace =
-                    startsWith(text, kReplacePrefix) && text.size() > kReplacePrefix.size();
-                return text == "keep" || text == "remove" || replace
-                           ? std::string()
-                           : "须为 keep、remove 或 replace=ADDRESS（ADDRESS 不能为空），不是“" +
-                                 text + "”";
-            },
-            "keep|remove|replace=ADDRESS"))
+        ->check(CLI::Validator([](std::string& text) { return linksRefusal(text); },
+                               "keep|remove|replace=ADDRESS"))
         ->option_text("keep|remove|replace=ADDRESS");
     addLongRunOptions(*command, arguments);
     command->add_flag("--resume", arguments.resume,
@@ -375,7 +242,7 @@ CLI::App* addHarvestCommand(CLI::App& app, HarvestArguments& arguments) {
 
 int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std::ostream& err) {
     // A 商机助理 run shows no wizard but honours the options all the same.
-    const Result<WizardOptions> wizard = wizardOptionsOf(arguments);
+    const Result<WizardOptions> wizard = wizardOptionsOf(arguments.flags);
     if (!wizard) {
         err << wizard.failure().message << "\n";
         return kExitUsage;
@@ -387,68 +254,74 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
     // Held until the command ends: no collect appends to the list while the run takes rows
     // out of it.
-    const Result<FileLock> listLock = FileLock::acquire(listFile, kListLockWait);
-    if (!listLock) {
-        if (listLock.failure().kind == FailureKind::Unwritable) {
-            err << "列表文件 " << listFile
-                << " 正被另一个命令使用（生成或收集）；请等它结束后再运行。\n";
-        } else {
-            err << listLock.failure().message << "。\n";
-        }
-        return kExitNotStarted;
+    const Result<std::unique_ptr<HarvestListFile>> held =
+        HarvestListFile::open(listFile, kListLockWait);
+    if (!held) {
+        const int code = stopOn(err, held.failure());
+        return held.failure().kind == FailureKind::Unwritable ? kExitNotStarted : code;
     }
-    const Result<ItemListFileRead> listRead =
-        readListFile(listFile, EmptyList::Refused, kMaxRunItems);
-    if (!listRead) {
-        return stopOn(err, listRead.failure());
-    }
+    const HarvestListFile& listRead = **held;
 
     const auto opened = CliContext::open(arguments.optionsDir, out, err);
     if (!opened) {
         return stopOnSettingsFile(err, opened.failure());
     }
     CliContext& context = **opened;
-    const PackageKind kind = packageKindOf(arguments.kind, context);
+    const PackageKind kind = packageKindOf(arguments.flags.kind, context);
     Options options;
     options.load(context.settings);
     // The command line uses the cookies it has; it opens no login window.
     options.setLoginWindowOnce(true);
     // The description flags override the settings file for this run only.
-    if (arguments.descriptionPictures) {
-        options.setDownloadDescriptionPictures(true);
-    }
-    if (arguments.mobileDescription) {
-        options.setMakeMobileDescription(true);
-    }
-    if (!arguments.links.empty()) {
-        const auto [mode, link] = linkModeOf(arguments.links);
-        options.setHyperlinkMode(mode);
-        if (mode == HyperlinkMode::Replace) {
-            options.setReplacementLink(link);
-        }
-    }
-
+    applyDescriptionFlags(arguments.flags, options);
     applyLongRunOptions(arguments, options);
 
     ItemList list;
-    list.append(listRead->itemRows());
+    list.append(listRead.rows());
     std::mutex outMutex;
     ConsoleRunLog log(out, outMutex);
     ConsoleEvents events(out, outMutex);
     ConsoleDialogs dialogs(err, *wizard);
     bool listWritten = true;
     const auto saveList = [&] {
-        const Status written = writeListBack(*listRead, list, listFile);
+        const Status written = listRead.writeBack(list);
         if (!written) {
             err << written.failure().message << "\n";
         }
         listWritten = written.ok();
         return listWritten;
     };
-    HarvestSession session(
-        HarvestSessionSetup{list, options, *wizard, log, events, dialogs, context.hosts,
-                            desktopFolder(), SecurityCheckPolicy::FailItem, kind,
-                            /*writeEmptyPackage=*/false, context.optionsDir, saveList});
+    // A resumed run is the same run: its kind and every choice come from its journal, and an
+    // option that says otherwise is a mistake, not a new choice.
+    const auto resumeCheck = [&](const RunChoices* earlier) {
+        if (earlier == nullptr) {
+            std::lock_guard lock(outMutex);
+            out << "没有生成到 " << arguments.out << " 的未完成记录：生成整个列表。\n"
+                << std::flush;
+            return true;
+        }
+        if (const auto contradicted = contradictedChoice(arguments.flags, *wizard, *earlier)) {
+            err << contradicted.value() << " 与生成到 " << arguments.out
+                << " 的未完成记录不符，它开始时的选项是：" << runChoicesSummary(*earlier)
+                << "。\n续传沿用开始时的选项；请去掉这个选项。\n";
+            return false;
+        }
+        return true;
+    };
+    HarvestSession session(HarvestSessionSetup{.list = list,
+                                               .options = options,
+                                               .wizard = *wizard,
+                                               .log = log,
+                                               .events = events,
+                                               .dialogs = dialogs,
+                                               .hosts = context.hosts,
+                                               .desktop = desktopFolder(),
+                                               .securityCheck = SecurityCheckPolicy::FailItem,
+                                               .packageKind = kind,
+                                               .writeEmptyPackage = false,
+                                               .optionsDir = context.optionsDir,
+                                               .saveList = saveList,
+                                               .resumeCheck = resumeCheck});
 
     session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {
@@ -462,35 +335,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
 
     // Before Ctrl-C means "package what is done": while the maker's list is still coming,
     // there is nothing done to package.
-    session.setBrandWords(fetchBrandWordList(context.hosts));
+    session.setBrandWords(fetchBrandWords(context.hosts));
 
-    // A resumed run is the same run: its kind and every choice come from its journal, and an
-    // option that says otherwise is a mistake, not a new choice.
-    PackageKind packageKind = kind;
-    if (arguments.resume) {
-        const auto earlier =
-            readRunJournal(runJournalPath(packageFile(session.state().savePath())));
-        if (earlier) {
-            if (const auto contradicted =
-                    contradictedChoice(arguments, *wizard, earlier->choices)) {
-                err << contradicted.value() << " 与生成到 " << arguments.out
-                    << " 的未完成记录不符，它开始时的选项是："
-                    << runChoicesSummary(earlier->choices)
-                    << "。\n续传沿用开始时的选项；请去掉这个选项。\n";
-                return kExitUsage;
-            }
-            packageKind = earlier->choices.kind;
-        } else if (earlier.failure().kind == FailureKind::Missing) {
-            std::lock_guard lock(outMutex);
-            out << "没有生成到 " << arguments.out << " 的未完成记录：生成整个列表。\n"
-                << std::flush;
-        }
-        // A journal that cannot be used, or one another run writes, is refused by the start.
-    }
-    if (const std::optional<int> refused =
-            checkAppendKind(arguments, packagePath, packageKind, err)) {
-        return *refused;
-    }
     StopSignals signals;
     const StartResult started =
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
@@ -500,7 +346,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             << "。加 --resume 继续，或删除该文件重新生成全部。\n";
         return kExitNotStarted;
     }
-    if (started == StartResult::PackageKept) {
+    if (started == StartResult::PackageKept || started == StartResult::ResumeRefused) {
         return kExitUsage;  // the reason has been shown
     }
     if (started != StartResult::Started) {
@@ -545,11 +391,11 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         const std::string items = std::to_string(finishing->summary.total) + " 个宝贝中成功 " +
                                   std::to_string(finishing->summary.successes) + " 个";
         if (arguments.append) {
-            out << "已追加到" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
-                << "，" << items;
+            out << "已追加到" << packageKindName(finishing->kind) << "数据包 "
+                << finishing->packagePath << "，" << items;
         } else {
-            out << "已写入" << packageKindName(packageKind) << "数据包 " << finishing->packagePath
-                << "，" << items;
+            out << "已写入" << packageKindName(finishing->kind) << "数据包 "
+                << finishing->packagePath << "，" << items;
         }
         out << "；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
     }

@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "session/run_flags.h"
+
 namespace CLI {
 class App;
 }
@@ -13,19 +15,9 @@ namespace quobix::cli {
 struct HarvestArguments {
     std::string list;
     std::string out;
-    std::string kind;  // "4", "5" or empty (the settings file's kind)
     std::string optionsDir;
-    // The wizard's choices.
-    bool removeBrand = false;
-    bool brandOther = false;
-    bool hiddenLink = false;
-    bool swapPictures = false;
-    std::string price;  // "OP NUMBER", OP one of 加 减 乘 除; empty: no adjustment
-    std::string round;  // "yuan", "cent" or empty
-    // The description options, over the settings file for this run.
-    bool descriptionPictures = false;
-    bool mobileDescription = false;
-    std::string links;  // "keep", "remove", "replace=ADDRESS" or empty
+    // The wizard's choices and the description options, over the settings file for this run.
+    RunFlags flags;
     // Go on with a run into --out that was cut short, from the journal beside it, with the
     // choices the journal holds.
     bool resume = false;

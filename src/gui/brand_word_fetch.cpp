@@ -3,8 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "harvest/taobao/brand_word_list.h"
-#include "web/transfer_abort.h"
+#include "session/brand_words.h"
 
 namespace quobix {
 
@@ -12,8 +11,8 @@ BrandWordFetch::BrandWordFetch(Hosts hosts, Receiver receiver, QObject* parent)
     : QObject(parent), m_receiver(std::move(receiver)) {
     try {
         m_thread = std::thread([this, hosts = std::move(hosts)] {
-            const web::ScopedAbortCheck giveUp([this] { return m_giveUp.load(); });
-            std::vector<std::string> words = fetchBrandWordList(hosts);
+            std::vector<std::string> words =
+                fetchBrandWords(hosts, [this] { return m_giveUp.load(); });
             if (!m_giveUp.load()) {
                 deliver(std::move(words));
             }

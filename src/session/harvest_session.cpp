@@ -134,6 +134,15 @@ StartResult HarvestSession::startRun(RunStart how) {
     if (m_run->running()) {
         return StartResult::AlreadyRunning;
     }
+    // A journal taken for a resume that then did not start is let go of (it stays).
+    const StartResult result = startRunSteps(how);
+    if (result != StartResult::Started) {
+        m_resumed = {};
+    }
+    return result;
+}
+
+StartResult HarvestSession::startRunSteps(RunStart how) {
     std::optional<RunChoices> earlier;
     if (const std::optional<StartResult> refused = checkUnfinishedRunAndList(how, earlier)) {
         return *refused;
@@ -175,6 +184,10 @@ std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
         if (const std::optional<StartResult> refused = checkJournal(how, earlier)) {
             return refused;
         }
+    } else if (how == RunStart::Resume) {
+        if (const std::optional<StartResult> refused = acceptResume(nullptr)) {
+            return refused;
+        }
     }
     // A resume packages only the items the list still holds.
     if (m_setup.list.empty()) {
@@ -191,20 +204,47 @@ std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
         m_setup.dialogs.showMessage(runInProgressMessage(journal));
         return StartResult::RunInProgress;
     }
-    Result<RunJournalContents> read = readRunJournal(journal);
-    if (!read) {
-        if (read.failure().kind == FailureKind::Missing) {
+    if (how == RunStart::Fresh) {
+        const Result<RunJournalContents> read = readRunJournal(journal);
+        if (!read && read.failure().kind == FailureKind::Missing) {
             return std::nullopt;
         }
-        // Never passed over: without a usable journal the run would go unprotected, and a
-        // resume would harvest again what the file may still hold.
-        m_setup.dialogs.showMessage(unusableJournalMessage(read.failure()));
-        return StartResult::UnusableJournal;
-    }
-    if (how == RunStart::Fresh) {
+        if (!read) {
+            // Never passed over: without a usable journal the run would go unprotected, and
+            // a resume would harvest again what the file may still hold.
+            m_setup.dialogs.showMessage(unusableJournalMessage(read.failure()));
+            return StartResult::UnusableJournal;
+        }
         return StartResult::UnfinishedRun;
     }
-    earlier = std::move(read->choices);
+    // A resume takes the journal here, locked, and reads it this once: the run goes on with
+    // exactly the choices and rows that were checked.
+    m_resumed = {};
+    Result<std::unique_ptr<RunJournal>> reopened = RunJournal::reopen(journal, m_resumed.contents);
+    if (!reopened && reopened.failure().kind == FailureKind::Missing) {
+        return acceptResume(nullptr);
+    }
+    if (!reopened) {
+        m_setup.dialogs.showMessage(unusableJournalMessage(reopened.failure()));
+        return StartResult::UnusableJournal;
+    }
+    if (!*reopened) {
+        m_setup.dialogs.showMessage(runInProgressMessage(journal));
+        return StartResult::RunInProgress;
+    }
+    m_resumed.journal = std::move(reopened).value();
+    if (const std::optional<StartResult> refused = acceptResume(&m_resumed.contents.choices)) {
+        m_resumed = {};
+        return refused;
+    }
+    earlier = m_resumed.contents.choices;
+    return std::nullopt;
+}
+
+std::optional<StartResult> HarvestSession::acceptResume(const RunChoices* earlier) {
+    if (m_setup.resumeCheck && !m_setup.resumeCheck(earlier)) {
+        return StartResult::ResumeRefused;
+    }
     return std::nullopt;
 }
 
@@ -242,8 +282,7 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(PackageKind kind) 
             break;
     }
     if (!existing || *existing != kind) {
-        m_setup.dialogs.showMessage(
-            {std::string(kMessageNotSameKindPackage) + file, kMessageHintTitle});
+        m_setup.dialogs.refuseAppend(file, kind);
         return StartResult::PackageKept;
     }
     m_packageWrite = PackageWrite::Append;
@@ -293,18 +332,23 @@ void HarvestSession::setWizardOptions(const WizardOptions& options) {
 }
 
 StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume) {
+    std::shared_ptr<RunJournal> journal;
     RunJournalContents resumed;
-    Result<std::unique_ptr<RunJournal>> opened = openJournal(choices, resumed, resume);
-    if (!opened) {
-        // A fresh run's journal is the first file made beside the package: when it cannot
-        // be made, the folder is what is wrong.
-        m_setup.dialogs.showMessage(
-            resume ? unusableJournalMessage(opened.failure())
-                   : unusablePackageFolderMessage(packageFile(m_state.savePath()).parent_path(),
-                                                  opened.failure()));
-        return StartResult::UnusableJournal;
+    if (resume) {
+        journal = std::move(m_resumed.journal);
+        resumed = std::move(m_resumed.contents);
+        m_resumed = {};
+    } else {
+        Result<std::unique_ptr<RunJournal>> created = createJournal(choices);
+        if (!created) {
+            // A fresh run's journal is the first file made beside the package: when it
+            // cannot be made, the folder is what is wrong.
+            m_setup.dialogs.showMessage(unusablePackageFolderMessage(
+                packageFile(m_state.savePath()).parent_path(), created.failure()));
+            return StartResult::UnusableJournal;
+        }
+        journal = std::move(created).value();
     }
-    std::shared_ptr<RunJournal> journal = std::move(opened).value();
     if (!journal) {
         m_setup.dialogs.showMessage(
             runInProgressMessage(runJournalPath(packageFile(m_state.savePath()))));
@@ -448,13 +492,8 @@ void HarvestSession::endRun(RunJournal* journal) {
     }
 }
 
-Result<std::unique_ptr<RunJournal>> HarvestSession::openJournal(const RunChoices& choices,
-                                                                RunJournalContents& resumed,
-                                                                bool resume) {
+Result<std::unique_ptr<RunJournal>> HarvestSession::createJournal(const RunChoices& choices) {
     const std::filesystem::path file = runJournalPath(packageFile(m_state.savePath()));
-    if (resume) {
-        return RunJournal::reopen(file, resumed);
-    }
     std::error_code ignored;  // a folder that cannot be made fails the creation below
     std::filesystem::create_directories(file.parent_path(), ignored);
     return RunJournal::create(file, choices);

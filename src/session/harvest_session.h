@@ -32,7 +32,6 @@ class ItemList;
 class Options;
 class RunLog;
 
-inline constexpr const char* kMessageHintTitle = "提示";
 inline constexpr const char* kMessageCheckFileName = "请检查文件名是否正确！";
 inline constexpr const char* kMessageEmptyList =
     "请先粘贴待采集的宝贝链接在地址栏，并点添加到列表后，再点生成数据包！";
@@ -43,12 +42,10 @@ inline constexpr const char* kMessageLoginFirstTitle = "注意：登陆才能匹
 inline constexpr const char* kMessageTooManyItems =
     "每次采集数量不超过1000个，如超过，请按帮助拆分为几次分别采集！";
 // A run's package file that is there already: the question (buttons "覆盖", "追加", "取消";
-// the file follows), and the refusal of "追加" to a file of another kind (the file follows).
+// the file follows); the refusal of "追加" to a file of another kind is run_dialogs.h's.
 inline constexpr const char* kMessagePackageExists =
     "数据包文件已经存在。点<覆盖>用本次的宝贝替换它，点<追加>把本次的宝贝加在它后面，"
     "点<取消>不生成数据包：\r\n";
-inline constexpr const char* kMessageNotSameKindPackage =
-    "这个文件不是同一种数据包，不能追加，请另选数据包文件：\r\n";
 
 // The stop button's question; buttons Yes, No and Cancel, the question icon.
 inline constexpr const char* kStopQuestionTitle = "是否将已完成的宝贝生成数据包！";
@@ -85,6 +82,11 @@ struct HarvestSessionSetup {
     std::function<bool()> saveList;
     // The length of one second of the check-wait option (tests shorten it).
     std::chrono::milliseconds checkWaitSecond{1000};
+    // Asked at a start with RunStart::Resume, once the journal beside the package is read:
+    // with the choices of the run it goes on with, or nullptr when there is none (the whole
+    // list is harvested). False refuses the start (StartResult::ResumeRefused); the front
+    // end has said why. Empty: every resume goes ahead.
+    std::function<bool(const RunChoices* earlier)> resumeCheck{};
 };
 
 enum class StartResult {
@@ -105,6 +107,8 @@ enum class StartResult {
     UnusableJournal,
     // Another run, of this program or a second one, is writing into the same package now.
     RunInProgress,
+    // HarvestSessionSetup::resumeCheck refused the run the journal holds.
+    ResumeRefused,
 };
 
 enum class RunStart {
@@ -218,6 +222,8 @@ private:
     std::optional<StartResult> checkUnfinishedRunAndList(RunStart how,
                                                          std::optional<RunChoices>& earlier);
     std::optional<StartResult> checkJournal(RunStart how, std::optional<RunChoices>& earlier);
+    std::optional<StartResult> acceptResume(const RunChoices* earlier);
+    StartResult startRunSteps(RunStart how);
     // Folders: the default package path in the desktop folder when none was chosen, and the
     // package texts derived from the path.
     void preparePackagePath();
@@ -240,12 +246,18 @@ private:
     void endRun(RunJournal* journal);
 
     void derivePackageTexts();
-    // The journal of the run about to start, with what it holds on a resume; nullptr when
-    // another run holds it. Fails when none can be written or the one there cannot be used.
-    Result<std::unique_ptr<RunJournal>> openJournal(const RunChoices& choices,
-                                                    RunJournalContents& resumed, bool resume);
+    // The journal of a fresh run; nullptr when another run has just made one. Fails when
+    // none can be written.
+    Result<std::unique_ptr<RunJournal>> createJournal(const RunChoices& choices);
+
+    // The journal a resume took at its check, with what it held, until its workers start.
+    struct ResumedJournal {
+        std::unique_ptr<RunJournal> journal;
+        RunJournalContents contents;
+    };
 
     HarvestSessionSetup m_setup;
+    ResumedJournal m_resumed;
     SessionState m_state;
     LoginTrackingEvents m_runEvents{m_setup.events, m_state.loginAddress()};
     mutable std::mutex m_mutex;  // the values below

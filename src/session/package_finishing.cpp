@@ -64,6 +64,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     };
 
     result.packagePath = context.session.savePath();
+    result.kind = context.package.kind;
     if (request.successes == 0 && !context.writeEmptyPackage) {
         logWriting();
         result.error = kNothingHarvestedError;

@@ -64,7 +64,8 @@ struct FinishingResult {
     RunSummary summary;
     bool written = false;
     std::string packagePath;
-    std::string error;  // why the file was not written, in plain words
+    PackageKind kind = PackageKind::Taobao;  // the run's
+    std::string error;                       // why the file was not written, in plain words
 };
 
 // The Run log line of a run that wrote no file because no item succeeded, and the result's

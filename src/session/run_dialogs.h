@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/package_kind.h"
 #include "shell/user_message.h"
 #include "shell/wizard_options.h"
 
@@ -89,6 +90,15 @@ public:
         static_cast<void>(question);
         return ExistingPackageAnswer::Overwrite;
     }
+    // "追加" was the answer, but the file there is not a package of the run's `kind`: the run
+    // does not start. Shown as a message unless the front end says it its own way.
+    virtual void refuseAppend(const std::string& file, PackageKind kind);
 };
+
+// The title of the run start's messages.
+inline constexpr const char* kMessageHintTitle = "提示";
+// The message of that refusal.
+inline constexpr const char* kMessageNotSameKindPackage =
+    "这个文件不是同一种数据包，不能追加，请另选数据包文件：\r\n";
 
 }  // namespace quobix

@@ -1,5 +1,7 @@
 #include "session/summary_text.h"
 
+#include "text/strings.h"
+
 namespace quobix {
 
 std::string summaryTitle(const RunSummary& summary) {
@@ -21,6 +23,10 @@ std::string summaryText(const RunSummary& summary) {
         text += "\r\n生成提前停止：" + summary.stopReason;
     }
     return text;
+}
+
+std::string summaryConsoleText(const RunSummary& summary) {
+    return replaceAll(summaryText(summary), "\r\n", "\n");
 }
 
 }  // namespace quobix

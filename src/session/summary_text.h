@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harvest/run/run_events.h"
+#include "session/run_events.h"
 
 namespace quobix {
 
@@ -20,6 +20,8 @@ std::string summaryTitle(const RunSummary& summary);
 // then "不完整：" with the count of incomplete items when there are any, and "生成提前停止："
 // with the reason when the run stopped itself (a full disk).
 std::string summaryText(const RunSummary& summary);
+// The same lines with LF between, for a console.
+std::string summaryConsoleText(const RunSummary& summary);
 
 // The Summary window's other texts: the caption over the failed items and its columns, the
 // package line (the path follows) and the buttons that open the package and its folder.

@@ -1,10 +1,13 @@
-#include "cli/list_file.h"
+#include "session/list_file.h"
 
 #include <string>
+#include <utility>
 
 #include "base/atomic_file.h"
+#include "collect/item_list.h"
+#include "session/run_journal.h"
 
-namespace quobix::cli {
+namespace quobix {
 
 Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyList empty,
                                       std::size_t maxRows) {
@@ -58,4 +61,40 @@ std::string appendedListFile(const ItemListFileRead& read, const std::vector<Ite
     return bytes + itemListFileBytes(rows);
 }
 
-}  // namespace quobix::cli
+Result<std::unique_ptr<HarvestListFile>> HarvestListFile::open(const std::filesystem::path& file,
+                                                               std::chrono::milliseconds wait) {
+    Result<FileLock> lock = FileLock::acquire(file, wait);
+    if (!lock) {
+        // Unwritable either way: another command holds the list, or the lock itself failed
+        // (its words say why).
+        return Failure{FailureKind::Unwritable,
+                       lock.failure().kind == FailureKind::Unwritable
+                           ? "列表文件 " + file.string() +
+                                 " 正被另一个命令使用（生成或收集）；请等它结束后再运行。"
+                           : lock.failure().message + "。"};
+    }
+    Result<ItemListFileRead> read = readListFile(file, EmptyList::Refused, kMaxRunItems);
+    if (!read) {
+        return read.failure();
+    }
+    return std::unique_ptr<HarvestListFile>(
+        new HarvestListFile(file, std::move(lock).value(), std::move(read).value()));
+}
+
+HarvestListFile::HarvestListFile(std::filesystem::path file, FileLock lock, ItemListFileRead read)
+    : m_file(std::move(file)), m_lock(std::move(lock)), m_read(std::move(read)) {}
+
+Status HarvestListFile::writeBack(const ItemList& list) const {
+    const std::vector<ItemRow> taken = takenItemRows(m_read.itemRows(), list.rows());
+    if (taken.empty()) {
+        return Done{};
+    }
+    Result<ItemListFileRead> now = readItemListFile(m_file);
+    if (!now && now.failure().kind != FailureKind::Missing) {
+        return Failure{FailureKind::Unwritable,
+                       "无法写回列表文件 " + m_file.string() + "：" + now.failure().message};
+    }
+    return writeListFile(m_file, itemListFileWithout(now ? *now : m_read, taken));
+}
+
+}  // namespace quobix
