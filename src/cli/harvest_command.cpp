@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_context.h"
+#include "cli/console_run.h"
 #include "cli/console_run_log.h"
 #include "session/brand_words.h"
 #include "session/harvest_session.h"
@@ -62,49 +63,6 @@ public:
 private:
     struct sigaction m_previousInt {};
     struct sigaction m_previousTerm {};
-};
-
-class ConsoleEvents : public RunEvents {
-public:
-    ConsoleEvents(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
-
-    void summary(const RunSummary& summary) override {
-        std::lock_guard lock(m_outMutex);
-        m_out << summaryConsoleText(summary) << "\n" << std::flush;
-    }
-
-private:
-    std::ostream& m_out;
-    std::mutex& m_outMutex;
-};
-
-// No window to open: messages go to standard error, the wizard's answer is the flags, and
-// the login window is never asked for (the run starts with it ticked as shown once).
-class ConsoleDialogs : public RunDialogs {
-public:
-    ConsoleDialogs(std::ostream& err, const WizardOptions& flags) : m_err(err), m_flags(flags) {}
-
-    void showMessage(const UserMessage& message) override {
-        m_err << message.title << " " << message.text << "\n";
-    }
-    void openLoginWindow(const std::string&) override {}
-    std::optional<WizardOptions> openWizard(const WizardOptions&) override { return m_flags; }
-    StopAnswer askStop(const UserMessage&, StopQuestionWithdrawal&) override {
-        return StopAnswer::Yes;
-    }
-    // Answered by --append and --overwrite, checked before the run starts.
-    ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
-    void refuseAppend(const std::string& file, PackageKind kind) override {
-        m_err << "--append：" << file << " 不是" << packageKindName(kind)
-              << "数据包，本次的宝贝不能追加进去。请给另一个 --out。\n";
-    }
-
-    void setExistingPackageAnswer(ExistingPackageAnswer answer) { m_existing = answer; }
-
-private:
-    std::ostream& m_err;
-    WizardOptions m_flags;
-    ExistingPackageAnswer m_existing = ExistingPackageAnswer::Cancel;
 };
 
 // Refuses, before any request, a package path that would destroy the list or a package

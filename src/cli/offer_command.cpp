@@ -1,17 +1,18 @@
 #include "cli/offer_command.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/cli_context.h"
-#include "harvest/run/single_offer.h"
-#include "package/package_file.h"
-#include "package/package_paths.h"
+#include "cli/console_run.h"
+#include "cli/console_run_log.h"
+#include "session/single_offer.h"
 #include "shell/options.h"
+#include "shell/wizard_options.h"
 
 namespace quobix::cli {
 
@@ -44,44 +45,54 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     CliContext& context = **opened;
     const PackageKind kind = packageKindOf(arguments.kind, context);
 
-    out << "正在下载宝贝 " << offerId << " 的详情页\n";
-    // The whole pipeline a run gives an item of this kind, without storing pictures.
+    out << "正在下载宝贝 " << offerId << " 的详情页\n" << std::flush;
     Options options;
     options.load(context.settings);
-    RunInputs inputs;
-    inputs.kind = kind;
-    inputs.hosts = context.hosts;
-    inputs.options = &options;
-    const OfferHarvest harvested = harvestOffer(offerId, inputs);
+    std::mutex outMutex;
+    ConsoleRunLog log(out, outMutex);
+    ConsoleEvents events(out, outMutex);
+    ConsoleDialogs dialogs(err, WizardOptions{});
+    // The seller has said to replace a file there (or there is none).
+    dialogs.setExistingPackageAnswer(ExistingPackageAnswer::Overwrite);
+    const SingleOfferResult harvested =
+        harvestSingleOffer(SingleOfferSetup{.offerId = offerId,
+                                            .packagePath = arguments.out,
+                                            .kind = kind,
+                                            .options = options,
+                                            .wizard = WizardOptions{},
+                                            .log = log,
+                                            .events = events,
+                                            .dialogs = dialogs,
+                                            .hosts = context.hosts,
+                                            .optionsDir = context.optionsDir});
+    if (harvested.start != StartResult::Started) {
+        return kExitNotStarted;  // the reason has been shown
+    }
+    std::lock_guard lock(outMutex);
     switch (harvested.outcome) {
         case OfferOutcome::Harvested:
             break;
-        case OfferOutcome::NoPage:
-            err << "宝贝 " << offerId << " 没有详情页（ID 不是数字，或市场没有回答）。\n";
-            return kExitNoInput;
         case OfferOutcome::SecurityCheck:
             err << "市场回答了安全验证。请在桌面程序的登录窗口登录并完成验证，然后再试。\n";
             return kExitNoInput;
-        case OfferOutcome::StageFailed:
-            err << "宝贝 " << offerId << "：" << harvested.reason << "；没有写数据包。\n";
-            return kExitNoInput;
         case OfferOutcome::NoTitle:
-        case OfferOutcome::Stopped:  // nothing stops this command
             err << "宝贝 " << offerId
                 << " 的页面上没有标题（宝贝已下架，或不是宝贝页）；没有写数据包。\n";
             return kExitNoInput;
+        case OfferOutcome::NoPage:
+        case OfferOutcome::StageFailed:
+        case OfferOutcome::Stopped:
+            err << "宝贝 " << offerId << "：" << harvested.reason << "；没有写数据包。\n";
+            return kExitNoInput;
     }
-    const ItemRecord& item = harvested.work.item;
-    out << "标题：" << item.title << "\n";
-
-    const std::string path = arguments.out.empty()
-                                 ? defaultPackageFileName(kind, std::chrono::system_clock::now())
-                                 : arguments.out;
-    if (const Status written = writePackageFile(path, renderPackage({&item, 1}, kind)); !written) {
-        err << "无法写入 " << path << "：" << written.failure().message << "\n";
-        return exitCodeOf(written.failure().kind);
+    out << "标题：" << harvested.title << "\n";
+    const FinishingResult& finishing = *harvested.finishing;
+    if (!finishing.written) {
+        err << "无法写入 " << finishing.packagePath << "：" << finishing.error << "\n";
+        return kExitWriteFailed;
     }
-    out << "已写入" << packageKindName(kind) << "数据包 " << path << "，共 1 个宝贝。\n";
+    out << "已写入" << packageKindName(kind) << "数据包 " << finishing.packagePath
+        << "，共 1 个宝贝。\n";
     return kExitOk;
 }
 

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "cli_test.h"
 #include "support/files.h"
+#include "support/offer_pages.h"
 #include "support/web_test_helpers.h"
 #include "text/encoding.h"
 
@@ -133,6 +135,56 @@ TEST_F(OfferCommandTest, AnUnreadableSettingsFileStopsTheCommand) {
     EXPECT_NE(result.err.find("无法读取设置文件 " + ini.string()), std::string::npos) << result.err;
     EXPECT_TRUE(m_market.requests().empty());
     EXPECT_FALSE(fs::exists(m_dir / "out.csv"));
+}
+
+// One offer is a run of one: its package is the package a harvest of a list holding just
+// that offer writes, links handled, pictures and variants alike. Only what every run makes
+// afresh differs: the picture names (time-stamped digests) and the custom property ids.
+class SingleOfferRunTest : public ListHarvestTest {
+protected:
+    static std::string withoutFreshNames(const std::string& package) {
+        const std::regex fresh("[0-9a-f]{32}|\\b999[0-9]{5}\\b");
+        return std::regex_replace(package, fresh, "#");
+    }
+};
+
+TEST_F(SingleOfferRunTest, OfferAndHarvestWriteTheSameRow) {
+    PicturedOffer offer;
+    offer.title = "宝贝710001";
+    offer.descriptionAddress = m_market.origin() + "/desc/710001.js";
+    offer.mainPictures = {m_market.origin() + "/pic/main.jpg"};
+    offer.colourPictures = {{m_market.origin() + "/pic/red.jpg", "红色"},
+                            {m_market.origin() + "/pic/blue.jpg", "蓝色"}};
+    FakeResponse page;
+    page.body = picturedOfferPage(offer);
+    m_market.serve("/offer/710001.html", page);
+    FakeResponse description;
+    description.body = offerDetailsScript(R"(<p>图文</p><a href="http://shop.example/x">店铺</a>)");
+    m_market.serve("/desc/710001.js", description);
+    for (const char* name : {"main", "red", "blue"}) {
+        FakeResponse picture;
+        picture.body = fakeJpeg(name, 3000);
+        m_market.serve("/pic/" + std::string(name) + ".jpg", picture);
+    }
+    writeList({"710001"});
+    const fs::path single = m_dir / "single.csv";
+
+    const ProcessResult offered = run({"offer", "710001", "--kind", "5", "--out", single.string(),
+                                       "--options", optionsDir().string()});
+    const ProcessResult harvested = run(harvestArguments({"--kind", "5"}));
+
+    ASSERT_EQ(offered.exitCode, 0) << offered.err;
+    ASSERT_EQ(harvested.exitCode, 0) << harvested.err;
+    const std::string row = withoutFreshNames(gbkToUtf8(fileBytes(m_package)));
+    EXPECT_EQ(withoutFreshNames(gbkToUtf8(fileBytes(single))), row);
+    EXPECT_NE(row.find("#:1:0:|;#:2:0:红色|;#:2:0:蓝色|;"), std::string::npos) << row;
+    // The settings' link handling (remove: the text stays) ran for both.
+    EXPECT_EQ(row.find("shop.example"), std::string::npos) << row;
+    EXPECT_NE(row.find("店铺"), std::string::npos);
+    EXPECT_NE(row.find("红色"), std::string::npos);
+    // And each package has its pictures beside it.
+    EXPECT_TRUE(fs::is_directory(m_dir / "single"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "out"));
 }
 
 }  // namespace
