@@ -15,16 +15,6 @@ std::filesystem::path executableDirectory() {
     return error ? std::filesystem::current_path() : self.parent_path();
 }
 
-// The system cookie store with the cookie file's cookies added; says on `err` when the
-// file held more than the jar keeps.
-web::CookieStore& storeWithCookieFile(const std::filesystem::path& file, std::ostream& err) {
-    const std::string trimmed = web::loadTrimmedCookieFile(web::CookieStore::system(), file);
-    if (!trimmed.empty()) {
-        err << "quobix-cli：" << trimmed << "\n";
-    }
-    return web::CookieStore::system();
-}
-
 }  // namespace
 
 int exitCodeOf(FailureKind kind) {
@@ -84,8 +74,12 @@ CliContext::CliContext(const std::filesystem::path& options, const SettingsValue
       hosts(loadHosts(values)),
       out(output),
       err(errors),
-      cookies(storeWithCookieFile(web::cookieFilePath(optionsDir), errors),
-              web::cookieFilePath(optionsDir)) {}
+      cookies(optionsDir) {
+    // The cookie file held more than the jar keeps.
+    if (!cookies.trimmed().empty()) {
+        err << "quobix-cli：" << cookies.trimmed() << "\n";
+    }
+}
 
 void addOptionsFolderOption(CLI::App& command, std::string& target) {
     command.add_option("--options", target, "配置文件夹（设置文件、cookies.txt）")

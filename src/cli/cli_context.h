@@ -10,10 +10,10 @@
 #include <string>
 
 #include "base/result.h"
-#include "package/item_record.h"
+#include "session/login_cookies.h"
 #include "shell/hosts.h"
+#include "shell/package_kind.h"
 #include "shell/settings_file.h"
-#include "web/cookie_persistence.h"
 
 namespace CLI {
 class App;
@@ -61,7 +61,7 @@ struct CliContext {
     // The seller's login in the options folder's cookies.txt, loaded at the start and kept
     // up to date as the desktop program keeps it: a cookie the marketplace sets during the
     // command is written shortly after, and whatever is unwritten when the command ends.
-    web::CookiePersistence cookies;
+    LoginCookies cookies;
 };
 
 // A settings file that cannot be read (CliContext::open) stops every command, whatever went

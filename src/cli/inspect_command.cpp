@@ -4,51 +4,10 @@
 #include <ostream>
 #include <string>
 
-#include "base/atomic_file.h"
 #include "cli/cli_context.h"
-#include "collect/listing_offers.h"
-#include "harvest/page/detail_page.h"
-#include "harvest/page/page_inspection.h"
-#include "harvest/taobao/category_table.h"
-#include "text/encoding.h"
-#include "text/strings.h"
+#include "session/inspection.h"
 
 namespace quobix::cli {
-namespace {
-
-// The page to inspect, or the exit code of why there is none (its reason written on `err`).
-struct PageOrExit {
-    std::string page;
-    int exitCode = kExitOk;
-};
-
-PageOrExit savedPage(const std::string& file, std::ostream& err) {
-    const Result<std::string> bytes = readFileContents(file);
-    if (!bytes) {
-        err << "无法读取页面 " << file << "：" << bytes.failure().message << "\n";
-        return {{}, exitCodeOf(bytes.failure().kind)};
-    }
-    return {savedPageText(*bytes)};
-}
-
-// The offer's page from the detail host of the settings. An address is read for its offer
-// id only: the page always comes from the configured host, whatever host the address names.
-PageOrExit fetchedPage(const std::string& offer, const Hosts& hosts, std::ostream& err) {
-    const std::string offerId = isAsciiDigits(offer) ? offer : offerIdOfAddress(offer, hosts);
-    if (offerId.empty()) {
-        err << "“" << offer << "”既不是宝贝 ID，也不是宝贝页的地址。\n";
-        return {{}, kExitNoInput};
-    }
-    const web::FetchedPage fetched = requestDetailPage(offerId, hosts);
-    if (fetched.failure || fetched.text.empty()) {
-        err << "宝贝 " << offerId << " 没有详情页（"
-            << (fetched.failure ? fetched.failure->message : "市场没有发来任何内容") << "）。\n";
-        return {{}, kExitNoInput};
-    }
-    return {fetched.text};
-}
-
-}  // namespace
 
 CLI::App* addInspectCommand(CLI::App& app, InspectArguments& arguments) {
     CLI::App* command = app.add_subcommand(
@@ -84,25 +43,14 @@ int runInspectCommand(const InspectArguments& arguments, std::ostream& out, std:
         return stopOnSettingsFile(err, opened.failure());
     }
     const CliContext& context = **opened;
-    const PageOrExit source = arguments.pageFile.empty()
-                                  ? fetchedPage(arguments.offer, context.hosts, err)
-                                  : savedPage(arguments.pageFile, err);
-    if (source.exitCode != kExitOk) {
-        return source.exitCode;
+    const Result<PageInspection> inspection =
+        arguments.pageFile.empty()
+            ? inspectOffer(arguments.offer, context.hosts, context.optionsDir)
+            : inspectSavedPage(arguments.pageFile, context.hosts, context.optionsDir);
+    if (!inspection) {
+        return stopOn(err, inspection.failure());
     }
-    if (isSecurityCheck(source.page, context.hosts)) {
-        err << "市场回答的是安全验证，不是宝贝页。请在桌面程序的登录窗口登录并完成验证，然后再试。"
-               "\n";
-        return kExitNoInput;
-    }
-    const CategoryTable table = loadCategoryTable(context.optionsDir);
-    const PageInspection inspection = inspectPage(
-        source.page, [&table](std::string_view sourceCatId) { return table.nameOf(sourceCatId); });
-    if (!isOfferPage(inspection)) {
-        err << "这不是宝贝页：程序从中读不到标题（宝贝可能已下架，或这是市场的其他页面）。\n";
-        return kExitNoInput;
-    }
-    out << (arguments.json ? inspectionJson(inspection) + "\n" : inspectionText(inspection));
+    out << (arguments.json ? inspectionJson(*inspection) + "\n" : inspectionText(*inspection));
     return kExitOk;
 }
 

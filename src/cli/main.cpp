@@ -9,7 +9,7 @@
 #include "cli/inspect_command.h"
 #include "cli/offer_command.h"
 #include "cli/usage_text.h"
-#include "web/curl_global.h"
+#include "session/network_setup.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr const char* kExitCodes =
 // ends the process, which is what a script should see.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     // Before any thread that makes requests exists.
-    const quobix::web::CurlGlobal curl;
+    const quobix::NetworkSetup network;
     namespace cli = quobix::cli;
 
     CLI::App app("Quobix：把 1688 的宝贝复制成导入数据包，无需窗口。", "quobix-cli");

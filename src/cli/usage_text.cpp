@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/pattern.h"
+#include "session/message_wording.h"
 
 namespace quobix::cli {
 namespace {
@@ -50,7 +50,7 @@ public:
 
 // The parser's messages, each form with its Chinese wording ($1, $2: the parts it quotes).
 // The first form that matches the whole message wins.
-constexpr std::array<std::pair<const char*, const char*>, 12> kWordings{{
+constexpr std::array<MessageWording, 12> kWordings{{
     {R"(^A subcommand is required$)", "需要一个命令（collect、harvest 等，见 --help）"},
     {R"(^Requires at least \d+ subcommands?$)", "需要一个命令（见 --help）"},
     {R"(^(.+) is required$)", "缺少必填选项 $1"},
@@ -70,13 +70,7 @@ constexpr std::array<std::pair<const char*, const char*>, 12> kWordings{{
 
 std::string usageErrorText(const CLI::Error& error) {
     const std::string message = error.what();
-    const PerlOptions exact{.caseSensitive = true};
-    for (const auto& [pattern, chinese] : kWordings) {
-        if (!perlSearch(message, pattern, exact).empty()) {
-            return perlReplace(message, pattern, chinese, exact);
-        }
-    }
-    return "用法错误：" + message;
+    return rewordMessage(message, kWordings).value_or("用法错误：" + message);
 }
 void useChineseUsageTexts(CLI::App& app) {
     app.formatter(std::make_shared<ChineseFormatter>());

@@ -10,8 +10,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "collect/add_command.h"
-#include "collect/address_entry.h"
+#include "session/collecting.h"
 #include "shell/hosts.h"
 
 namespace quobix {

@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "collect/address_entry.h"
-#include "harvest/run/run_events.h"
+#include "session/collecting.h"
+#include "session/run_events.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "collect/item_list.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
 #include "gui/item_list_panel.h"
@@ -14,7 +13,8 @@
 #include "gui/queued_run_events.h"
 #include "gui/run_log_view.h"
 #include "gui/summary_window.h"
-#include "package/package_paths.h"
+#include "session/item_rows.h"
+#include "session/package_target.h"
 #include "session/run_journal.h"
 #include "shell/wizard_options.h"
 

@@ -2,8 +2,8 @@
 
 #include <QMetaObject>
 
-#include "collect/item_list.h"
 #include "gui/dialog_provider.h"
+#include "session/item_rows.h"
 
 namespace quobix {
 

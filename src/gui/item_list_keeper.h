@@ -7,7 +7,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "collect/item_list_store.h"
+#include "session/item_rows.h"
 
 class QWidget;
 

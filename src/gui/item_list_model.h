@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 
-#include "collect/item_list.h"
+#include "session/item_rows.h"
 
 namespace quobix {
 

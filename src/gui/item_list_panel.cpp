@@ -16,11 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "collect/item_list_file.h"
-#include "collect/spreadsheet_view.h"
 #include "gui/dialog_provider.h"
 #include "gui/item_list_model.h"
-#include "web/browser_address.h"
+#include "session/browser_pages.h"
+#include "session/item_rows.h"
 
 namespace quobix {
 namespace {

@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "collect/item_list.h"
 #include "gui/url_opener.h"
+#include "session/item_rows.h"
 
 class QCheckBox;
 class QLabel;

@@ -9,7 +9,7 @@
 
 #include "gui/browser_engine.h"
 #include "gui/browser_loader.h"
-#include "web/browser_address.h"
+#include "session/browser_pages.h"
 
 namespace quobix {
 

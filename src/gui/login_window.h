@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "web/cookie_store.h"
+#include "session/login_cookies.h"
 
 class QLabel;
 class QLineEdit;

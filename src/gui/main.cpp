@@ -7,19 +7,19 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include "collect/item_list.h"
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
 #include "gui/harvest_controller.h"
 #include "gui/main_window.h"
 #include "gui/qt_translation.h"
 #include "gui/settings_check.h"
+#include "session/item_rows.h"
+#include "session/login_cookies.h"
+#include "session/network_setup.h"
 #include "shell/hosts.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/settings_file.h"
-#include "web/cookie_persistence.h"
-#include "web/curl_global.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -35,7 +35,7 @@ std::filesystem::path toPath(const QString& path) {
 
 int main(int argc, char** argv) {
     // Before any thread that makes requests exists; cleaned up after the last has ended.
-    const quobix::web::CurlGlobal curl;
+    const quobix::NetworkSetup network;
 #ifdef Q_OS_UNIX
     // Chromium refuses to start its sandbox as root; the embedded browser (loaded when a web
     // page is first shown) then needs it off.
@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
 
     // The seller's login from the last run; from here on every change to the cookies is
     // written back shortly after it happens, and what is left when the program ends.
-    const std::filesystem::path cookieFile = quobix::web::cookieFilePath(optionsDir);
-    const std::string cookieFileTrimmed =
-        quobix::web::loadTrimmedCookieFile(quobix::web::CookieStore::system(), cookieFile);
-    quobix::web::CookiePersistence cookies(quobix::web::CookieStore::system(), cookieFile);
+    const quobix::LoginCookies cookies(optionsDir);
 
     quobix::Options options;
     quobix::ItemList itemList;
@@ -96,8 +93,8 @@ int main(int argc, char** argv) {
                                .hosts = quobix::loadHosts(*settingsValues),
                                .optionsDir = optionsDir});
     window.loadSettings();
-    if (!cookieFileTrimmed.empty()) {
-        window.runLog().log(cookieFileTrimmed);
+    if (!cookies.trimmed().empty()) {
+        window.runLog().log(cookies.trimmed());
     }
     window.showTrayIcon();
     window.show();

@@ -18,8 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "collect/item_list.h"
-#include "collect/page_offers.h"
 #include "gui/address_bar.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
@@ -33,7 +31,9 @@
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
 #include "gui/window_geometry.h"
+#include "session/collecting.h"
 #include "session/harvest_session.h"
+#include "session/item_rows.h"
 #include "shell/desktop_folder.h"
 #include "shell/settings_file.h"
 
@@ -420,7 +420,7 @@ std::optional<WizardOptions> MainWindow::openGenerationWizard(const WizardOption
 }
 
 void MainWindow::openLoginWindow(const std::string& address) {
-    LoginWindow window(web::CookieStore::system(), this);
+    LoginWindow window(LoginCookies::store(), this);
     window.setShownPageHandler([this](const std::string& shown, const std::string& html) {
         addShownPage(shown, html, m_context.hosts, m_context.itemList, runLog());
         m_tabs->setCurrentWidget(m_collectPage);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "collect/address_entry.h"
+#include "session/collecting.h"
 
 namespace quobix {
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "collect/page_range.h"
+#include "session/collecting.h"
 
 namespace quobix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "collect/add_command.h"
+#include "session/collecting.h"
 
 class QLabel;
 class QLineEdit;

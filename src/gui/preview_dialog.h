@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "harvest/run/offer_preview.h"
+#include "session/offer_preview.h"
 
 class QLabel;
 class QTableWidget;

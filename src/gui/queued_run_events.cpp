@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "collect/item_list.h"
+#include "session/item_rows.h"
 
 namespace quobix {
 namespace {

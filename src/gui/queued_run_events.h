@@ -24,7 +24,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "harvest/run/run_events.h"
+#include "session/run_events.h"
 
 namespace quobix {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/url_opener.h"
-#include "harvest/run/run_events.h"
+#include "session/run_events.h"
 #include "session/summary_text.h"
 
 class QLabel;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "package/package_paths.h"  // IWYU pragma: export (the file dialog's filter)
 #include "session/run_dialogs.h"
 
 namespace quobix {
