@@ -60,7 +60,9 @@ def main():
         print(problem, file=sys.stderr)
     if problems:
         print(f"{len(problems)} include(s) across undeclared module boundaries; declare the "
-              "dependency in src/CMakeLists.txt or move the code.", file=sys.stderr)
+              "dependency in src/CMakeLists.txt or move the code. The front ends (gui, cli) "
+              "stand on session, shell and base alone: give session/ the action, or a header "
+              "that re-exports the value type they show.", file=sys.stderr)
         return 1
     print(f"layering: {len(layers)} modules, every include declared")
     return 0
