@@ -15,7 +15,7 @@
 #include "cli/console_run.h"
 #include "cli/console_run_log.h"
 #include "session/brand_words.h"
-#include "session/harvest_session.h"
+#include "session/harvests.h"
 #include "session/item_rows.h"
 #include "session/list_file.h"
 #include "session/package_target.h"
@@ -266,20 +266,22 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         }
         return true;
     };
-    HarvestSession session(HarvestSessionSetup{.list = list,
-                                               .options = options,
-                                               .wizard = *wizard,
-                                               .log = log,
-                                               .events = events,
-                                               .dialogs = dialogs,
-                                               .hosts = context.hosts,
-                                               .desktop = desktopFolder(),
-                                               .securityCheck = SecurityCheckPolicy::FailItem,
-                                               .packageKind = kind,
-                                               .writeEmptyPackage = false,
-                                               .optionsDir = context.optionsDir,
-                                               .saveList = saveList,
-                                               .resumeCheck = resumeCheck});
+    const std::unique_ptr<Harvests> harvests =
+        openHarvests(HarvestSessionSetup{.list = list,
+                                         .options = options,
+                                         .wizard = *wizard,
+                                         .log = log,
+                                         .events = events,
+                                         .dialogs = dialogs,
+                                         .hosts = context.hosts,
+                                         .desktop = desktopFolder(),
+                                         .securityCheck = SecurityCheckPolicy::FailItem,
+                                         .packageKind = kind,
+                                         .writeEmptyPackage = false,
+                                         .optionsDir = context.optionsDir,
+                                         .saveList = saveList,
+                                         .resumeCheck = resumeCheck});
+    Harvests& session = *harvests;
 
     session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {

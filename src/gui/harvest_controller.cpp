@@ -86,9 +86,8 @@ private:
 HarvestController::HarvestController(const HarvestControllerContext& context)
     : m_context(context),
       m_events(std::make_unique<QueuedRunEvents>(context.list)),
-      m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)),
-      m_previewer(std::make_unique<OfferPreviewer>()) {
-    m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
+      m_dialogs(std::make_unique<Dialogs>(context.window, context.dialogs)) {
+    m_session = openHarvests(HarvestSessionSetup{
         m_context.list, m_context.options, WizardOptions{}, *m_context.page.runLog(), *m_events,
         *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
         /*writeEmptyPackage=*/true, m_context.optionsDir, m_context.saveList});
@@ -114,9 +113,9 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
 }
 
 HarvestController::~HarvestController() {
-    // The workers end here, before the run log and the list view they report to.
+    // The workers and the previews end here, before the run log and the list view they
+    // report to.
     m_session.reset();
-    m_previewer.reset();
 }
 
 void HarvestController::previewRow(std::size_t row) {
@@ -125,17 +124,16 @@ void HarvestController::previewRow(std::size_t row) {
     // The result comes on the preview's thread and is shown on this one, when the dialog is
     // still open by then.
     QPointer<PreviewDialog> target(dialog);
-    dialog->setTicket(
-        m_previewer->start(offerId, m_session->itemInputs(), [this, target](OfferPreview preview) {
-            QMetaObject::invokeMethod(
-                this,
-                [target, preview = std::move(preview)] {
-                    if (target) {
-                        target->showPreview(preview);
-                    }
-                },
-                Qt::QueuedConnection);
-        }));
+    dialog->setTicket(m_session->startPreview(offerId, [this, target](OfferPreview preview) {
+        QMetaObject::invokeMethod(
+            this,
+            [target, preview = std::move(preview)] {
+                if (target) {
+                    target->showPreview(preview);
+                }
+            },
+            Qt::QueuedConnection);
+    }));
     dialog->show();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Harvest run in the desktop program: the buttons of the collection tab ("更改",
-// "生成数据包", "暂停"/"继续", "停止") turned into calls of the core's HarvestSession, and the
+// "生成数据包", "暂停"/"继续", "停止") turned into calls of the core's Harvests, and the
 // run's events turned into widget updates: the control table per phase, the pause button's
 // caption, the Save-path box, the progress bar and the Summary window. The windows a run
 // asks for (messages, the login window, the generation wizard, the stop question) open
@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "session/harvest_session.h"
+#include "session/harvests.h"
 #include "shell/hosts.h"
 
 namespace quobix {
@@ -22,7 +22,6 @@ class CollectPage;
 class DialogProvider;
 class ItemList;
 class MainWindow;
-class OfferPreviewer;
 class Options;
 class QueuedRunEvents;
 class SummaryWindow;
@@ -49,7 +48,7 @@ public:
     explicit HarvestController(const HarvestControllerContext& context);
     ~HarvestController() override;  // ends a run that still goes, writing nothing
 
-    HarvestSession& session() { return *m_session; }
+    Harvests& session() { return *m_session; }
 
     // The buttons.
     void choosePackageFile();  // "更改"
@@ -94,10 +93,9 @@ private:
     std::unique_ptr<QueuedRunEvents> m_events;
     std::unique_ptr<Dialogs> m_dialogs;
     QPointer<SummaryWindow> m_summary;
-    std::unique_ptr<OfferPreviewer> m_previewer;
     qulonglong m_progressDone = 0;
     // Last: its workers end while everything they report to is still there.
-    std::unique_ptr<HarvestSession> m_session;
+    std::unique_ptr<Harvests> m_session;
 };
 
 }  // namespace quobix

@@ -32,7 +32,7 @@
 #include "gui/run_log_view.h"
 #include "gui/window_geometry.h"
 #include "session/collecting.h"
-#include "session/harvest_session.h"
+#include "session/harvests.h"
 #include "session/item_rows.h"
 #include "shell/desktop_folder.h"
 #include "shell/settings_file.h"

@@ -570,6 +570,15 @@ void HarvestSession::setPipeline(ItemPipeline pipeline) {
     m_pipeline = std::move(pipeline);
 }
 
+std::shared_ptr<PreviewTicket> HarvestSession::startPreview(
+    std::string offerId, std::function<void(OfferPreview)> done) {
+    return m_previewer.start(std::move(offerId), itemInputs(), std::move(done));
+}
+
+std::unique_ptr<Harvests> openHarvests(HarvestSessionSetup setup) {
+    return std::make_unique<HarvestSession>(std::move(setup));
+}
+
 std::optional<FinishingResult> HarvestSession::lastFinishing() const {
     std::lock_guard lock(m_mutex);
     return m_lastFinishing;

@@ -13,6 +13,7 @@
 #include "harvest/run/run_events.h"
 #include "package/item_record.h"
 #include "package/package_file.h"
+#include "session/finishing_result.h"
 #include "session/link_handling.h"
 #include "session/run_choices.h"
 #include "session/session_state.h"
@@ -58,14 +59,6 @@ struct FinishingContext {
     // has written the list; it stays when either failed, so that the run can be resumed.
     RunJournal* journal = nullptr;
     std::function<bool()> saveList;  // empty: the list is kept nowhere else
-};
-
-struct FinishingResult {
-    RunSummary summary;
-    bool written = false;
-    std::string packagePath;
-    PackageKind kind = PackageKind::Taobao;  // the run's
-    std::string error;                       // why the file was not written, in plain words
 };
 
 // The Run log line of a run that wrote no file because no item succeeded, and the result's

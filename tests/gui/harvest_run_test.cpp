@@ -124,7 +124,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
 
     CollectPage& page() { return *m_window->collectPage(); }
-    HarvestSession& session() { return m_window->harvest().session(); }
+    Harvests& session() { return m_window->harvest().session(); }
     QString path(const QString& name) { return m_dir.filePath(name); }
 
     void serveOffer(const std::string& id, const std::string& title) {

@@ -475,7 +475,7 @@ TEST_F(HarvestRunTest, SecurityCheckPausesEveryWorkerAndOneResumeContinuesThemAl
     ASSERT_EQ(session().startRun(), StartResult::Started);
 
     // The other four are held inside their transfers, which have not answered yet.
-    ASSERT_TRUE(eventually([&] { return session().run().control().waitingWorkers() == 5; }));
+    ASSERT_TRUE(eventually([&] { return run().control().waitingWorkers() == 5; }));
     EXPECT_EQ(session().pauseCaption(), kResumeCaption);
     const std::string address =
         m_market.origin() + "/offer/100002.html?spm=0.0.0.0.G2RPwY&sk=consign";
@@ -511,7 +511,7 @@ TEST_F(HarvestRunTest, PauseButtonHoldsWorkersInTheirTransfersUntilResumed) {
 
     session().togglePause();
     EXPECT_EQ(session().pauseCaption(), kResumeCaption);
-    ASSERT_TRUE(eventually([&] { return session().run().control().waitingWorkers() == 5; }));
+    ASSERT_TRUE(eventually([&] { return run().control().waitingWorkers() == 5; }));
     gate->open();
     session().togglePause();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
@@ -539,7 +539,7 @@ protected:
 
     void startAndWaitForTheStall() {
         ASSERT_EQ(session().startRun(), StartResult::Started);
-        ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+        ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
         ASSERT_TRUE(eventually([&] {
             std::size_t pages = 0;
             for (const RecordedRequest& request : m_market.requests()) {
@@ -634,7 +634,7 @@ TEST_F(HarvestRunTest, StopEndsTheDownloadsBesideTheStepsAndKeepsTheItemsTakenAh
     ASSERT_TRUE(eventually([&] {
         return m_market.requestsTo("/desc/stalled.js").size() == 5 && pagesRequested() == 10;
     }));
-    EXPECT_EQ(session().run().progress().taken, 10U);
+    EXPECT_EQ(run().progress().taken, 10U);
 
     m_dialogs.stopAnswer = [] { return StopAnswer::No; };
     EXPECT_EQ(session().stopClicked(), StopAnswer::No);

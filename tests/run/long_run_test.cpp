@@ -133,7 +133,7 @@ TEST_F(LongRunTest, AStopEndsTheWaitForThePaceAtOnce) {
     m_list.append(itemRows(ids));
     m_options.setPaceMilliseconds(kMaxPaceMilliseconds);  // ten minutes
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 1; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 1; }));
 
     ASSERT_TRUE(session().stop(StopMode::Package));
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
@@ -170,7 +170,7 @@ TEST_F(LongRunTest, AfterEightWaitsTheRunStopsWithItsPackageAndKeepsTheRest) {
     serveCheckedOffer(ids[1], 1000, gate);
     m_list.append(itemRows(ids));
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 1; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 1; }));
     gate->open();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 

@@ -25,6 +25,16 @@
 #include "support/offer_pages.h"
 #include "support/waiting.h"
 
+namespace quobix {
+
+// The tests' way past the session's face to the run it holds.
+class HarvestSessionProbe {
+public:
+    static HarvestRun& run(HarvestSession& session) { return *session.m_run; }
+};
+
+}  // namespace quobix
+
 namespace quobix::test {
 
 class RecordingEvents : public RunEvents {
@@ -111,6 +121,8 @@ protected:
 
     // The session, created on first use with the fixture's objects.
     HarvestSession& session();
+    // The session's run, for what only the run knows (its progress, its waiting workers).
+    HarvestRun& run() { return HarvestSessionProbe::run(session()); }
 
     // Serves a good page (title "宝贝<id>") for each id.
     void serveOffers(const std::vector<std::string>& ids);

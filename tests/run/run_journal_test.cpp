@@ -276,7 +276,7 @@ protected:
     // The program goes away in the middle of the run, after seven items.
     void startAndLeaveMidRun() {
         ASSERT_EQ(session().startRun(), StartResult::Started);
-        ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+        ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
         ASSERT_EQ(journalled(), 6U);
         m_session.reset();
         m_market.clearRequests();
@@ -337,7 +337,7 @@ TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
     session().state().setSavePath(std::string(kSavePathDefaultText));
     EXPECT_EQ(session().unfinishedDefaultRun(), fs::path());
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
     const fs::path package = packageFile(session().state().savePath());
     m_session.reset();
 
@@ -411,7 +411,7 @@ TEST_F(ResumeTest, StoppingKeepsTheJournalOnlyWhereWorkWouldBeLost) {
         m_list.append(itemRows(m_ids));
         session().choosePackageFile(m_package.string());
         ASSERT_EQ(session().startRun(), StartResult::Started);
-        ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+        ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
         m_dialogs.stopAnswer = [&c] { return c.answer; };
         session().stopClicked();
         ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
@@ -498,7 +498,7 @@ protected:
 
 TEST_F(SameRunTest, RowsFollowTheListWhateverOrderTheWorkersFinishIn) {
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 3; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 3; }));
     m_gate->open();
     ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
@@ -512,7 +512,7 @@ TEST_F(SameRunTest, AResumeMakesEveryRowWithTheChoicesTheRunStartedWith) {
     m_dialogs.wizardPage.numberText = "2";
     m_options.setHyperlinkMode(HyperlinkMode::Keep);
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 3; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 3; }));
     m_session.reset();  // the program goes away
 
     // By the next start the seller's settings say otherwise, and a wizard would open blank
@@ -592,7 +592,7 @@ TEST_F(ResumeTest, AJournalledRowThatReadsAsNoRowIsHarvestedAgain) {
 
 TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
     ASSERT_EQ(session().startRun(), StartResult::Started);
-    ASSERT_TRUE(eventually([&] { return session().run().progress().done == 7; }));
+    ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
     // The first run has asked for each stalled page (a worker may take its next page while it
     // ends an item): every request from here on would be the second run's.
     ASSERT_TRUE(eventually([&] {

@@ -34,6 +34,7 @@
 #include "harvest/run/item_time_budget.h"
 #include "harvest/run/run_control.h"
 #include "harvest/run/run_events.h"
+#include "harvest/run/run_policy.h"
 #include "package/item_record.h"
 #include "web/fetch_pool.h"
 #include "web/page_request.h"
@@ -73,19 +74,6 @@ struct FinishRequest {
     // Why the run stopped itself ("" when it ran out of items or the user stopped it): a file
     // could not be written for lack of space.
     std::string stopReason;
-};
-
-enum class SecurityCheckPolicy {
-    // Pause every worker until the user has solved the captcha and presses "继续".
-    PauseAll,
-    // Without a window to solve it in: log the line and let the item fail.
-    FailItem,
-};
-
-// How the user ends a run early.
-enum class StopMode {
-    Package,  // "是": end the workers, then finish with the rows done so far
-    Discard,  // "否": end the workers, write nothing
 };
 
 struct HarvestRunSetup {
