@@ -65,6 +65,11 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
                                             .dialogs = dialogs,
                                             .hosts = context.hosts,
                                             .optionsDir = context.optionsDir});
+    if (harvested.start == StartResult::UnfinishedRun) {
+        err << "生成到 " << harvested.packagePath << " 的上一次没有完成（旁边有它的续传记录）；"
+            << "请用 harvest --resume 继续，或换一个 --out。\n";
+        return kExitNotStarted;
+    }
     if (harvested.start != StartResult::Started) {
         return kExitNotStarted;  // the reason has been shown
     }

@@ -56,6 +56,7 @@ SingleOfferResult harvestSingleOffer(const SingleOfferSetup& setup) {
             : setup.packagePath);
 
     SingleOfferResult result;
+    result.packagePath = session.state().savePath();
     result.start = session.startRun();
     if (result.start != StartResult::Started) {
         return result;

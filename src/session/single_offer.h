@@ -32,6 +32,7 @@ struct SingleOfferSetup {
 // outcome tells apart the two a seller acts on (a removed offer, the marketplace's check).
 struct SingleOfferResult {
     StartResult start = StartResult::Started;
+    std::string packagePath;  // as the run took it
     OfferOutcome outcome = OfferOutcome::NoPage;
     std::string reason;
     std::string title;  // the item's title as its row has it; "" when it got none
