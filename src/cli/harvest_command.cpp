@@ -20,8 +20,6 @@
 #include "session/list_file.h"
 #include "session/package_target.h"
 #include "session/run_choices.h"
-#include "session/run_files.h"
-#include "session/summary_text.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"

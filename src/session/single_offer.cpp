@@ -7,6 +7,7 @@
 #include "collect/item_list.h"
 #include "harvest/item/run_log_lines.h"
 #include "package/package_paths.h"
+#include "session/harvest_session.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "harvest/run/single_offer.h"  // IWYU pragma: export (OfferOutcome)
-#include "session/harvest_session.h"
+#include "session/harvests.h"
 
 namespace quobix {
 
