@@ -333,6 +333,25 @@ TEST_F(ResumeTest, AResumedRunSkipsTheJournalledItemsAndPackagesThemWithTheRest)
     EXPECT_FALSE(fs::exists(m_journal));
 }
 
+// A resume takes the journal with its lock at its first check; a start refused after that
+// lets it go again, untouched, so the next resume in the same program takes it.
+TEST_F(ResumeTest, AResumeRefusedAfterTheJournalCheckLetsTheJournalGo) {
+    startAndLeaveMidRun();
+    serveTheRest();
+    const std::vector<ItemRow> rows = m_list.rows();
+    ASSERT_TRUE(m_list.clear());
+
+    EXPECT_EQ(session().startRun(RunStart::Resume), StartResult::EmptyList);
+    EXPECT_FALSE(runJournalInUse(m_journal));
+    EXPECT_EQ(journalled(), 6U);
+
+    ASSERT_TRUE(m_list.append(rows));
+    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+    EXPECT_EQ(packageRows(m_package).size(), 9U);
+    EXPECT_FALSE(fs::exists(m_journal));
+}
+
 TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
     session().state().setSavePath(std::string(kSavePathDefaultText));
     EXPECT_EQ(session().unfinishedDefaultRun(), fs::path());
