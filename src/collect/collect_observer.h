@@ -1,6 +1,7 @@
 #pragma once
-// What a front end learns from a collection while it runs, and how it stops one. Both are
-// called on the collecting thread.
+// What a front end learns from a collection while it runs, and how it stops one. Progress is
+// reported on the collecting thread; the stop is also asked from the download threads of
+// single items, so it must be safe to call from any thread.
 
 #include <cstddef>
 #include <functional>

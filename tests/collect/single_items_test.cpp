@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -135,7 +136,8 @@ TEST_F(SingleItemsTest, StopEndsTheCollectionWithoutFurtherRows) {
     for (int i = 0; i < 20; ++i) {
         buffer += url("/offer/1.html") + "\r\n";
     }
-    std::size_t reported = 0;
+    // Asked from the download threads too.
+    std::atomic<std::size_t> reported{0};
     CollectObserver observer;
     observer.progress = [&reported](std::size_t done, std::size_t total) {
         EXPECT_EQ(total, 21u);  // the final line break counts a line
@@ -144,7 +146,7 @@ TEST_F(SingleItemsTest, StopEndsTheCollectionWithoutFurtherRows) {
     observer.stopRequested = [&reported] { return reported >= 4; };
     addSingleItems(buffer, list, log, observer);
     EXPECT_EQ(list.rowCount(), 4u);
-    EXPECT_EQ(reported, 4u);
+    EXPECT_EQ(reported.load(), 4u);
 }
 
 }  // namespace
