@@ -6,7 +6,11 @@ depends on; configuring writes them to module_layers.txt in the build folder, on
 line: its folder under src/, then the folders it may include from. A module's sources are
 the files directly in its folder (a sub-folder is a module of its own). An include names the
 module whose folder is its longest leading match; includes of headers outside src/ (system
-and third-party headers, <...>) are not judged.
+and third-party headers, <...>) are not judged by it.
+
+The calls that only one operating system has live in base/, and code-page conversion in
+text/code_page.cpp: no other file includes a POSIX-only or Windows-only header, or asks
+which system it is built for (#if on _WIN32, __linux__ and the like).
 
     python3 scripts/check_layering.py BUILD_DIR/module_layers.txt SRC_DIR
 """
@@ -15,6 +19,44 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
+SYSTEM_TEST = re.compile(
+    r'^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__|'
+    r'_MSC_VER|__MINGW32__|__MINGW64__|_POSIX_VERSION)\b', re.MULTILINE)
+# Headers that only POSIX systems have, and those that only Windows has.
+POSIX_ONLY = re.compile(
+    r'^(unistd|fcntl|signal|poll|pthread|iconv|dirent|pwd|grp|netdb|termios|dlfcn|syslog|'
+    r'langinfo|spawn|sched|semaphore|strings|libgen|glob|fnmatch|wordexp|utime)\.h$|'
+    r'^(sys|netinet|arpa)/')
+WINDOWS_ONLY = re.compile(
+    r'^(windows|winsock2?|ws2tcpip|io|direct|aclapi|sddl|shlobj|shellapi|winbase|conio|'
+    r'tchar|wincrypt|bcrypt|winnls|fileapi|processthreadsapi|synchapi|wchar_windows)\.h$',
+    re.IGNORECASE)
+PLATFORM_FOLDERS = ("base",)
+PLATFORM_FILES = ("text/code_page.cpp",)
+
+
+def platform_problems(src, folders):
+    """The system-only headers and system tests outside base/ and the code-page seam."""
+    problems = []
+    for folder in sorted(folders):
+        if folder in PLATFORM_FOLDERS:
+            continue
+        for source in sorted((src / folder).glob("*")):
+            if source.suffix not in (".cpp", ".h") or f"{folder}/{source.name}" in PLATFORM_FILES:
+                continue
+            text = source.read_text(encoding="utf-8")
+            for match in SYSTEM_INCLUDE.finditer(text):
+                header = match.group(1)
+                if POSIX_ONLY.search(header) or WINDOWS_ONLY.search(header):
+                    line = text.count("\n", 0, match.start()) + 1
+                    problems.append(f"src/{folder}/{source.name}:{line}: includes <{header}>, "
+                                    "which one system alone has; call it through base/")
+            for match in SYSTEM_TEST.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                problems.append(f"src/{folder}/{source.name}:{line}: asks for {match.group(1)}; "
+                                "what differs between systems belongs in base/")
+    return problems
 
 
 def read_layers(path):
@@ -56,15 +98,21 @@ def main():
                     f"src/{folder}/{source.name}:{line}: includes \"{match.group(1)}\" of "
                     f"module {target}, which {folder} does not declare "
                     f"(it declares: {declared})")
-    for problem in problems:
+    portability = platform_problems(src, layers)
+    for problem in problems + portability:
         print(problem, file=sys.stderr)
+    if portability:
+        print(f"{len(portability)} system-specific line(s) outside base/ and "
+              "text/code_page.cpp.", file=sys.stderr)
     if problems:
         print(f"{len(problems)} include(s) across undeclared module boundaries; declare the "
               "dependency in src/CMakeLists.txt or move the code. The front ends (gui, cli) "
               "stand on session, shell and base alone: give session/ the action, or a header "
               "that re-exports the value type they show.", file=sys.stderr)
         return 1
-    print(f"layering: {len(layers)} modules, every include declared")
+    if portability:
+        return 1
+    print(f"layering: {len(layers)} modules, every include declared, system calls in base/")
     return 0
 
 

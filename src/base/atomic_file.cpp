@@ -9,14 +9,15 @@
 #include <random>
 #include <system_error>
 
+#include "base/process.h"
 #include "base/regular_file.h"
+#include "base/windows_files.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -57,14 +58,6 @@ struct WriteFailure {
 
 constexpr std::string_view kTemporaryMark = ".part-";
 
-int currentProcess() {
-#ifdef _WIN32
-    return 0;
-#else
-    return static_cast<int>(::getpid());
-#endif
-}
-
 // A fresh name beside the target, so that the final rename stays on one file system. The
 // writer's pid in it tells a later writer whether the write may still be going on.
 fs::path temporarySibling(const fs::path& target) {
@@ -72,8 +65,8 @@ fs::path temporarySibling(const fs::path& target) {
     std::random_device device;
     const unsigned salt = device() ^ (counter.fetch_add(1) * 2654435761U);
     fs::path temporary = target;
-    temporary +=
-        std::string(kTemporaryMark) + std::to_string(currentProcess()) + "-" + std::to_string(salt);
+    temporary += std::string(kTemporaryMark) + std::to_string(currentProcessId()) + "-" +
+                 std::to_string(salt);
     return temporary;
 }
 
@@ -115,13 +108,7 @@ namespace {
 
 // Whether the process that wrote a temporary is gone, so that its write never ends.
 bool writerGone(const TemporaryName& name) {
-#ifdef _WIN32
-    static_cast<void>(name);
-    return false;
-#else
-    return name.writer && *name.writer > 0 && ::kill(static_cast<pid_t>(*name.writer), 0) != 0 &&
-           errno == ESRCH;
-#endif
+    return name.writer && processGone(*name.writer);
 }
 
 // The temporaries a killed or crashed write left beside the target. One whose writer still
@@ -149,17 +136,35 @@ void removeStaleTemporaries(const fs::path& target) {
 
 #ifdef _WIN32
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode, Durability,
-                  WriteFailure& failure) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        failure.reason = "无法创建 " + file.string();
+bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
+                  Durability durability, WriteFailure& failure) {
+    // CREATE_NEW: never write through a file or link that is already there. An owner-only
+    // file gets its access list as it is made.
+    OwnerOnlySecurity ownerOnly;
+    const int fd = openSystemFile(file, GENERIC_WRITE, CREATE_NEW,
+                                  mode == FileMode::OwnerOnly ? ownerOnly.attributes() : nullptr);
+    if (fd < 0) {
+        failure.set("无法创建 " + file.string());
         return false;
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        failure.reason = "无法写入 " + file.string() + "（磁盘满了？）";
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const unsigned chunk = left > 0x40000000U ? 0x40000000U : static_cast<unsigned>(left);
+        const int written = ::_write(fd, data, chunk);
+        if (written < 0) {
+            failure.set("无法写入 " + file.string());
+            ::_close(fd);
+            fs::remove(file);
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    // The data must be on disk before the rename makes it the file, unless the caller syncs
+    // it later, before anything relies on it.
+    if ((durability == Durability::Synced && ::_commit(fd) != 0) || ::_close(fd) != 0) {
+        failure.set("无法写入 " + file.string());
         fs::remove(file);
         return false;
     }

@@ -18,7 +18,8 @@ enum class FileMode {
     Shared,
     // Read and write for the owner alone (0600), whatever the umask: for files that hold a
     // secret. The file is created that way, so it is never readable by others, not even for
-    // a moment. Has no effect on Windows. A link at the target is replaced by the file, not
+    // a moment. On Windows: an access list for the user alone. A link at the target is replaced by
+    // the file, not
     // written through: a secret goes nowhere a link points.
     OwnerOnly,
 };

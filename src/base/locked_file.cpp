@@ -1,11 +1,17 @@
 #include "base/locked_file.h"
 
 #include "base/regular_file.h"
+#include "base/windows_files.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +36,46 @@ Failure cannotRead(const fs::path& file, const std::string& why) {
     return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
 }
 
-bool lockNow(int fd, int how) {
+enum class LockKind { Shared, Exclusive };
+
+#ifdef _WIN32
+
+bool lockNow(int fd, LockKind kind) {
+    return lockSystemFile(fd, kind == LockKind::Exclusive);
+}
+int createExclusive(const fs::path& file) {
+    return openSystemFile(file, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+}
+bool linkFile(const fs::path& from, const fs::path& to) {
+    if (::CreateHardLinkW(to.c_str(), from.c_str(), nullptr) == 0) {
+        setErrnoFromSystem();
+        return false;
+    }
+    return true;
+}
+void removeName(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+void closeDescriptor(int fd) {
+    ::_close(fd);
+}
+bool truncateTo(int fd, std::int64_t size) {
+    return ::_chsize_s(fd, size) == 0;
+}
+std::int64_t seekEnd(int fd) {
+    return ::_lseeki64(fd, 0, SEEK_END);
+}
+std::int64_t writeSome(int fd, std::string_view bytes) {
+    const unsigned chunk =
+        bytes.size() > 0x40000000U ? 0x40000000U : static_cast<unsigned>(bytes.size());
+    return ::_write(fd, bytes.data(), chunk);
+}
+
+#else
+
+bool lockNow(int fd, LockKind kind) {
+    const int how = kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH;
     while (::flock(fd, how | LOCK_NB) != 0) {
         if (errno != EINTR) {
             return false;
@@ -38,6 +83,29 @@ bool lockNow(int fd, int how) {
     }
     return true;
 }
+int createExclusive(const fs::path& file) {
+    return ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+bool linkFile(const fs::path& from, const fs::path& to) {
+    return ::link(from.c_str(), to.c_str()) == 0;
+}
+void removeName(const fs::path& file) {
+    ::unlink(file.c_str());
+}
+void closeDescriptor(int fd) {
+    ::close(fd);
+}
+bool truncateTo(int fd, std::int64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+std::int64_t seekEnd(int fd) {
+    return ::lseek(fd, 0, SEEK_END);
+}
+std::int64_t writeSome(int fd, std::string_view bytes) {
+    return ::write(fd, bytes.data(), bytes.size());
+}
+
+#endif
 
 fs::path temporaryBeside(const fs::path& file) {
     static std::atomic<unsigned> counter{0};
@@ -54,8 +122,10 @@ bool lockedByAnotherProcess(const fs::path& file) {
     if (!opened) {
         return false;
     }
-    const bool free = lockNow(opened->fd, LOCK_SH);
-    ::close(opened->fd);  // lets the shared lock go with it
+    const bool free = lockNow(opened->fd, LockKind::Shared);
+    const int error = errno;
+    closeDescriptor(opened->fd);  // lets the shared lock go with it
+    errno = error;
     return !free && errno == EWOULDBLOCK;
 }
 
@@ -80,19 +150,19 @@ LockedFile::~LockedFile() {
 Result<std::optional<LockedFile>> LockedFile::createNew(const fs::path& file,
                                                         std::string_view firstBytes) {
     const fs::path temporary = temporaryBeside(file);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = createExclusive(temporary);
     if (fd < 0) {
         return cannotWrite(file, errnoText(errno));
     }
     LockedFile locked(fd, file);
-    Status written = lockNow(fd, LOCK_EX) ? locked.append(firstBytes)
-                                          : Status(cannotWrite(file, errnoText(errno)));
+    Status written = lockNow(fd, LockKind::Exclusive) ? locked.append(firstBytes)
+                                                      : Status(cannotWrite(file, errnoText(errno)));
     bool exists = false;
-    if (written && ::link(temporary.c_str(), file.c_str()) != 0) {
+    if (written && !linkFile(temporary, file)) {
         exists = errno == EEXIST;
         written = cannotWrite(file, errnoText(errno));
     }
-    ::unlink(temporary.c_str());
+    removeName(temporary);
     if (exists) {
         return std::optional<LockedFile>();
     }
@@ -108,7 +178,7 @@ Result<std::optional<LockedFile>> LockedFile::openExisting(const fs::path& file)
         return opened.failure();
     }
     LockedFile locked(opened->fd, file);
-    if (!lockNow(opened->fd, LOCK_EX)) {
+    if (!lockNow(opened->fd, LockKind::Exclusive)) {
         if (errno == EWOULDBLOCK) {
             return std::optional<LockedFile>();
         }
@@ -134,7 +204,7 @@ Result<std::string> LockedFile::readAll(std::uintmax_t maxBytes) const {
 }
 
 Status LockedFile::truncate(std::uintmax_t size) {
-    if (m_fd < 0 || ::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+    if (m_fd < 0 || !truncateTo(m_fd, static_cast<std::int64_t>(size))) {
         return cannotWrite(m_path, m_fd < 0 ? "它已关闭" : errnoText(errno));
     }
     return Done{};
@@ -144,19 +214,19 @@ Status LockedFile::append(std::string_view bytes) {
     if (m_fd < 0) {
         return cannotWrite(m_path, "它已关闭");
     }
-    const off_t end = ::lseek(m_fd, 0, SEEK_END);
+    const std::int64_t end = seekEnd(m_fd);
     if (end < 0) {
         return cannotWrite(m_path, errnoText(errno));
     }
     while (!bytes.empty()) {
-        const ssize_t put = ::write(m_fd, bytes.data(), bytes.size());
+        const std::int64_t put = writeSome(m_fd, bytes);
         if (put < 0) {
             if (errno == EINTR) {
                 continue;
             }
             const int error = errno;
             // Whatever part went in is taken back, so the file never ends in half an append.
-            static_cast<void>(::ftruncate(m_fd, end));
+            static_cast<void>(truncateTo(m_fd, end));
             return cannotWrite(m_path, errnoText(error));
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -166,7 +236,7 @@ Status LockedFile::append(std::string_view bytes) {
 
 void LockedFile::close() {
     if (m_fd >= 0) {
-        ::close(m_fd);  // the lock goes with the last descriptor of the file
+        closeDescriptor(m_fd);  // the lock goes with the last descriptor of the file
         m_fd = -1;
     }
 }

@@ -5,9 +5,17 @@
 #include <system_error>
 #include <utility>
 
+#include "base/windows_files.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace quobix {
 namespace {
@@ -21,6 +29,60 @@ Failure unreadable(const std::filesystem::path& file, const std::string& why) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+
+Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file, int accessFlags,
+                                                LinkPolicy links) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+    if (std::filesystem::is_symlink(status)) {
+        if (links == LinkPolicy::Refuse) {
+            return unreadable(file, "它是链接，这里不跟随链接");
+        }
+        if (!std::filesystem::exists(file, ec)) {
+            return unreadable(file, "它是指向不存在之处的链接");
+        }
+    }
+    if (std::filesystem::is_directory(file, ec)) {
+        return unreadable(file, "它是文件夹");
+    }
+    const DWORD access = GENERIC_READ | ((accessFlags & O_RDWR) != 0 ? GENERIC_WRITE : 0);
+    const int fd = openSystemFile(file, access, OPEN_EXISTING);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return Failure{FailureKind::Missing, "没有文件 " + file.string()};
+        }
+        return unreadable(file, errnoText(errno));
+    }
+    // A console, a printer port or a pipe under a file's name: never a file to read.
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        ::_close(fd);
+        return unreadable(file, "它不是普通文件（是设备、管道或套接字）");
+    }
+    struct _stat64 info {};
+    if (::_fstat64(fd, &info) != 0) {
+        const int error = errno;
+        ::_close(fd);
+        return unreadable(file, errnoText(error));
+    }
+    // Who else may read it is an access list's matter on Windows, not the mode's.
+    return OpenedRegularFile{fd, static_cast<std::uintmax_t>(info.st_size), 0600, 0};
+}
+
+namespace {
+bool ownedByThisUser(unsigned) {
+    return true;
+}
+void closeDescriptor(int fd) {
+    ::_close(fd);
+}
+std::int64_t readAt(int fd, char* buffer, std::size_t size, std::uintmax_t offset) {
+    return readSystemFileAt(fd, buffer, size, offset);
+}
+}  // namespace
+
+#else
 
 Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& file, int accessFlags,
                                                 LinkPolicy links) {
@@ -73,13 +135,27 @@ Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& fil
                              static_cast<unsigned>(info.st_uid)};
 }
 
+namespace {
+bool ownedByThisUser(unsigned owner) {
+    return owner == ::geteuid();
+}
+void closeDescriptor(int fd) {
+    ::close(fd);
+}
+std::int64_t readAt(int fd, char* buffer, std::size_t size, std::uintmax_t offset) {
+    return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+}  // namespace
+
+#endif
+
 Result<RegularFile> RegularFile::open(const std::filesystem::path& file, LinkPolicy links) {
     const Result<OpenedRegularFile> opened = openRegularDescriptor(file, O_RDONLY, links);
     if (!opened) {
         return opened.failure();
     }
     return RegularFile(opened->fd, file, opened->size, (opened->mode & 077) != 0,
-                       opened->owner == ::geteuid());
+                       ownedByThisUser(opened->owner));
 }
 
 RegularFile::RegularFile(int fd, std::filesystem::path file, std::uintmax_t size, bool openToOthers,
@@ -100,7 +176,7 @@ RegularFile::RegularFile(RegularFile&& other) noexcept
 RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0) {
-            ::close(m_fd);
+            closeDescriptor(m_fd);
         }
         m_fd = std::exchange(other.m_fd, -1);
         m_file = std::move(other.m_file);
@@ -113,7 +189,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
 
 RegularFile::~RegularFile() {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        closeDescriptor(m_fd);
     }
 }
 
@@ -127,7 +203,7 @@ Result<std::string> readWholeDescriptor(int fd, const std::filesystem::path& fil
     bytes.reserve(static_cast<std::size_t>(std::min(sizeHint, maxBytes)));
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        const std::int64_t got = readAt(fd, chunk, sizeof chunk, bytes.size());
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

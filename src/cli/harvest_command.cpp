@@ -1,9 +1,7 @@
 #include "cli/harvest_command.h"
 
 #include <CLI/CLI.hpp>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -11,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "cli/cli_context.h"
 #include "cli/console_run.h"
 #include "cli/console_run_log.h"
@@ -27,41 +26,6 @@
 
 namespace quobix::cli {
 namespace {
-
-// Set by the signal handler, read by the main thread: the handler does nothing else. The
-// signal may arrive on any of the process's threads, so a volatile flag would be a data race;
-// a lock-free atomic is safe in a handler and across threads alike.
-std::atomic<bool> g_stopSignal{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onStopSignal(int) {
-    g_stopSignal.store(true);
-}
-
-// SIGINT and SIGTERM stop the run for as long as it goes; the previous handlers come back.
-class StopSignals {
-public:
-    StopSignals() {
-        g_stopSignal.store(false);
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
-    }
-    ~StopSignals() {
-        sigaction(SIGINT, &m_previousInt, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    bool raised() const { return g_stopSignal.load(); }
-
-private:
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
-};
 
 // Refuses, before any request, a package path that would destroy the list or a package
 // already there without being asked to; sets the dialogs' answer to the file's question.
@@ -295,7 +259,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     // there is nothing done to package.
     session.setBrandWords(fetchBrandWords(context.hosts));
 
-    StopSignals signals;
+    StopRequests signals;
     const StartResult started =
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
     if (started == StartResult::UnfinishedRun) {

@@ -5,9 +5,7 @@
 #include <atomic>
 #include <system_error>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "base/process.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +31,7 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
         return failure(target, "无法创建文件夹 " + folder.string());
     }
 
-#ifdef _WIN32
-    const long pid = 0;
-#else
-    const long pid = static_cast<long>(::getpid());
-#endif
+    const long pid = currentProcessId();
     // Written under another name first: a failed write must not leave an older temp.xlsx
     // to be opened as if it were this list.
     fs::path partial = folder / ("temp-" + std::to_string(pid) + "-" + std::to_string(counter++) +

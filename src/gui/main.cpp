@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include "base/process.h"
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
 #include "gui/harvest_controller.h"
@@ -20,10 +21,6 @@
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/settings_file.h"
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -39,7 +36,8 @@ int main(int argc, char** argv) {
 #ifdef Q_OS_UNIX
     // Chromium refuses to start its sandbox as root; the embedded browser (loaded when a web
     // page is first shown) then needs it off.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    if (quobix::runningAsSuperuser() &&
+        qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
 #endif

@@ -1,17 +1,9 @@
 #include "package/package_paths.h"
 
+#include "base/system_paths.h"
 #include "text/time_stamps.h"
 
 namespace quobix {
-namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "\\/";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
-}  // namespace
 
 std::string defaultPackageFileName(PackageKind kind, std::chrono::system_clock::time_point now) {
     return std::string(kind == PackageKind::Alibaba ? "aliS" : "aliT") + secondTimeStamp(now) +
@@ -34,7 +26,7 @@ std::string packagePathText(const std::filesystem::path& file) {
 
 PackageTexts derivePackageTexts(std::string_view packagePath) {
     PackageTexts texts;
-    const std::size_t lastSeparator = packagePath.find_last_of(kSeparators);
+    const std::size_t lastSeparator = packagePath.find_last_of(kPathSeparators);
     std::string_view fileName = packagePath;
     if (lastSeparator != std::string_view::npos) {
         texts.outputDirectory = std::string(packagePath.substr(0, lastSeparator + 1));

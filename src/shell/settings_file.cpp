@@ -5,12 +5,12 @@
 #include <SimpleIni.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 
 #include "base/atomic_file.h"
 #include "base/regular_file.h"
+#include "base/system_paths.h"
 #include "text/encoding.h"
 #include "text/strings.h"
 
@@ -234,22 +234,7 @@ fs::path optionsFolder(const fs::path& executableDir, const fs::path& overrideDi
         return fs::absolute(beside, ec);
     }
 
-    fs::path base;
-#ifdef _WIN32
-    if (const char* appData = std::getenv("APPDATA"); appData && *appData) {
-        base = appData;
-    }
-#else
-    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
-    // The program never changes its environment, so reading it is safe from any thread.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
-        xdg && *xdg && fs::path(xdg).is_absolute()) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
-               home && *home) {
-        base = fs::path(home) / ".config";
-    }
-#endif
+    const fs::path base = userSettingsRoot();
     if (base.empty()) {
         return fs::absolute(beside, ec);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/local_time.h"
+
 namespace quobix {
 
 namespace {
@@ -11,14 +13,12 @@ namespace {
 constexpr long long kOriginOffsetSeconds = 8LL * 3600;
 
 std::tm localTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
+    return localCalendarTime(time);
 }
 
 long long wallClockSeconds(std::time_t time) {
     std::tm local = localTime(time);
-    return static_cast<long long>(timegm(&local)) - kOriginOffsetSeconds;
+    return static_cast<long long>(secondsAsUtc(local)) - kOriginOffsetSeconds;
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "base/atomic_file.h"
+#include "base/owner_only.h"
 #include "base/regular_file.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +56,7 @@ std::size_t loadCookieFile(CookieStore& store, const fs::path& file, std::size_t
     // A file readable by others (copied in, or made by hand) is narrowed now, before the
     // program adds anything to it.
     if (opened->openToOthers() && opened->ownedByUser()) {
-        ::fchmod(opened->descriptor(), S_IRUSR | S_IWUSR);
+        narrowToOwner(file, opened->descriptor());
     }
     const Result<std::string> read = opened->readAll(kMaxCookieFileBytes);
     if (!read) {

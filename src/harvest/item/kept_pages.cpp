@@ -1,8 +1,5 @@
 #include "harvest/item/kept_pages.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -10,6 +7,8 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/local_time.h"
+#include "base/owner_only.h"
 #include "text/strings.h"
 
 namespace quobix {
@@ -34,8 +33,7 @@ std::string timeOfName() {
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = localCalendarTime(seconds);
     char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
@@ -53,10 +51,10 @@ Status ensureOwnerOnlyFolder(const std::filesystem::path& folder) {
     if (const std::filesystem::path parent = folder.parent_path(); !parent.empty()) {
         std::filesystem::create_directories(parent, error);
     }
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+    createOwnerOnlyFolder(folder, error);
+    if (error) {
         return Failure{FailureKind::Unwritable,
-                       "无法创建文件夹 " + folder.string() + "：" +
-                           std::error_code(errno, std::generic_category()).message()};
+                       "无法创建文件夹 " + folder.string() + "：" + error.message()};
     }
     if (!std::filesystem::is_directory(folder, error)) {
         return Failure{FailureKind::Unwritable, "不是文件夹：" + folder.string()};

@@ -9,14 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace quobix {
+#include "base/system_paths.h"
 
-// The separator between a folder and a name in the paths the program writes.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+namespace quobix {
 
 // `folder`, the separator, `name`.
 std::string joinPath(std::string_view folder, std::string_view name);

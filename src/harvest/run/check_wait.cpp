@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/local_time.h"
 #include "harvest/item/run_log_lines.h"
 
 namespace quobix {
@@ -47,8 +48,7 @@ std::chrono::milliseconds checkWaitLength(std::chrono::milliseconds firstWait, i
 
 std::string checkWaitMessage(int worker, std::string_view offerId, const CheckWait& wait) {
     const std::time_t at = std::chrono::system_clock::to_time_t(wait.retryAt);
-    std::tm local{};
-    localtime_r(&at, &local);
+    const std::tm local = localCalendarTime(at);
     char clock[48];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     return workerLabel(worker) + "  宝贝 " + std::string(offerId) +

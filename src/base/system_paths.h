@@ -1,0 +1,24 @@
+#pragma once
+// How the running system writes paths, and where it keeps a user's settings.
+
+#include <filesystem>
+#include <string_view>
+
+namespace quobix {
+
+// The separator between a folder and a name in the paths the program writes, and every
+// character the system reads as one.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kPathSeparators = "\\/";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// The folder under which programs keep their settings for the user: %APPDATA% on Windows,
+// else $XDG_CONFIG_HOME (when absolute, as the XDG rules require) or ~/.config; empty when
+// the environment names none.
+std::filesystem::path userSettingsRoot();
+
+}  // namespace quobix
