@@ -1,18 +1,10 @@
 #include "support/fake_marketplace.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +19,7 @@
 #include <variant>
 
 #include "support/files.h"
+#include "support/sockets.h"
 #include "text/encoding.h"
 
 namespace quobix::test {
@@ -108,9 +101,8 @@ std::vector<std::string> RecordedRequest::headerLines() const {
 }
 
 struct FakeMarketplace::State {
-    int listenFd = -1;
-    int wakeRead = -1;  // readable once the server stops: wakes every poll at once
-    int wakeWrite = -1;
+    SocketHandle listenFd = kNoSocket;
+    SocketPair wake;  // readable once the server stops: wakes every poll at once
     int port = 0;
 
     std::atomic<bool> stopping{false};
@@ -129,7 +121,7 @@ struct FakeMarketplace::State {
 
     std::mutex connectionsMutex;
     struct Connection {
-        int fd = -1;
+        SocketHandle fd = kNoSocket;
         std::thread thread;
         std::atomic<bool> done{false};
     };
@@ -148,30 +140,31 @@ struct FakeMarketplace::State {
     }
 
     // Polls `fd` for `events` in short slices so that a stop is noticed; false on stop.
-    bool waitFor(int fd, short events) {
+    bool waitFor(SocketHandle fd, bool forWriting) {
         for (;;) {
             if (stopping)
                 return false;
-            pollfd fds[2] = {{fd, events, 0}, {wakeRead, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, kPollSliceMs);
-            if (ready < 0 && errno != EINTR)
+            PolledSocket sockets[2] = {{fd, forWriting, false}, {wake.reading, false, false}};
+            const int ready = pollSockets(sockets, 2, kPollSliceMs);
+            if (ready < 0)
                 return false;
-            if (ready <= 0)
+            if (ready == 0)
                 continue;
-            if (fds[1].revents != 0)
+            if (sockets[1].ready)
                 return false;
-            if (fds[0].revents != 0)
+            if (sockets[0].ready)
                 return true;
         }
     }
 
-    bool sendAll(int fd, std::string_view bytes) {
+    bool sendAll(SocketHandle fd, std::string_view bytes) {
         while (!bytes.empty()) {
-            if (!waitFor(fd, POLLOUT))
+            if (!waitFor(fd, true))
                 return false;
-            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            bool retry = false;
+            const std::ptrdiff_t sent = sendSome(fd, bytes, retry);
             if (sent < 0) {
-                if (errno == EINTR || errno == EAGAIN)
+                if (retry)
                     continue;
                 return false;
             }
@@ -181,13 +174,14 @@ struct FakeMarketplace::State {
     }
 
     // Appends whatever arrives to `buffer`; false when the peer closed or the server stops.
-    bool receiveMore(int fd, std::string& buffer) {
-        if (!waitFor(fd, POLLIN))
+    bool receiveMore(SocketHandle fd, std::string& buffer) {
+        if (!waitFor(fd, false))
             return false;
         char chunk[16384];
         for (;;) {
-            const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-            if (got < 0 && (errno == EINTR))
+            bool retry = false;
+            const std::ptrdiff_t got = receiveSome(fd, chunk, sizeof chunk, retry);
+            if (got < 0 && retry)
                 continue;
             if (got <= 0)
                 return false;
@@ -206,7 +200,7 @@ struct FakeMarketplace::State {
     }
 
     // Reads one request from the connection; nullopt when the connection is over.
-    std::optional<RecordedRequest> readRequest(int fd, std::string& buffer) {
+    std::optional<RecordedRequest> readRequest(SocketHandle fd, std::string& buffer) {
         std::size_t headEnd;
         while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
             if (buffer.size() > kMaxRequestHeadBytes || !receiveMore(fd, buffer))
@@ -302,7 +296,7 @@ struct FakeMarketplace::State {
     }
 
     // Answers one request; false when the connection must close.
-    bool answer(int fd, const RecordedRequest& request) {
+    bool answer(SocketHandle fd, const RecordedRequest& request) {
         FakeResponse response;
         if (Handler handler = findHandler(request)) {
             try {
@@ -407,7 +401,7 @@ struct FakeMarketplace::State {
     }
 
     // The body at `bytesPerSecond` (all at once when 0), in pieces ten times a second.
-    bool sendPaced(int fd, std::string_view body, std::size_t bytesPerSecond) {
+    bool sendPaced(SocketHandle fd, std::string_view body, std::size_t bytesPerSecond) {
         if (bytesPerSecond == 0)
             return sendAll(fd, body);
         const std::size_t piece = std::max<std::size_t>(1, bytesPerSecond / 10);
@@ -422,7 +416,7 @@ struct FakeMarketplace::State {
         return true;
     }
 
-    void serveConnection(int fd) {
+    void serveConnection(SocketHandle fd) {
         std::string buffer;
         while (!stopping) {
             std::optional<RecordedRequest> request = readRequest(fd, buffer);
@@ -436,7 +430,7 @@ struct FakeMarketplace::State {
             if (!answer(fd, *request))
                 break;
         }
-        ::shutdown(fd, SHUT_RDWR);
+        shutdownSocket(fd);
     }
 
     void reapFinishedConnections() {
@@ -444,7 +438,7 @@ struct FakeMarketplace::State {
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->done) {
                 it->thread.join();
-                ::close(it->fd);
+                closeSocket(it->fd);
                 it = connections.erase(it);
             } else {
                 ++it;
@@ -453,16 +447,14 @@ struct FakeMarketplace::State {
     }
 
     void acceptLoop() {
-        while (waitFor(listenFd, POLLIN)) {
+        while (waitFor(listenFd, false)) {
             reapFinishedConnections();
             // Accepting under the lock keeps idle() from seeing a connection between the
             // queue and the list. The listening socket does not block, so this never waits.
             std::lock_guard lock(connectionsMutex);
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
+            const SocketHandle fd = acceptConnection(listenFd);
+            if (fd == kNoSocket)
                 continue;
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             Connection& connection = connections.emplace_back();
             connection.fd = fd;
             connection.thread = std::thread([this, &connection] {
@@ -474,8 +466,8 @@ struct FakeMarketplace::State {
 
     bool idle() {
         std::lock_guard lock(connectionsMutex);
-        pollfd waiting{listenFd, POLLIN, 0};
-        if (::poll(&waiting, 1, 0) != 0)
+        PolledSocket waiting{listenFd, false, false};
+        if (pollSockets(&waiting, 1, 0) != 0)
             return false;
         return std::all_of(connections.begin(), connections.end(),
                            [](const Connection& connection) { return connection.done.load(); });
@@ -487,44 +479,28 @@ struct FakeMarketplace::State {
             stopping = true;
         }
         stopCv.notify_all();
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &byte, 1);
+        wakeOnce(wake);
         if (acceptor.joinable())
             acceptor.join();
         std::lock_guard lock(connectionsMutex);
         for (Connection& connection : connections) {
             connection.thread.join();
-            ::close(connection.fd);
+            closeSocket(connection.fd);
         }
         connections.clear();
-        ::close(listenFd);
-        ::close(wakeRead);
-        ::close(wakeWrite);
+        closeSocket(listenFd);
+        closePair(wake);
     }
 };
 
 FakeMarketplace::FakeMarketplace() : m_state(std::make_shared<State>()) {
     State& state = *m_state;
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw std::runtime_error("fake marketplace: pipe");
-    state.wakeRead = pipeFds[0];
-    state.wakeWrite = pipeFds[1];
-
-    state.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (state.listenFd < 0)
-        throw std::runtime_error("fake marketplace: socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(state.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(state.listenFd, 128) != 0) {
-        throw std::runtime_error("fake marketplace: cannot listen on 127.0.0.1");
+    try {
+        state.wake = makeWakePair();
+        state.listenFd = listenOnLoopback(128, true, state.port);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("fake marketplace: ") + error.what());
     }
-    socklen_t length = sizeof address;
-    ::getsockname(state.listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    state.port = ntohs(address.sin_port);
     state.acceptor = std::thread([&state] { state.acceptLoop(); });
 }
 

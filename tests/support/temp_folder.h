@@ -2,7 +2,6 @@
 // A fresh folder under the system's temporary folder, removed with everything in it when
 // the test ends.
 
-#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,14 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/process.h"
+
 namespace quobix::test {
 
 class TempFolder {
 public:
     TempFolder() {
         static std::atomic<unsigned> counter{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("quobix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        m_path =
+            std::filesystem::temp_directory_path() /
+            ("quobix-test-" + std::to_string(currentProcessId()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

@@ -1,10 +1,5 @@
 #include "support/web_test_helpers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "web/cookie_store.h"
 
 namespace quobix::test {
@@ -49,32 +44,25 @@ RecordedRequest WebServerTest::onlyRequestTo(std::string_view path) const {
 }
 
 SilentServer::SilentServer() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listenOnLoopback(4, false, m_port);
     m_thread = std::thread([this] {
-        const int connection = ::accept(m_listener, nullptr, nullptr);
-        if (connection < 0) {
+        const SocketHandle connection = acceptConnection(m_listener);
+        if (connection == kNoSocket) {
             return;
         }
         m_accepted = true;
         char buffer[4096];
-        while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+        bool retry = false;
+        while (receiveSome(connection, buffer, sizeof buffer, retry) > 0 || retry) {
         }
         m_peerClosed = true;
-        ::close(connection);
+        closeSocket(connection);
     });
 }
 
 SilentServer::~SilentServer() {
-    ::shutdown(m_listener, SHUT_RDWR);
-    ::close(m_listener);
+    shutdownSocket(m_listener);
+    closeSocket(m_listener);
     m_thread.join();
 }
 

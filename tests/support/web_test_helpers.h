@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "support/fake_marketplace.h"
+#include "support/sockets.h"
 
 namespace quobix::test {
 
@@ -55,7 +56,7 @@ public:
     bool peerClosed() const { return m_peerClosed; }
 
 private:
-    int m_listener = -1;
+    SocketHandle m_listener = kNoSocket;
     int m_port = 0;
     std::atomic<bool> m_accepted{false};
     std::atomic<bool> m_peerClosed{false};
