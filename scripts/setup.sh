@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Quobix needs.
 # Safe to run again: apt-get skips what is already there.
+#   bash scripts/setup.sh           the Linux build, its tests and the desktop program
+#   bash scripts/setup.sh windows   also the Windows cross build (scripts/windows/build.sh):
+#                                   MinGW-w64, Wine, and the archive's source packages
 set -euo pipefail
 
 packages=(
@@ -27,6 +30,28 @@ packages=(
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# The cross toolchain, Wine to run what it builds, and the tools that unpack Debian's source
+# packages of the libraries the core links (built for Windows by scripts/windows/build.sh).
+windows_packages=(
+  mingw-w64 wine64 libz-mingw-w64-dev dpkg-dev autoconf automake libtool
+)
+
+# deb-src beside every deb entry of the archive this machine already uses, so that
+# `apt-get source` fetches exactly the versions the Linux build links.
+add_source_entries() {
+  local list=/etc/apt/sources.list.d/debian.sources
+  if [ ! -f "$list" ]; then
+    echo "setup.sh: $list not found; add a deb-src entry for your archive by hand" >&2
+    return 1
+  fi
+  if grep -Eq '^Types:.*deb-src' "$list"; then return 0; fi
+  "${sudo_cmd[@]}" sed -i -E 's/^Types: deb$/Types: deb deb-src/' "$list"
+}
+
 export DEBIAN_FRONTEND=noninteractive
+if [ "${1:-}" = windows ]; then
+  add_source_entries
+  packages+=("${windows_packages[@]}")
+fi
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"
