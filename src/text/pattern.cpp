@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/per_thread.h"
 #include "text/utf8.h"
 
 namespace quobix {
@@ -147,8 +148,7 @@ private:
 };
 
 pcre2_match_context* matchContext() {
-    thread_local MatchResources resources;
-    return resources.context();
+    return perThread<MatchResources>().context();
 }
 
 class MatchData {

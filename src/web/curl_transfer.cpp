@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/per_thread.h"
 #include "web/curl_global.h"
 #include "web/transfer_abort.h"
 
@@ -37,8 +38,7 @@ struct ThreadHandles {
 };
 
 ThreadHandles& threadHandles() {
-    thread_local ThreadHandles handles;
-    return handles;
+    return perThread<ThreadHandles>();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/per_thread.h"
 #include "web/address.h"
 #include "web/transfer_abort.h"
 
@@ -11,7 +12,14 @@ namespace quobix::web {
 
 namespace {
 
-thread_local std::shared_ptr<RequestPacer> t_pacer;
+// The calling thread's pacer.
+struct ThreadPacer {
+    std::shared_ptr<RequestPacer> pacer;
+};
+
+std::shared_ptr<RequestPacer>& threadPacer() {
+    return perThread<ThreadPacer>().pacer;
+}
 
 bool isSameOrSubdomain(std::string_view host, std::string_view domain) {
     if (domain.empty() || host.size() < domain.size() || !host.ends_with(domain)) {
@@ -62,21 +70,22 @@ bool RequestPacer::awaitTurn() {
 }
 
 ScopedPacer::ScopedPacer(std::shared_ptr<RequestPacer> pacer)
-    : m_previous(std::exchange(t_pacer, std::move(pacer))) {}
+    : m_previous(std::exchange(threadPacer(), std::move(pacer))) {}
 
 ScopedPacer::~ScopedPacer() {
-    t_pacer = std::move(m_previous);
+    threadPacer() = std::move(m_previous);
 }
 
 std::shared_ptr<RequestPacer> currentPacer() {
-    return t_pacer;
+    return threadPacer();
 }
 
 bool awaitRequestTurn(const Address& address, RequestKind kind) {
-    if (kind != RequestKind::Page || !t_pacer || !t_pacer->paces(address.host())) {
+    const std::shared_ptr<RequestPacer>& pacer = threadPacer();
+    if (kind != RequestKind::Page || !pacer || !pacer->paces(address.host())) {
         return true;
     }
-    return t_pacer->awaitTurn();
+    return pacer->awaitTurn();
 }
 
 Failure turnStopped() {

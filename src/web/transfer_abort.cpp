@@ -2,27 +2,37 @@
 
 #include <utility>
 
+#include "base/per_thread.h"
+
 namespace quobix::web {
 
 namespace {
 
-thread_local std::function<bool()> t_shouldStop;
+// The calling thread's check.
+struct AbortCheck {
+    std::function<bool()> shouldStop;
+};
+
+std::function<bool()>& threadCheck() {
+    return perThread<AbortCheck>().shouldStop;
+}
 
 }  // namespace
 
 ScopedAbortCheck::ScopedAbortCheck(std::function<bool()> shouldStop)
-    : m_previous(std::exchange(t_shouldStop, std::move(shouldStop))) {}
+    : m_previous(std::exchange(threadCheck(), std::move(shouldStop))) {}
 
 ScopedAbortCheck::~ScopedAbortCheck() {
-    t_shouldStop = std::move(m_previous);
+    threadCheck() = std::move(m_previous);
 }
 
 bool transferShouldStop() {
-    return t_shouldStop && t_shouldStop();
+    const std::function<bool()>& shouldStop = threadCheck();
+    return shouldStop && shouldStop();
 }
 
 std::function<bool()> currentAbortCheck() {
-    return t_shouldStop;
+    return threadCheck();
 }
 
 }  // namespace quobix::web
