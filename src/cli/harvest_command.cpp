@@ -79,6 +79,12 @@ void addLongRunOptions(CLI::App& command, HarvestArguments& arguments) {
                     "可随问题报告一起发送")
         ->option_text("DIR");
     command
+        .add_option(
+            "--picture-root", arguments.pictureRoot,
+            "描述图片的 file:/// 地址写成图片文件夹在导入数据包的电脑上所在的 DIR 之下"
+            "（例如 C:\\Users\\我\\Desktop\\aliT…），文件夹里的结构不变；不给出时写本机的路径")
+        ->option_text("DIR");
+    command
         .add_option("--incomplete", arguments.incomplete,
                     "缺少价格、主图、库存或类目的宝贝：写入数据包（package），或作为失败留在列表中"
                     "（fail）")
@@ -99,6 +105,9 @@ void applyLongRunOptions(const HarvestArguments& arguments, Options& options) {
     }
     if (!arguments.incomplete.empty()) {
         options.setIncompleteToPackage(arguments.incomplete == "package");
+    }
+    if (!arguments.pictureRoot.empty()) {
+        options.setPictureAddressRoot(arguments.pictureRoot);
     }
 }
 

@@ -26,10 +26,11 @@ struct HarvestArguments {
     bool append = false;
     bool overwrite = false;
     // Long runs, over the settings file for this run; -1 / empty: the settings file's.
-    int pace = -1;           // --pace MS
-    int checkWait = -1;      // --check-wait SECONDS
-    std::string keepPages;   // --keep-pages DIR
-    std::string incomplete;  // --incomplete package|fail
+    int pace = -1;            // --pace MS
+    int checkWait = -1;       // --check-wait SECONDS
+    std::string keepPages;    // --keep-pages DIR
+    std::string pictureRoot;  // --picture-root DIR
+    std::string incomplete;   // --incomplete package|fail
 };
 
 // Adds the command "harvest" to `app`, filling `arguments`; returns the command.

@@ -150,6 +150,11 @@ void Options::setPictureStoreMegabytes(int megabytes) {
     update([value](OptionsSnapshot& s) { s.pictureStoreMegabytes = value; });
 }
 
+void Options::setPictureAddressRoot(std::string_view folder) {
+    std::string value = trim(folder);
+    update([&value](OptionsSnapshot& s) { s.pictureAddressRoot = std::move(value); });
+}
+
 void Options::load(const SettingsFile& file) {
     // A settings file that cannot be read behaves like one without keys.
     load(file.values().valueOr({}));
@@ -170,6 +175,7 @@ void Options::load(const SettingsValues& file) {
     const std::string incomplete = file.read(kSectionRun, kKeyIncomplete);
     const std::string keepPages = file.read(kSectionRun, kKeyKeepPages);
     const std::string pictureStore = trim(file.read(kSectionPictures, kKeyPictureStore));
+    const std::string pictureRoot = file.read(kSectionRun, kKeyPictureRoot);
 
     update([&](OptionsSnapshot& s) {
         s.downloadDescriptionPictures = download == kSettingTrue;
@@ -198,6 +204,7 @@ void Options::load(const SettingsValues& file) {
         s.pictureStoreMegabytes = isAsciiDigits(pictureStore)
                                       ? storedCount(pictureStore, kMaxPictureStoreMegabytes)
                                       : kDefaultPictureStoreMegabytes;
+        s.pictureAddressRoot = trim(pictureRoot);
     });
 }
 
@@ -233,6 +240,7 @@ UserMessage Options::save(SettingsFile& file) {
     entries.push_back({kSectionRun, kKeyCheckWait, std::to_string(state.checkWaitSeconds)});
     entries.push_back({kSectionRun, kKeyIncomplete, boolText(state.incompleteToPackage)});
     entries.push_back({kSectionRun, kKeyKeepPages, state.keepPagesFolder});
+    entries.push_back({kSectionRun, kKeyPictureRoot, state.pictureAddressRoot});
 
     const Status written = file.write(entries);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });

@@ -60,6 +60,8 @@ inline constexpr const char* kKeyPace = "pace";              // milliseconds; 0 
 inline constexpr const char* kKeyCheckWait = "checkwait";    // seconds; 0 or missing: off
 inline constexpr const char* kKeyIncomplete = "incomplete";  // "假": kept out of the package
 inline constexpr const char* kKeyKeepPages = "keeppages";    // a folder; empty: none kept
+// Where the package's picture folder will be on the PC that imports it; empty: where it is.
+inline constexpr const char* kKeyPictureRoot = "picroot";
 // The largest values the settings take; a larger one counts as these.
 inline constexpr int kMaxPaceMilliseconds = 600'000;
 inline constexpr int kMaxCheckWaitSeconds = 3'600;
@@ -117,6 +119,9 @@ struct OptionsSnapshot {
     std::string keepPagesFolder;
     // What the picture store may hold, in megabytes; 0: pictures are not kept (kKeyPictureStore).
     int pictureStoreMegabytes = kDefaultPictureStoreMegabytes;
+    // The folder that the description pictures' "file:///" addresses name as the package's
+    // picture folder, for a package imported on another PC; empty: the folder's own path.
+    std::string pictureAddressRoot;
 
     friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
 };
@@ -151,6 +156,7 @@ public:
     void setIncompleteToPackage(bool on);
     void setKeepPagesFolder(std::string_view folder);
     void setPictureStoreMegabytes(int megabytes);  // within 0 .. kMaxPictureStoreMegabytes
+    void setPictureAddressRoot(std::string_view folder);
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that

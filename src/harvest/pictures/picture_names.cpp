@@ -26,6 +26,23 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+std::string descriptionPictureAddress(std::string_view path, std::string_view pictureFolder,
+                                      std::string_view root) {
+    std::string local(path);
+    if (!root.empty() && path.size() > pictureFolder.size() && path.starts_with(pictureFolder) &&
+        kPathSeparators.find(path[pictureFolder.size()]) != std::string_view::npos) {
+        const std::size_t kept = root.find_last_not_of("\\/");
+        local = std::string(root.substr(0, kept == std::string_view::npos ? 0 : kept + 1)) +
+                std::string(path.substr(pictureFolder.size()));
+    }
+    std::replace(local.begin(), local.end(), '\\', '/');
+    // "file:///" holds a POSIX path's own leading "/" already.
+    if (!local.empty() && local.front() == '/') {
+        local.erase(0, 1);
+    }
+    return "file:///" + local;
+}
+
 std::string itemDigestName(std::string_view title, std::string_view offerId,
                            std::int64_t& lastStamp, std::chrono::system_clock::time_point now) {
     const std::int64_t stamp = std::stoll(millisecondTimeStamp(now));

@@ -16,6 +16,15 @@ namespace quobix {
 // `folder`, the separator, `name`.
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// The "file:///" address a package's description gives the picture stored at `path`, a file
+// under `pictureFolder`. With a `root` (the folder where the picture folder will be on the
+// PC that imports the package: "C:\Users\me\Desktop\aliT123" or "/home/me/pictures"),
+// the picture's place under `pictureFolder` is written under it instead; without one, the
+// path as it is here. Either way the address separates its parts with "/" alone:
+// "file:///C:/Users/me/Desktop/aliT123/a.jpg", "file:///home/me/pictures/a.jpg".
+std::string descriptionPictureAddress(std::string_view path, std::string_view pictureFolder,
+                                      std::string_view root);
+
 // The digest name of one of an item's main or colour pictures: the MD5 (lowercase
 // hexadecimal) of the GBK bytes of a millisecond time stamp, the title and the offer id.
 // Each name takes the clock anew; a picture named within the same millisecond as the item's

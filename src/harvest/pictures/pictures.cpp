@@ -30,15 +30,6 @@ constexpr std::string_view kAlibabaPictureExtension = ".ali";
 // directly, and a tag with a line break right after "<IMG " is not read.
 constexpr std::string_view kImageTagPattern = R"re(<IMG (?:.[^>]*?)??"(http.*?)".*?>)re";
 constexpr std::string_view kBackgroundPattern = R"re(background="(http.*?)")re";
-constexpr std::string_view kFileAddressPrefix = "file:///";
-
-// "file:///" and the local path (whose own leading "/" the prefix already holds).
-std::string fileAddress(std::string_view path) {
-    if (!path.empty() && path.front() == '/') {
-        path.remove_prefix(1);
-    }
-    return std::string(kFileAddressPrefix) + std::string(path);
-}
 
 // Why an answer without a failure still gives no picture.
 constexpr std::string_view kEmptyPicture = "图片是空的";
@@ -308,8 +299,9 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
             }
             continue;
         }
-        work.item.description =
-            replaceAllIgnoreCase(work.item.description, address, fileAddress(path));
+        work.item.description = replaceAllIgnoreCase(
+            work.item.description, address,
+            descriptionPictureAddress(path, inputs.pictureFolder, work.options.pictureAddressRoot));
         if (pass == DescriptionPass::ImageTags) {
             work.descriptionPictures.push_back({path, fetch.bytes.size(), runningTotal});
         }
