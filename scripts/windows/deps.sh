@@ -56,6 +56,7 @@ if [ "$(cat "$work/.key" 2>/dev/null)" != "$key" ]; then
   echo "$key" >"$work/.key"
 fi
 sysroot=/usr/$host
+trap 'echo "deps.sh: a library failed to build; see its configure.log and build.log under $work" >&2' ERR
 
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib RC=$host-windres
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
@@ -87,7 +88,7 @@ cmake_build() {
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_SHARED_LIBS=OFF -DZLIB_LIBRARY="$sysroot/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$sysroot/include" -Wno-dev "$@" >"$source/configure.log" 2>&1
-  cmake --build "$source/build-windows" -j "$jobs" >"$source/build.log"
+  cmake --build "$source/build-windows" -j "$jobs" >"$source/build.log" 2>&1
   cmake --install "$source/build-windows" >/dev/null
 }
 
@@ -98,7 +99,7 @@ build_openssl() {
   (cd "$openssl" \
   && ./Configure mingw64 no-shared no-tests no-engine no-module \
      --prefix="$prefix" --libdir=lib >configure.log \
-  && make -j "$jobs" build_libs >build.log && make install_dev >/dev/null)
+  && make -j "$jobs" build_libs >build.log 2>&1 && make install_dev >/dev/null)
 }
 
 build_curl() {
@@ -126,7 +127,7 @@ build_minizip() {
   (cd "$zlib/contrib/minizip" && autoreconf -fi >/dev/null 2>&1 \
     && ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
        CPPFLAGS="-I$sysroot/include" LDFLAGS="-L$sysroot/lib" >configure.log 2>&1 \
-    && make -j "$jobs" >build.log && make install >/dev/null)
+    && make -j "$jobs" >build.log 2>&1 && make install >/dev/null 2>&1)
   # libxlsxwriter looks for zlib's header beside minizip's.
   cp "$sysroot/include/zlib.h" "$sysroot/include/zconf.h" "$prefix/include/"
 }
