@@ -2,8 +2,7 @@
 
 #include <system_error>
 
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include "base/folder_state.h"
 
 namespace quobix {
 
@@ -16,16 +15,15 @@ std::string packageFolderProblem(const std::filesystem::path& folder, const Fail
     if (!std::filesystem::is_directory(status)) {
         return "不是文件夹";
     }
-    struct statvfs disk {};
-    if (::statvfs(folder.c_str(), &disk) == 0) {
-        if ((disk.f_flag & ST_RDONLY) != 0) {
+    if (const FolderDisk disk = folderDisk(folder); disk.known) {
+        if (disk.readOnly) {
             return "在只读的磁盘上";
         }
-        if (disk.f_bavail == 0 || disk.f_favail == 0 || failure.kind == FailureKind::NoSpace) {
+        if (disk.full || failure.kind == FailureKind::NoSpace) {
             return "所在的磁盘已满";
         }
     }
-    if (::access(folder.c_str(), W_OK) != 0) {
+    if (!folderWritable(folder)) {
         return "不允许写入";
     }
     constexpr std::string_view kColon = "：";
