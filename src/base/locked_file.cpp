@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,6 +67,14 @@ bool truncateTo(int fd, std::int64_t size) {
 std::int64_t seekEnd(int fd) {
     return ::_lseeki64(fd, 0, SEEK_END);
 }
+bool sizeOf(int fd, std::uintmax_t& size) {
+    struct _stat64 status {};
+    if (::_fstat64(fd, &status) != 0) {
+        return false;
+    }
+    size = static_cast<std::uintmax_t>(status.st_size);
+    return true;
+}
 std::int64_t writeSome(int fd, std::string_view bytes) {
     const unsigned chunk =
         bytes.size() > 0x40000000U ? 0x40000000U : static_cast<unsigned>(bytes.size());
@@ -100,6 +109,14 @@ bool truncateTo(int fd, std::int64_t size) {
 }
 std::int64_t seekEnd(int fd) {
     return ::lseek(fd, 0, SEEK_END);
+}
+bool sizeOf(int fd, std::uintmax_t& size) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return false;
+    }
+    size = static_cast<std::uintmax_t>(status.st_size);
+    return true;
 }
 std::int64_t writeSome(int fd, std::string_view bytes) {
     return ::write(fd, bytes.data(), bytes.size());
@@ -191,11 +208,10 @@ Result<std::string> LockedFile::readAll(std::uintmax_t maxBytes) const {
     if (m_fd < 0) {
         return cannotRead(m_path, "它已关闭");
     }
-    struct stat status {};
-    if (::fstat(m_fd, &status) != 0) {
+    std::uintmax_t size = 0;
+    if (!sizeOf(m_fd, size)) {
         return cannotRead(m_path, errnoText(errno));
     }
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > maxBytes) {
         return Failure{FailureKind::TooLarge,
                        m_path.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};

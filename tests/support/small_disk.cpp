@@ -69,8 +69,12 @@ bool SmallDisk::resize(std::size_t bytes) {
 }
 
 bool SmallDisk::makeReadOnly() {
+#ifdef _WIN32
+    return false;
+#else
     return m_mounted &&
            ::mount("tmpfs", m_path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#endif
 }
 
 }  // namespace quobix::test
