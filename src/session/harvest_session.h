@@ -19,6 +19,7 @@
 #include "session/login_tracking_events.h"
 #include "session/offer_preview.h"
 #include "session/package_finishing.h"
+#include "session/progress_tracking_events.h"
 #include "session/run_dialogs.h"
 #include "session/run_journal.h"
 #include "session/session_state.h"
@@ -108,7 +109,8 @@ private:
     HarvestSessionSetup m_setup;
     ResumedJournal m_resumed;
     SessionState m_state;
-    LoginTrackingEvents m_runEvents{m_setup.events, m_state.loginAddress()};
+    ProgressTrackingEvents m_progressEvents{m_setup.events};
+    LoginTrackingEvents m_runEvents{m_progressEvents, m_state.loginAddress()};
     mutable std::mutex m_mutex;  // the values below
     std::vector<std::string> m_brandWords;
     WizardOptions m_wizard;

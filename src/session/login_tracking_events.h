@@ -28,6 +28,9 @@ public:
     void progress(std::size_t done, std::size_t total) override {
         m_frontEnd.progress(done, total);
     }
+    void progressFigures(const RunProgressFigures& figures) override {
+        m_frontEnd.progressFigures(figures);
+    }
     void savePathChanged(const std::string& path) override { m_frontEnd.savePathChanged(path); }
     void summary(const RunSummary& summary) override { m_frontEnd.summary(summary); }
 

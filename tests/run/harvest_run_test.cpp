@@ -133,6 +133,17 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
         }
     }
     EXPECT_EQ(taken.size(), 500U);
+    // However the five workers interleave, the done lines count up one by one.
+    std::size_t lastDone = 0;
+    for (const std::string& message : logMessages(m_log)) {
+        const std::size_t at = message.find(" 第：");
+        if (message.ends_with("/500 个宝贝 下载完成！") && at != std::string::npos) {
+            EXPECT_EQ(std::stoul(message.substr(at + std::string(" 第：").size())), lastDone + 1)
+                << message;
+            ++lastDone;
+        }
+    }
+    EXPECT_EQ(lastDone, 500U);
     EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{500, 500, 0, 500}));
     EXPECT_TRUE(m_list.empty());
 }

@@ -387,6 +387,9 @@ void HarvestRun::stopForNoSpace(const ItemWork& work) {
 
 void HarvestRun::countDone(int number, std::size_t itemNumber, std::optional<std::string> failure) {
     const RunItem& row = m_setup.items[itemNumber - 1];
+    // The count, its lines and its progress in one step: however the workers' calls
+    // interleave, the done lines and the figures climb one way.
+    const std::lock_guard doneLine(m_doneLineMutex);
     if (failure) {
         announceState(itemNumber, ItemState::Failed, *failure);
     }

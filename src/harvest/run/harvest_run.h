@@ -232,7 +232,8 @@ private:
     std::unique_ptr<CheckWaits> m_checkWaits;  // null: checks are left to the policy
     std::string m_stopReason;
 
-    std::mutex m_pauseMutex;  // one pause change and its caption at a time
+    std::mutex m_pauseMutex;     // one pause change and its caption at a time
+    std::mutex m_doneLineMutex;  // one item through at a time: its count, lines and progress
 
     mutable std::mutex m_phaseMutex;
     std::condition_variable m_idle;

@@ -8,8 +8,11 @@
 // the UI thread; the command line prints under a lock); it must not wait for a thread that
 // may itself be waiting for the run to end.
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +114,20 @@ struct RunSummary : RunCounts {
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
 
+// Where a run stands, as the progress line beside the bar and on the command line shows it.
+struct RunProgressFigures {
+    std::size_t done = 0;    // items through, successes and failures (an earlier run's too)
+    std::size_t failed = 0;  // items of this run that gave no row
+    std::size_t total = 0;
+    bool paused = false;
+    // The time the run still needs at its pace so far, paused time left out; none before
+    // this run has finished an item.
+    std::optional<std::chrono::seconds> timeLeft;
+
+    std::size_t left() const { return total - std::min(done, total); }
+    friend bool operator==(const RunProgressFigures&, const RunProgressFigures&) = default;
+};
+
 class RunEvents {
 public:
     virtual ~RunEvents() = default;
@@ -135,6 +152,10 @@ public:
 
     // Items finished (successes and failures) out of the run's total.
     virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
+
+    // The run's figures changed: an item is through, or the run paused or resumed. The
+    // session works them out from the events above (progress_tracking_events.h).
+    virtual void progressFigures(const RunProgressFigures& /*figures*/) {}
 
     // The Save-path box's text changed (a path generated at run start, the default text
     // put back after the package was written).
