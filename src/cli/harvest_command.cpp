@@ -19,6 +19,7 @@
 #include "session/list_file.h"
 #include "session/package_target.h"
 #include "session/run_choices.h"
+#include "session/summary_text.h"
 #include "shell/desktop_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
@@ -297,12 +298,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
 
     // The finishing wrote the list file back (saveList) once the package was written.
     const auto finishing = session.lastFinishing();
-    if (finishing && !finishing->summary.failed.empty()) {
+    if (finishing) {
         std::lock_guard lock(outMutex);
-        out << "失败的宝贝：\n";
-        for (const ItemFailure& failure : finishing->summary.failed) {
-            out << "  " << failure.offerId << "  " << failure.reason << "\n";
-        }
+        out << summaryItemLines(finishing->summary);
     }
     // A run a full disk stopped exits 4 whatever else went wrong: the seller has to free
     // space before anything else helps, even when no item had succeeded by then.

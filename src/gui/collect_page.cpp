@@ -31,7 +31,8 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
       m_stop(new QPushButton(QStringLiteral("停止"), this)),
       m_logTabs(new QTabWidget(this)),
       m_runLog(new RunLogView(this)),
-      m_progress(new QProgressBar(this)) {
+      m_progress(new QProgressBar(this)),
+      m_progressText(new QLabel(this)) {
     setObjectName(QStringLiteral("采集"));
     // The names the run's control table uses.
     m_savePath->setObjectName(QStringLiteral("保存路径"));
@@ -46,6 +47,8 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
     m_progress->setFormat(QStringLiteral("%v/%m"));
     m_progress->setRange(0, 0);
     m_progress->hide();
+    m_progressText->setObjectName(QStringLiteral("进度说明"));
+    m_progressText->hide();
 
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(new QLabel(QStringLiteral("保存路径："), this));
@@ -58,8 +61,8 @@ CollectPage::CollectPage(ItemList& list, DialogProvider& dialogs, std::filesyste
     addressRow->addWidget(m_add);
 
     auto* runRow = new QHBoxLayout;
-    runRow->addWidget(m_progress, 3);
-    runRow->addStretch(1);
+    runRow->addWidget(m_progress, 2);
+    runRow->addWidget(m_progressText, 3);
     runRow->addWidget(m_start);
     runRow->addWidget(m_pause);
     runRow->addWidget(m_stop);

@@ -49,6 +49,8 @@ public:
     QPushButton* stopButton() const { return m_stop; }
     // Items done out of the run's total; shown only while a run goes.
     QProgressBar* progressBar() const { return m_progress; }
+    // Beside the bar while a run goes: done, failed, left and the time left, or "已暂停".
+    QLabel* progressText() const { return m_progressText; }
     // The tab "操作记录" and its Run log.
     QTabWidget* logTabs() const { return m_logTabs; }
     RunLogView* runLog() const { return m_runLog; }
@@ -78,6 +80,7 @@ private:
     QTabWidget* m_logTabs;
     RunLogView* m_runLog;
     QProgressBar* m_progress;
+    QLabel* m_progressText;
     RunPhase m_phase = RunPhase::Idle;
     bool m_addButtonTaken = false;
     bool m_collecting = false;

@@ -1,5 +1,6 @@
 #include "gui/harvest_controller.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
+#include "gui/item_list_model.h"
 #include "gui/item_list_panel.h"
 #include "gui/main_window.h"
 #include "gui/preview_dialog.h"
@@ -15,6 +17,7 @@
 #include "gui/summary_window.h"
 #include "session/item_rows.h"
 #include "session/package_target.h"
+#include "session/progress_text.h"
 #include "session/run_journal.h"
 #include "shell/wizard_options.h"
 
@@ -109,6 +112,7 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
             &QPushButton::setText);
     connect(m_events.get(), &QueuedRunEvents::savePathSet, page.savePathBox(), &QLineEdit::setText);
     connect(m_events.get(), &QueuedRunEvents::progressMade, this, &HarvestController::showProgress);
+    connect(m_events.get(), &QueuedRunEvents::figuresMade, this, &HarvestController::showFigures);
     connect(m_events.get(), &QueuedRunEvents::summaryReady, this, &HarvestController::showSummary);
 }
 
@@ -220,10 +224,25 @@ void HarvestController::applyPhase(RunPhase phase) {
         m_progressDone = 0;
         bar->setRange(0, 0);
         bar->show();
+        page.progressText()->clear();
+        page.progressText()->show();
         m_context.window.showRunProgress();
     } else {
         bar->hide();
+        page.progressText()->hide();
+        page.itemList()->model()->setRunPaused(false);
+        // A seller who scrolled up during the run sees its last lines at its end.
+        page.runLog()->followNewLines();
     }
+}
+
+void HarvestController::showFigures(const RunProgressFigures& figures) {
+    CollectPage& page = m_context.page;
+    if (page.progressText()->isHidden()) {
+        return;  // the last figures of a run that has ended
+    }
+    page.progressText()->setText(QString::fromStdString(progressText(figures)));
+    page.itemList()->model()->setRunPaused(figures.paused);
 }
 
 void HarvestController::showProgress(qulonglong done, qulonglong total) {

@@ -87,6 +87,7 @@ private:
     bool askResume(const std::filesystem::path& journal);
     void applyPhase(RunPhase phase);
     void showProgress(qulonglong done, qulonglong total);
+    void showFigures(const RunProgressFigures& figures);
     void showSummary(const RunSummary& summary);
 
     HarvestControllerContext m_context;

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "session/item_state_text.h"
+
 namespace quobix {
 namespace {
 
@@ -44,18 +46,15 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kStateColumn + 1;
 }
 
-QString ItemListModel::stateText(const ItemRowState& state) {
-    switch (state.state) {
-        case ItemState::Waiting:
-            return QStringLiteral("待下载");
-        case ItemState::Working:
-            return QStringLiteral("下载中");
-        case ItemState::Succeeded:
-            return QStringLiteral("成功");
-        case ItemState::Failed:
-            break;
+void ItemListModel::setRunPaused(bool paused) {
+    if (paused == m_runPaused) {
+        return;
     }
-    return QStringLiteral("失败：") + QString::fromStdString(state.reason);
+    m_runPaused = paused;
+    if (m_rowCount > 0) {
+        emit dataChanged(index(0, kStateColumn), index(m_rowCount - 1, kStateColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
@@ -67,7 +66,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             if (index.column() == kStateColumn) {
-                return stateText(m_list.state(row));
+                return QString::fromStdString(itemStateText(m_list.state(row), m_runPaused));
             }
             return QString::fromStdString(
                 m_list.cell(row, static_cast<ItemColumn>(index.column())));

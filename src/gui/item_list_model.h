@@ -39,8 +39,8 @@ public:
     // model or a proxy over it (the failed-rows filter): rows are mapped both ways.
     void mirrorSelection(QItemSelectionModel* selection);
 
-    // "待下载", "下载中", "成功", "失败：" and the reason.
-    static QString stateText(const ItemRowState& state);
+    // The run is paused (true) or going on (false): rows at work say so.
+    void setRunPaused(bool paused);
 
 signals:
     // Rows were added or removed, or the lock changed: the count label and the buttons
@@ -60,6 +60,7 @@ private:
     int m_rowCount = 0;
     QPointer<QItemSelectionModel> m_selection;
     bool m_syncing = false;
+    bool m_runPaused = false;
 };
 
 // Over an ItemListModel: every row, or only the failed ones ("只显示失败"). Rows come and go

@@ -1,6 +1,7 @@
 #include "gui/queued_run_events.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "session/item_rows.h"
 
@@ -68,6 +69,21 @@ void QueuedRunEvents::progress(std::size_t done, std::size_t total) {
     }
 }
 
+void QueuedRunEvents::progressFigures(const RunProgressFigures& figures) {
+    bool queue = false;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        // The tracker sends them in order: the newest is the one to show.
+        m_figures = figures;
+        queue = !m_progressQueued;
+        m_progressQueued = true;
+    }
+    if (queue) {
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleProgress(); }, Qt::QueuedConnection);
+    }
+}
+
 void QueuedRunEvents::scheduleProgress() {
     {
         const std::lock_guard lock(m_progressMutex);
@@ -89,17 +105,25 @@ void QueuedRunEvents::emitProgress() {
     m_progressTimer.stop();
     qulonglong done = 0;
     qulonglong total = 0;
+    bool held = false;
+    std::optional<RunProgressFigures> figures;
     {
         const std::lock_guard lock(m_progressMutex);
-        if (!m_progressHeld) {
-            return;
-        }
-        m_progressHeld = false;
+        held = std::exchange(m_progressHeld, false);
+        figures = std::exchange(m_figures, std::nullopt);
         done = m_progressDone;
         total = m_progressTotal;
     }
+    if (!held && !figures) {
+        return;
+    }
     m_sinceProgress.start();
-    emit progressMade(done, total);
+    if (held) {
+        emit progressMade(done, total);
+    }
+    if (figures) {
+        emit figuresMade(*figures);
+    }
 }
 
 void QueuedRunEvents::savePathChanged(const std::string& text) {

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "session/run_events.h"
 
@@ -44,6 +45,7 @@ public:
     void itemStateChanged(std::size_t itemNumber, std::size_t listRow, ItemState state,
                           std::string_view reason) override;
     void progress(std::size_t done, std::size_t total) override;
+    void progressFigures(const RunProgressFigures& figures) override;
     void savePathChanged(const std::string& text) override;
     void summary(const RunSummary& summary) override;
 
@@ -52,6 +54,8 @@ signals:
     void pauseCaptionSet(const QString& caption);
     void securityCheckMet(const QString& loginAddress);
     void progressMade(qulonglong done, qulonglong total);
+    // Comes out with the progress, held back the same way.
+    void figuresMade(const quobix::RunProgressFigures& figures);
     void savePathSet(const QString& text);
     void summaryReady(const quobix::RunSummary& summary);
 
@@ -64,8 +68,9 @@ private:
     std::mutex m_progressMutex;
     qulonglong m_progressDone = 0;
     qulonglong m_progressTotal = 0;
-    bool m_progressHeld = false;    // a figure waits to come out
-    bool m_progressQueued = false;  // a call to scheduleProgress is on its way
+    bool m_progressHeld = false;                  // a figure waits to come out
+    std::optional<RunProgressFigures> m_figures;  // the newest, when it waits to come out
+    bool m_progressQueued = false;                // a call to scheduleProgress is on its way
     QTimer m_progressTimer;
     QElapsedTimer m_sinceProgress;
 

@@ -52,28 +52,10 @@ SummaryWindow::SummaryWindow(const RunSummary& summary, DialogProvider& dialogs,
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_text);
 
-    if (!summary.failed.empty()) {
-        layout->addWidget(new QLabel(fromUtf8(kSummaryFailedCaption), this));
-        m_failed = new QTreeWidget(this);
-        m_failed->setObjectName(QStringLiteral("失败宝贝"));
-        m_failed->setRootIsDecorated(false);
-        m_failed->setHeaderLabels({fromUtf8(kSummaryFailedIdColumn),
-                                   fromUtf8(kSummaryFailedNameColumn),
-                                   fromUtf8(kSummaryFailedReasonColumn)});
-        for (const ItemFailure& failure : summary.failed) {
-            auto* row = new QTreeWidgetItem(
-                m_failed,
-                {fromUtf8(failure.offerId), fromUtf8(failure.name), fromUtf8(failure.reason)});
-            for (int column = 0; column < 3; ++column) {
-                row->setToolTip(column, row->text(column));
-            }
-        }
-        m_failed->header()->setStretchLastSection(true);
-        m_failed->resizeColumnToContents(0);
-        m_failed->setColumnWidth(0, m_failed->columnWidth(0) + kColumnPadding);
-        m_failed->setColumnWidth(1, 220);
-        layout->addWidget(m_failed, 1);
-    }
+    m_failed = addItemTable(*layout, QStringLiteral("失败宝贝"), kSummaryFailedCaption,
+                            kSummaryFailedReasonColumn, summary.failed);
+    m_incomplete = addItemTable(*layout, QStringLiteral("不完整宝贝"), kSummaryIncompleteCaption,
+                                kSummaryIncompleteColumn, summary.incompleteItems);
 
     m_package->setWordWrap(true);
     m_package->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -95,9 +77,36 @@ SummaryWindow::SummaryWindow(const RunSummary& summary, DialogProvider& dialogs,
     layout->addWidget(buttons);
 
     setMinimumWidth(kMinimumWidth);
-    if (m_failed != nullptr) {
+    if (m_failed != nullptr || m_incomplete != nullptr) {
         resize(kSizeWithFailures);
     }
+}
+
+QTreeWidget* SummaryWindow::addItemTable(QVBoxLayout& layout, const QString& name,
+                                         std::string_view caption, std::string_view lastColumn,
+                                         const std::vector<ItemFailure>& items) {
+    if (items.empty()) {
+        return nullptr;
+    }
+    layout.addWidget(new QLabel(fromUtf8(caption), this));
+    auto* table = new QTreeWidget(this);
+    table->setObjectName(name);
+    table->setRootIsDecorated(false);
+    table->setHeaderLabels({fromUtf8(kSummaryFailedIdColumn), fromUtf8(kSummaryFailedNameColumn),
+                            fromUtf8(lastColumn)});
+    for (const ItemFailure& item : items) {
+        auto* row = new QTreeWidgetItem(
+            table, {fromUtf8(item.offerId), fromUtf8(item.name), fromUtf8(item.reason)});
+        for (int column = 0; column < 3; ++column) {
+            row->setToolTip(column, row->text(column));
+        }
+    }
+    table->header()->setStretchLastSection(true);
+    table->resizeColumnToContents(0);
+    table->setColumnWidth(0, table->columnWidth(0) + kColumnPadding);
+    table->setColumnWidth(1, 220);
+    layout.addWidget(table, 1);
+    return table;
 }
 
 void SummaryWindow::openLocal(const QString& path) {

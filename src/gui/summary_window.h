@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gui/url_opener.h"
 #include "session/run_events.h"
@@ -14,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace quobix {
 
@@ -34,6 +37,8 @@ public:
     QLabel* text() const { return m_text; }
     // The failed items, one row each: ID, name, reason; nullptr when none failed.
     QTreeWidget* failedList() const { return m_failed; }
+    // The items that went into the package incomplete, with what each lacks; null when none.
+    QTreeWidget* incompleteList() const { return m_incomplete; }
     QLabel* packageLabel() const { return m_package; }
     QPushButton* openFolderButton() const { return m_openFolder; }
     QPushButton* openPackageButton() const { return m_openPackage; }
@@ -44,12 +49,17 @@ private:
     // Only files of this run are opened, and only as local files: the desktop picks the
     // program. When none does, the seller is shown the path to open it by hand.
     void openLocal(const QString& path);
+    // A caption and a table of items (ID, name, `lastColumn`) added to `layout`; null and
+    // nothing added when there are no items.
+    QTreeWidget* addItemTable(QVBoxLayout& layout, const QString& name, std::string_view caption,
+                              std::string_view lastColumn, const std::vector<ItemFailure>& items);
 
     DialogProvider& m_dialogs;
     UrlOpener m_openUrl = openWithDesktop;
     std::string m_packagePath;
     QLabel* m_text;
     QTreeWidget* m_failed = nullptr;
+    QTreeWidget* m_incomplete = nullptr;
     QLabel* m_package;
     QPushButton* m_openFolder;
     QPushButton* m_openPackage;

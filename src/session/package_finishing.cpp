@@ -42,6 +42,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.total = request.total;
     result.summary.successes = request.successes;
     result.summary.failed = request.failures;
+    result.summary.incompleteItems = request.incompleteItems;
     result.summary.stopReason = request.stopReason;
     const std::size_t notDone =
         request.total > request.successes ? request.total - request.successes : 0;

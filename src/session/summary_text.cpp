@@ -29,4 +29,21 @@ std::string summaryConsoleText(const RunSummary& summary) {
     return replaceAll(summaryText(summary), "\r\n", "\n");
 }
 
+std::string summaryItemLines(const RunSummary& summary) {
+    std::string text;
+    if (!summary.failed.empty()) {
+        text += "失败的宝贝：\n";
+        for (const ItemFailure& failure : summary.failed) {
+            text += "  " + failure.offerId + "  " + failure.reason + "\n";
+        }
+    }
+    if (!summary.incompleteItems.empty()) {
+        text += std::string(kSummaryIncompleteCaption) + "\n";
+        for (const ItemFailure& item : summary.incompleteItems) {
+            text += "  " + item.offerId + "  缺少：" + item.reason + "\n";
+        }
+    }
+    return text;
+}
+
 }  // namespace quobix

@@ -23,12 +23,19 @@ std::string summaryText(const RunSummary& summary);
 // The same lines with LF between, for a console.
 std::string summaryConsoleText(const RunSummary& summary);
 
+// The items that failed, then those packaged incomplete, for a terminal: under
+// "失败的宝贝：" and kSummaryIncompleteCaption, a line each with the id and the reason or
+// "缺少：" and what it lacks; LF line ends. Empty when there are none.
+std::string summaryItemLines(const RunSummary& summary);
+
 // The Summary window's other texts: the caption over the failed items and its columns, the
 // package line (the path follows) and the buttons that open the package and its folder.
 inline constexpr const char* kSummaryFailedCaption = "下载失败的宝贝：";
 inline constexpr const char* kSummaryFailedIdColumn = "ID";
 inline constexpr const char* kSummaryFailedNameColumn = "名称";
 inline constexpr const char* kSummaryFailedReasonColumn = "失败原因";
+inline constexpr const char* kSummaryIncompleteCaption = "不完整的宝贝：";
+inline constexpr const char* kSummaryIncompleteColumn = "缺少";
 inline constexpr const char* kSummaryPackageLabel = "数据包：";
 inline constexpr const char* kSummaryNoPackage = "数据包没有写成，原因见操作记录。";
 inline constexpr const char* kSummaryOpenFolder = "打开所在文件夹";

@@ -9,7 +9,10 @@ enum class ItemState {
     Waiting,    // not taken yet, or taken and cut short by a stop
     Working,    // a worker has taken it
     Succeeded,  // its record joined the run's finished items, bound for the package
-    Failed,     // it gave no row; a reason says why
+    // Its record joined the finished items, but its row lacks what every listable offer has;
+    // the reason names what (row_check.h)
+    Incomplete,
+    Failed,  // it gave no row; a reason says why
 };
 
 }  // namespace quobix

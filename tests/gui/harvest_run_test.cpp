@@ -307,19 +307,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 3, kHangGuardMs);
         QCOMPARE(page().progressBar()->maximum(), 4);
         QCOMPARE(page().progressBar()->text(), QStringLiteral("3/4"));
+        // Beside the bar: the figures and the time left at the pace so far.
+        QTRY_VERIFY_WITH_TIMEOUT(page().progressText()->text().startsWith(
+                                     QStringLiteral("已完成 3/4，失败 1，剩余 1，预计还需 ")),
+                                 kHangGuardMs);
+        QVERIFY(page().progressText()->isVisible());
+        const QModelIndex gatedState =
+            page().itemList()->model()->index(2, ItemListModel::kStateColumn);
+        QCOMPARE(gatedState.data().toString(), QStringLiteral("下载中"));
 
         // QUOBIX_SHOTS=DIR keeps a picture of the window in the middle of a run.
-        if (const QString shots = qEnvironmentVariable("QUOBIX_SHOTS"); !shots.isEmpty()) {
+        const QString shots = qEnvironmentVariable("QUOBIX_SHOTS");
+        if (!shots.isEmpty()) {
             QVERIFY(QDir().mkpath(shots));
             QVERIFY(m_window->grab().save(shots + QStringLiteral("/run-in-progress.png")));
         }
 
-        // The pause button's caption is its state, while the controls stay as they are.
+        // The pause button's caption is its state, while the controls stay as they are; the
+        // figures and the row at work say the run is paused.
         page().pauseButton()->click();
         QTRY_COMPARE(page().pauseButton()->text(), QStringLiteral("继续"));
         controlsFollowTheTable(RunPhase::Running);
+        QTRY_COMPARE(page().progressText()->text(),
+                     QStringLiteral("已完成 3/4，失败 1，剩余 1，已暂停"));
+        QCOMPARE(gatedState.data().toString(), QStringLiteral("已暂停"));
+        QCOMPARE(gatedState.data(Qt::ToolTipRole).toString(), QStringLiteral("已暂停"));
+        if (!shots.isEmpty()) {
+            QVERIFY(m_window->grab().save(shots + QStringLiteral("/run-paused.png")));
+        }
         page().pauseButton()->click();
         QTRY_COMPARE(page().pauseButton()->text(), QStringLiteral("暂停"));
+        QTRY_COMPARE(gatedState.data().toString(), QStringLiteral("下载中"));
 
         gate->open();
         waitForIdle();
@@ -345,7 +363,22 @@ private slots:
         QCOMPARE(failed->topLevelItem(0)->text(0), QStringLiteral("100004"));
         QCOMPARE(failed->topLevelItem(0)->text(1), QStringLiteral("宝贝100004"));
         QVERIFY(!failed->topLevelItem(0)->text(2).isEmpty());
+        // Beside them the items packaged incomplete, each with what it lacks.
+        QTreeWidget* incomplete = summary->incompleteList();
+        QVERIFY(incomplete != nullptr);
+        QCOMPARE(incomplete->topLevelItemCount(), 3);
+        QStringList incompleteIds;
+        for (int row = 0; row < 3; ++row) {
+            incompleteIds << incomplete->topLevelItem(row)->text(0);
+            QCOMPARE(incomplete->topLevelItem(row)->text(2), QStringLiteral("价格、主图、类目"));
+        }
+        incompleteIds.sort();
+        QCOMPARE(incompleteIds, QStringList({QStringLiteral("100001"), QStringLiteral("100002"),
+                                             QStringLiteral("100003")}));
         QVERIFY(quobix::test::textsFit(summary));
+        if (!shots.isEmpty()) {
+            QVERIFY(summary->grab().save(shots + QStringLiteral("/summary-incomplete.png")));
+        }
         // The box keeps where the package went; the next run still gets a file of its own.
         QCOMPARE(page().savePathBox()->text(), package);
         QVERIFY(session().state().savePathIsDefault());
@@ -653,8 +686,9 @@ private slots:
         QCOMPARE(m_list->rowCount(), std::size_t(0));
     }
 
-    // "状态" through a run: a row reads 下载中 while a worker has its item, then 成功 or 失败 with
-    // the reason of the item's failure line in the Run log. The failed rows stay after the
+    // "状态" through a run: a row reads 下载中 while a worker has its item, then 成功, 不完整
+    // with what its row lacks, or 失败 with the reason of the item's failure line in the Run
+    // log; the whole text shows on hover. The failed rows stay after the
     // run, red and with their reasons; a row collected afterwards waits.
     void theStateColumnFollowsTheRun() {
         serveOffer("100001", "宝贝100001");
@@ -668,7 +702,16 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(page().progressBar()->value(), 3, kHangGuardMs);
         QTRY_COMPARE(shownState(3), QStringLiteral("下载中"));
-        QCOMPARE(shownState(0), QStringLiteral("成功"));
+        // The fake offer page has no price, picture or category: packaged, but incomplete.
+        QCOMPARE(shownState(0), QStringLiteral("不完整：缺少价格、主图、类目"));
+        QCOMPARE(page()
+                     .itemList()
+                     ->view()
+                     ->model()
+                     ->index(0, ItemListModel::kStateColumn)
+                     .data(Qt::ToolTipRole)
+                     .toString(),
+                 QStringLiteral("不完整：缺少价格、主图、类目"));
         const QString notFound = shownState(1);
         const QString noTitle = shownState(2);
         QCOMPARE(noTitle, QStringLiteral("失败：") +

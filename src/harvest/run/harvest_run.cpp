@@ -71,6 +71,7 @@ bool HarvestRun::start(HarvestRunSetup setup) {
         m_harvestedRows.clear();
         m_failures.clear();
         m_incomplete = 0;
+        m_incompleteItems.clear();
         m_stopReason.clear();
     }
     m_checkWaits =
@@ -325,7 +326,7 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
         }
     }
     if (!broken && !work.item.title.empty()) {
-        if (!addRow(row, itemNumber, work.item, !missing.empty())) {
+        if (!addRow(row, itemNumber, work.item, missing)) {
             return false;
         }
         rowAdded = true;
@@ -345,7 +346,7 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
 }
 
 bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
-                        bool incomplete) {
+                        const std::vector<RowValue>& missing) {
     ItemRecord kept = record;  // copied before the lock, which guards the Run state alone
     {
         RunControl::RunLock lock(m_control);
@@ -354,8 +355,9 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRe
         }
         m_items.push_back(std::move(kept));
         ++m_successes;
-        if (incomplete) {
+        if (!missing.empty()) {
             ++m_incomplete;
+            m_incompleteItems.push_back({row.offerId, rowValueNames(missing), row.name});
         }
         m_harvestedRows.push_back(itemNumber - 1);
     }
@@ -367,7 +369,11 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRe
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);
     }
-    announceState(itemNumber, ItemState::Succeeded);
+    if (missing.empty()) {
+        announceState(itemNumber, ItemState::Succeeded);
+    } else {
+        announceState(itemNumber, ItemState::Incomplete, rowValueNames(missing));
+    }
     return true;
 }
 
@@ -489,6 +495,8 @@ void HarvestRun::leave(int number, std::size_t lastItem) {
         request.failures = std::move(m_failures);
         m_failures.clear();
         request.incomplete = m_incomplete;
+        request.incompleteItems = std::move(m_incompleteItems);
+        m_incompleteItems.clear();
         request.stopReason = std::move(m_stopReason);
         m_stopReason.clear();
     }

@@ -28,6 +28,7 @@
 
 #include "harvest/item/kept_pages.h"
 #include "harvest/item/pending_fetches.h"
+#include "harvest/item/row_check.h"
 #include "harvest/pictures/pictures.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/item_pipeline.h"
@@ -71,6 +72,9 @@ struct FinishRequest {
     // Items whose rows lacked what every listable offer has (row_check.h), whether they
     // went into the package or failed.
     std::size_t incomplete = 0;
+    // The incomplete items that went into the package, in finishing order, each with what
+    // it lacks as its reason ("主图、类目").
+    std::vector<ItemFailure> incompleteItems;
     // Why the run stopped itself ("" when it ran out of items or the user stopped it): a file
     // could not be written for lack of space.
     std::string stopReason;
@@ -193,7 +197,7 @@ private:
     // The item's record joins the finished items; false when a stop came first and dropped
     // it.
     bool addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
-                bool incomplete);
+                const std::vector<RowValue>& missing);
     void meetSecurityCheck(int number, const RunItem& row);
     // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
     // count the progress shows, and for a failed item the line naming it and why; the front
@@ -229,7 +233,8 @@ private:
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
     std::size_t m_incomplete = 0;
-    std::unique_ptr<CheckWaits> m_checkWaits;  // null: checks are left to the policy
+    std::vector<ItemFailure> m_incompleteItems;  // packaged, with what they lack
+    std::unique_ptr<CheckWaits> m_checkWaits;    // null: checks are left to the policy
     std::string m_stopReason;
 
     std::mutex m_pauseMutex;     // one pause change and its caption at a time

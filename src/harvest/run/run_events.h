@@ -103,6 +103,9 @@ struct RunSummary : RunCounts {
     // The items that gave no row, in finishing order (items a stop cut short are not among
     // them).
     std::vector<ItemFailure> failed;
+    // The items that went into the package incomplete, each with what it lacks as its
+    // reason ("主图、类目"), in finishing order.
+    std::vector<ItemFailure> incompleteItems;
     // The package file written; empty when none was written.
     std::string packagePath;
     // The run was stopped (by the seller, or by a full disk) before its items were through.
