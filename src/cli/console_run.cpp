@@ -2,11 +2,27 @@
 
 #include <ostream>
 
+#include "cli/console_progress.h"
 #include "session/summary_text.h"
 
 namespace quobix::cli {
 
+void ConsoleEvents::runPhaseChanged(RunPhase phase) {
+    if (m_progress != nullptr && phase == RunPhase::Idle) {
+        m_progress->end();
+    }
+}
+
+void ConsoleEvents::progressFigures(const RunProgressFigures& figures) {
+    if (m_progress != nullptr) {
+        m_progress->show(figures);
+    }
+}
+
 void ConsoleEvents::summary(const RunSummary& summary) {
+    if (m_progress != nullptr) {
+        m_progress->end();
+    }
     std::lock_guard lock(m_outMutex);
     m_out << summaryConsoleText(summary) << "\n" << std::flush;
 }

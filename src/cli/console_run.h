@@ -14,15 +14,22 @@
 
 namespace quobix::cli {
 
+class ConsoleProgress;
+
 class ConsoleEvents : public RunEvents {
 public:
-    ConsoleEvents(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
+    // With `progress`, the run's figures are shown on it (a run of one item goes without).
+    ConsoleEvents(std::ostream& out, std::mutex& outMutex, ConsoleProgress* progress = nullptr)
+        : m_out(out), m_outMutex(outMutex), m_progress(progress) {}
 
+    void runPhaseChanged(RunPhase phase) override;
+    void progressFigures(const RunProgressFigures& figures) override;
     void summary(const RunSummary& summary) override;
 
 private:
     std::ostream& m_out;
     std::mutex& m_outMutex;
+    ConsoleProgress* m_progress;
 };
 
 class ConsoleDialogs : public RunDialogs {

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/console_progress.h"
+
 namespace quobix::cli {
 
 void ConsoleRunLog::appendLine(const std::string& line) {
@@ -11,7 +13,13 @@ void ConsoleRunLog::appendLine(const std::string& line) {
         text += '\n';
     }
     std::lock_guard lock(m_outMutex);
+    if (m_progress != nullptr) {
+        m_progress->wipe();
+    }
     m_out << text << std::flush;
+    if (m_progress != nullptr) {
+        m_progress->redraw();
+    }
 }
 
 }  // namespace quobix::cli

@@ -9,10 +9,14 @@
 
 namespace quobix::cli {
 
+class ConsoleProgress;
+
 class ConsoleRunLog : public RunLog {
 public:
     // `outMutex` is held for each line, so that other output sharing `out` never splits one.
-    ConsoleRunLog(std::ostream& out, std::mutex& outMutex) : m_out(out), m_outMutex(outMutex) {}
+    // A progress line drawn on the same terminal is wiped for each line and drawn after it.
+    ConsoleRunLog(std::ostream& out, std::mutex& outMutex, ConsoleProgress* progress = nullptr)
+        : m_out(out), m_outMutex(outMutex), m_progress(progress) {}
 
 protected:
     void appendLine(const std::string& line) override;
@@ -20,6 +24,7 @@ protected:
 private:
     std::ostream& m_out;
     std::mutex& m_outMutex;
+    ConsoleProgress* m_progress;
 };
 
 }  // namespace quobix::cli

@@ -11,6 +11,7 @@
 
 #include "base/stop_request.h"
 #include "cli/cli_context.h"
+#include "cli/console_progress.h"
 #include "cli/console_run.h"
 #include "cli/console_run_log.h"
 #include "session/brand_words.h"
@@ -209,8 +210,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     ItemList list;
     list.append(listRead.rows());
     std::mutex outMutex;
-    ConsoleRunLog log(out, outMutex);
-    ConsoleEvents events(out, outMutex);
+    ConsoleProgress progress(err, outMutex, isTerminal(err));
+    ConsoleRunLog log(out, outMutex, &progress);
+    ConsoleEvents events(out, outMutex, &progress);
     ConsoleDialogs dialogs(err, *wizard);
     bool listWritten = true;
     const auto saveList = [&] {

@@ -30,7 +30,11 @@ std::string durationText(std::chrono::seconds duration) {
 std::string progressText(const RunProgressFigures& figures) {
     std::string text = "已完成 " + std::to_string(figures.done) + "/" +
                        std::to_string(figures.total) + "，失败 " + std::to_string(figures.failed) +
-                       "，剩余 " + std::to_string(figures.left()) + "，";
+                       "，剩余 " + std::to_string(figures.left());
+    if (figures.left() == 0) {
+        return text;
+    }
+    text += "，";
     if (figures.paused) {
         return text + kProgressPaused;
     }

@@ -14,7 +14,7 @@ inline constexpr const char* kProgressPaused = "已暂停";
 inline constexpr const char* kProgressEstimating = "正在估算剩余时间";
 
 // "已完成 3/10，失败 1，剩余 7，预计还需 2分05秒": kProgressPaused in place of the time
-// while paused, kProgressEstimating before an estimate.
+// while paused, kProgressEstimating before an estimate, nothing once no item is left.
 std::string progressText(const RunProgressFigures& figures);
 
 // "45秒", "2分05秒", "1小时03分".

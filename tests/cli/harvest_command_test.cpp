@@ -107,6 +107,37 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
 }
 
+TEST_F(HarvestCommandTest, OnAPipeTheProgressIsALinePerTenthOfTheRun) {
+    std::vector<std::string> ids;
+    for (int n = 0; n < 20; ++n) {
+        ids.push_back(std::to_string(100001 + n));
+        if (n != 4) {
+            serveOffer(ids.back());  // the fifth fails
+        }
+    }
+    writeList(ids);
+
+    const test::ProcessResult result = run(harvestArguments({"--kind", "5"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);) {
+        if (line.starts_with("进度：")) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 10U) << result.err;
+    for (std::size_t tenth = 1; tenth <= 10; ++tenth) {
+        EXPECT_TRUE(
+            lines[tenth - 1].starts_with("进度：已完成 " + std::to_string(tenth * 2) + "/20，"))
+            << lines[tenth - 1];
+    }
+    EXPECT_EQ(lines.back(), "进度：已完成 20/20，失败 1，剩余 0");
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << "nothing drawn in place on a pipe";
+    EXPECT_EQ(result.out.find("进度："), std::string::npos) << "the Run log stays as it was";
+}
+
 TEST_F(HarvestCommandTest, NothingHarvestedLeavesTheExistingPackageAndExitsSix) {
     const std::string earlier = "an earlier package\r\n";
     for (const bool interrupted : {false, true}) {

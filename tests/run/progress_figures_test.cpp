@@ -74,6 +74,7 @@ TEST(ProgressText, SaysDoneFailedLeftAndTheTimeOrThePause) {
         {{3, 1, 10, false, seconds{125}}, "已完成 3/10，失败 1，剩余 7，预计还需 2分05秒"},
         {{3, 1, 10, true, seconds{125}}, "已完成 3/10，失败 1，剩余 7，已暂停"},
         {{9, 0, 10, false, seconds{45}}, "已完成 9/10，失败 0，剩余 1，预计还需 45秒"},
+        {{10, 2, 10, false, seconds{0}}, "已完成 10/10，失败 2，剩余 0"},
         {{1, 0, 1000, false, seconds{3 * 3600 + 59}},
          "已完成 1/1000，失败 0，剩余 999，预计还需 3小时01分"},
     };
