@@ -43,7 +43,9 @@ public:
         return StopAnswer::Yes;
     }
     // Answered by --append and --overwrite, checked before the run starts.
-    ExistingPackageAnswer askExistingPackage(const UserMessage&) override { return m_existing; }
+    ExistingPackageAnswer askExistingPackage(const UserMessage&, ExistingPackageAnswer) override {
+        return m_existing;
+    }
     void refuseAppend(const std::string& file, PackageKind kind) override;
 
     void setExistingPackageAnswer(ExistingPackageAnswer answer) { m_existing = answer; }

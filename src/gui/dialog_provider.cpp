@@ -92,14 +92,14 @@ QMessageBox::StandardButton QtDialogProvider::closableQuestion(QWidget* parent,
 }
 
 int QtDialogProvider::choose(QWidget* parent, const QString& title, const QString& text,
-                             const QStringList& buttons) {
+                             const QStringList& buttons, int defaultButton) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> pressable;
     for (const QString& caption : buttons) {
         pressable.append(box.addButton(caption, QMessageBox::AcceptRole));
     }
-    if (!pressable.isEmpty()) {
-        box.setDefaultButton(qobject_cast<QPushButton*>(pressable.front()));
+    if (defaultButton >= 0 && defaultButton < pressable.size()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(pressable.at(defaultButton)));
     }
     box.exec();
     return static_cast<int>(pressable.indexOf(box.clickedButton()));

@@ -55,10 +55,11 @@ public:
                                                          QMessageBox::StandardButtons buttons,
                                                          QuestionCloser& closer) = 0;
 
-    // A question whose buttons carry these captions, the first the default; returns the index
-    // of the one pressed, -1 when the box was closed without a choice.
+    // A question whose buttons carry these captions, the one at `defaultButton` the default
+    // (the one Enter presses); returns the index of the one pressed, -1 when the box was
+    // closed without a choice.
     virtual int choose(QWidget* parent, const QString& title, const QString& text,
-                       const QStringList& buttons) = 0;
+                       const QStringList& buttons, int defaultButton) = 0;
 
     // File dialogs. `filter` is one Qt name filter such as "宝贝列表文件(*.txt)"; the default
     // suffix ("txt", no dot) is added to a typed name without one. An empty result means the
@@ -90,7 +91,7 @@ public:
                                                  QMessageBox::StandardButtons buttons,
                                                  QuestionCloser& closer) override;
     int choose(QWidget* parent, const QString& title, const QString& text,
-               const QStringList& buttons) override;
+               const QStringList& buttons, int defaultButton) override;
     QString openFileName(QWidget* parent, const QString& filter,
                          const QString& defaultSuffix) override;
     QString saveFileName(QWidget* parent, const QString& filter,

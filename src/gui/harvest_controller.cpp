@@ -51,10 +51,13 @@ public:
         return m_window.openGenerationWizard(last);
     }
 
-    ExistingPackageAnswer askExistingPackage(const UserMessage& question) override {
+    ExistingPackageAnswer askExistingPackage(const UserMessage& question,
+                                             ExistingPackageAnswer suggested) override {
+        // The buttons in the order of the answers.
         switch (m_provider.choose(
             &m_window, fromUtf8(question.title), fromUtf8(question.text),
-            {QStringLiteral("覆盖"), QStringLiteral("追加"), QStringLiteral("取消")})) {
+            {QStringLiteral("覆盖"), QStringLiteral("追加"), QStringLiteral("取消")},
+            static_cast<int>(suggested))) {
             case 0:
                 return ExistingPackageAnswer::Overwrite;
             case 1:
@@ -190,7 +193,7 @@ bool HarvestController::askResume(const std::filesystem::path& journal) {
         packagePathText(packageOfRunJournal(journal).filename()), read ? read->entries.size() : 0);
     return m_context.dialogs.choose(&m_context.window, fromUtf8(question.title),
                                     fromUtf8(question.text),
-                                    {fromUtf8(kResumeButton), fromUtf8(kDiscardButton)}) == 0;
+                                    {fromUtf8(kResumeButton), fromUtf8(kDiscardButton)}, 0) == 0;
 }
 
 void HarvestController::togglePause() {

@@ -263,7 +263,7 @@ bool OptionsPage::settleUnsavedChanges() {
         buttons << QString::fromUtf8(caption);
     }
     switch (m_dialogs.choose(this, QString::fromUtf8(kUnsavedOptionsTitle),
-                             QString::fromUtf8(kUnsavedOptionsText), buttons)) {
+                             QString::fromUtf8(kUnsavedOptionsText), buttons, 0)) {
         case 0:
             saveSettings();
             return !m_unsaved;

@@ -272,8 +272,10 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(PackageKind kind) 
         return std::nullopt;
     }
     const std::string file = packageFile(path).string();
+    const bool sameKind = existing && *existing == kind;
     switch (m_setup.dialogs.askExistingPackage(
-        {std::string(kMessagePackageExists) + file, kMessageHintTitle})) {
+        {std::string(kMessagePackageExists) + file, kMessageHintTitle},
+        sameKind ? ExistingPackageAnswer::Append : ExistingPackageAnswer::Cancel)) {
         case ExistingPackageAnswer::Overwrite:
             return std::nullopt;
         case ExistingPackageAnswer::Cancel:
@@ -281,7 +283,7 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(PackageKind kind) 
         case ExistingPackageAnswer::Append:
             break;
     }
-    if (!existing || *existing != kind) {
+    if (!sameKind) {
         m_setup.dialogs.refuseAppend(file, kind);
         return StartResult::PackageKept;
     }

@@ -84,10 +84,14 @@ public:
     // The stop question ("是", "否", "取消"). A window that `withdrawal` closes returns
     // without an answer of the user's (any value: the caller looks at the withdrawal first).
     virtual StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) = 0;
-    // Asked when the package file chosen for a run is there already. Front ends that cannot
-    // ask (test scripts) replace it.
-    virtual ExistingPackageAnswer askExistingPackage(const UserMessage& question) {
+    // Asked when the package file chosen for a run is there already. `suggested` is the
+    // answer Enter gives: Append when the package is of the run's kind, else Cancel (never
+    // Overwrite: a slip of the key must not cost the seller a package). Front ends that
+    // cannot ask (test scripts) replace it.
+    virtual ExistingPackageAnswer askExistingPackage(const UserMessage& question,
+                                                     ExistingPackageAnswer suggested) {
         static_cast<void>(question);
+        static_cast<void>(suggested);
         return ExistingPackageAnswer::Overwrite;
     }
     // "追加" was the answer, but the file there is not a package of the run's `kind`: the run

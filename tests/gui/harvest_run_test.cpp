@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,6 +46,7 @@
 #include "harvest/item/run_log_lines.h"
 #include "harvest/page/detail_page.h"
 #include "modal_windows.h"
+#include "package/package_file.h"
 #include "package/package_paths.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
@@ -503,6 +505,45 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("成功下载： 0")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("生成提前停止：磁盘空间不足")), qPrintable(text));
         QCOMPARE(listIds(), ids);
+    }
+
+    // Enter on the question about a package already there appends to one of the run's kind
+    // and keeps one of the other kind: never does a slip of the key replace a package.
+    void theExistingPackageQuestionDefaultsToAppendOrCancel() {
+        const QString package = path(QStringLiteral("pkg.csv"));
+        const QStringList answers{QStringLiteral("覆盖"), QStringLiteral("追加"),
+                                  QStringLiteral("取消")};
+        const struct {
+            PackageKind kind;
+            QString expected;
+        } cases[]{{PackageKind::Taobao, QStringLiteral("追加")},
+                  {PackageKind::Alibaba, QStringLiteral("取消")}};
+        for (const auto& c : cases) {
+            std::ofstream(package.toStdString(), std::ios::binary | std::ios::trunc)
+                << renderPackage({}, c.kind);
+            m_list->append(itemRows({"100001"}));
+            choosePackage(package);
+            m_dialogs.choiceButtons.clear();
+            m_dialogs.choiceDefaults.clear();
+            page().startButton()->click();  // no answer: the box is closed, nothing starts
+            QCOMPARE(m_dialogs.choiceButtons, QList<QStringList>{answers});
+            QCOMPARE(answers.at(m_dialogs.choiceDefaults.first()), c.expected);
+            QCOMPARE(page().runPhase(), RunPhase::Idle);
+        }
+
+        // The real box makes the default the button Enter presses.
+        QtDialogProvider qtDialogs;
+        QString shownDefault;
+        quobix::test::lookAtNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr && box->defaultButton() != nullptr);
+            shownDefault = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(qtDialogs.choose(m_window.get(), QStringLiteral("提示"), QStringLiteral("?"),
+                                  answers, 1),
+                 1);
+        QCOMPARE(shownDefault, QStringLiteral("追加"));
     }
 
     // The real message box: its buttons read as the question's text names them.

@@ -55,10 +55,11 @@ public:
         return question(parent, title, text, buttons);
     }
 
-    int choose(QWidget*, const QString& title, const QString& text,
-               const QStringList& buttons) override {
+    int choose(QWidget*, const QString& title, const QString& text, const QStringList& buttons,
+               int defaultButton) override {
         questions.append({title, text});
         choiceButtons.append(buttons);
+        choiceDefaults.append(defaultButton);
         return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
     }
 
@@ -104,6 +105,7 @@ public:
     QQueue<QMessageBox::StandardButton> questionAnswers;
     QQueue<int> choiceAnswers;         // the index of the button choose() presses
     QList<QStringList> choiceButtons;  // the captions of every choose() question
+    QList<int> choiceDefaults;         // and the index of its default button
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
     QQueue<bool> exitAnswers;

@@ -63,6 +63,10 @@ TEST_F(ExistingPackageTest, TheAnswerDecidesWhatBecomesOfThePackageThere) {
         ASSERT_EQ(m_dialogs.existingPackageQuestions.size(), 1U);
         EXPECT_NE(m_dialogs.existingPackageQuestions[0].text.find(m_package.string()),
                   std::string::npos);
+        // Enter appends to a package of the run's kind and keeps one of the other kind.
+        EXPECT_EQ(m_dialogs.existingPackageSuggestions.back(), c.before == alibaba
+                                                                   ? ExistingPackageAnswer::Cancel
+                                                                   : ExistingPackageAnswer::Append);
         if (c.started != StartResult::Started) {
             EXPECT_EQ(test::fileBytes(m_package), c.before);
             EXPECT_TRUE(m_market.requests().empty());

@@ -107,8 +107,10 @@ StopAnswer ScriptedDialogs::askStop(const UserMessage& question,
     return answer;
 }
 
-ExistingPackageAnswer ScriptedDialogs::askExistingPackage(const UserMessage& question) {
+ExistingPackageAnswer ScriptedDialogs::askExistingPackage(const UserMessage& question,
+                                                          ExistingPackageAnswer suggested) {
     existingPackageQuestions.push_back(question);
+    existingPackageSuggestions.push_back(suggested);
     return existingPackageAnswer;
 }
 

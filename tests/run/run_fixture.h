@@ -69,7 +69,8 @@ public:
     void openLoginWindow(const std::string& address) override;
     std::optional<WizardOptions> openWizard(const WizardOptions& last) override;
     StopAnswer askStop(const UserMessage& question, StopQuestionWithdrawal& withdrawal) override;
-    ExistingPackageAnswer askExistingPackage(const UserMessage& question) override;
+    ExistingPackageAnswer askExistingPackage(const UserMessage& question,
+                                             ExistingPackageAnswer suggested) override;
 
     std::vector<UserMessage> messages;
     std::vector<std::string> loginWindows;
@@ -79,6 +80,7 @@ public:
     std::vector<UserMessage> stopQuestions;
     std::function<StopAnswer()> stopAnswer = [] { return StopAnswer::Cancel; };
     std::vector<UserMessage> existingPackageQuestions;
+    std::vector<ExistingPackageAnswer> existingPackageSuggestions;
     ExistingPackageAnswer existingPackageAnswer = ExistingPackageAnswer::Overwrite;
     // How often an open stop question was told to close itself (from the run's thread).
     std::atomic<int> stopQuestionCloses{0};
