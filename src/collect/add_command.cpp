@@ -2,6 +2,7 @@
 
 #include "collect/item_list.h"
 #include "collect/listing_crawl.h"
+#include "collect/listing_offers.h"
 #include "collect/listing_resolution.h"
 #include "collect/page_range.h"
 #include "collect/pasted_address.h"
@@ -32,8 +33,15 @@ AddCommandResult collect(const AddRequest& request, const AddCommandSetup& setup
                                           setup.list, setup.log, setup.observer);
         return result;
     }
-    result.listing = resolveListing(request.mode, pastedAddress(request.addresses, setup.hosts),
-                                    setup.hosts, setup.log);
+    const std::string address = pastedAddress(request.addresses, setup.hosts);
+    // One offer's address pasted in listing or shop mode: the seller wants that offer, not a
+    // refusal that names no way out.
+    if (!offerIdOfAddress(address, setup.hosts).empty()) {
+        setup.log.log(kLogOfferAddedAsSingleItem);
+        result.rowsAdded = addSingleItems(address, setup.list, setup.log, setup.observer);
+        return result;
+    }
+    result.listing = resolveListing(request.mode, address, setup.hosts, setup.log);
     if (!result.listing) {
         return result;
     }

@@ -55,5 +55,27 @@ TEST_F(AddCommandCapTest, AnAddThatTakesTheListPastARunsCapSaysByHowMuch) {
     }
 }
 
+TEST_F(AddCommandCapTest, AnOfferAddressInListingOrShopModeIsAddedAsASingleItem) {
+    server.serve("/offer/622334455601.html",
+                 test::page(test::toGbk("<title>宝贝</title>offer_id:\"622334455601\",")));
+    Hosts hosts;
+    hosts.set(HostKey::Detail, url(""));
+    for (const CollectionMode mode : {CollectionMode::Listing, CollectionMode::Shop}) {
+        ItemList list;
+        MemoryRunLog log;
+        server.clearRequests();
+        const AddCommandSetup setup{.list = list, .log = log, .hosts = hosts};
+        const AddCommandResult result =
+            runAddCommand(AddRequest{mode, url("/offer/622334455601.html")}, setup);
+        EXPECT_EQ(result.rowsAdded, 1U);
+        EXPECT_FALSE(result.listing.has_value());
+        ASSERT_EQ(list.rowCount(), 1U);
+        EXPECT_EQ(list.row(0).id, "622334455601");
+        EXPECT_NE(log.text().find(kLogOfferAddedAsSingleItem), std::string::npos) << log.text();
+        EXPECT_EQ(log.text().find("分类地址输入不正确"), std::string::npos) << log.text();
+        EXPECT_EQ(server.requests().size(), 1U) << "the offer's page alone, no listing probe";
+    }
+}
+
 }  // namespace
 }  // namespace quobix
