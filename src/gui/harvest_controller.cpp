@@ -153,6 +153,13 @@ void HarvestController::choosePackageFile() {
         return;  // cancelled: nothing changes
     }
     m_session->choosePackageFile(file.toStdString());
+    if (m_context.packagePathChosen && !m_session->state().savePathIsDefault()) {
+        m_context.packagePathChosen(m_session->state().savePath());
+    }
+}
+
+void HarvestController::restorePackagePath(const std::string& path) {
+    m_session->choosePackageFile(path);
 }
 
 void HarvestController::startRun() {

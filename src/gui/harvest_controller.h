@@ -40,6 +40,8 @@ struct HarvestControllerContext {
     // Before a run starts: unsaved options saved or dropped; false when the seller went back
     // ("取消"), and the run does not start. Empty: nothing to settle.
     std::function<bool()> settleOptions;
+    // The seller chose this package path with "更改": kept for the next start.
+    std::function<void(const std::string&)> packagePathChosen;
 };
 
 class HarvestController : public QObject {
@@ -47,6 +49,9 @@ class HarvestController : public QObject {
 public:
     explicit HarvestController(const HarvestControllerContext& context);
     ~HarvestController() override;  // ends a run that still goes, writing nothing
+
+    // The package path kept from the last program run, put back into the Save-path box.
+    void restorePackagePath(const std::string& path);
 
     Harvests& session() { return *m_session; }
 

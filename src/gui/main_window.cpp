@@ -34,6 +34,7 @@
 #include "session/collecting.h"
 #include "session/harvests.h"
 #include "session/item_rows.h"
+#include "session/remembered_view.h"
 #include "shell/desktop_folder.h"
 #include "shell/settings_file.h"
 
@@ -168,7 +169,13 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
         .desktop = m_context.desktop.empty() ? desktopFolder() : m_context.desktop,
         .optionsDir = m_context.optionsDir,
         .saveList = [keeper = m_itemListKeeper.get()] { return !keeper || keeper->save(); },
-        .settleOptions = [page = m_optionsPage] { return page->settleUnsavedChanges(); }});
+        .settleOptions = [page = m_optionsPage] { return page->settleUnsavedChanges(); },
+        // A path that cannot be kept is chosen again next time; nothing to trouble the
+        // seller with now.
+        .packagePathChosen =
+            [this](const std::string& path) {
+                static_cast<void>(rememberSavePath(m_context.settings, path));
+            }});
     m_addressBar = std::make_unique<AddressBar>(AddressBarContext{.window = *this,
                                                                   .page = *m_collectPage,
                                                                   .list = m_context.itemList,
@@ -184,6 +191,21 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     }
     placeOnScreen();
     showPage(Tab::Start, Glyph::StartPage, {});
+    restoreRememberedView();
+}
+
+void MainWindow::restoreRememberedView() {
+    const Result<SettingsValues> values = m_context.settings.values();
+    if (!values) {
+        return;
+    }
+    const RememberedView view = readRememberedView(*values);
+    if (view.mode) {
+        m_addressBar->switchMode(*view.mode);
+    }
+    if (!view.savePath.empty()) {
+        m_harvest->restorePackagePath(view.savePath);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -393,6 +415,7 @@ void MainWindow::switchCollectionMode(Glyph picture) {
         if (button.glyph == picture) {
             showPage(Tab::Collect, picture, fromUtf8(collectionModeView(button.mode).bannerText));
             m_addressBar->switchMode(button.mode);
+            static_cast<void>(rememberCollectionMode(m_context.settings, button.mode));
             emit collectionModeRequested(fromUtf8(collectionModeText(button.mode)));
             return;
         }

@@ -115,6 +115,8 @@ public:
     // Keeps where the window stands and its size for the next start (window.ini in the
     // options folder); done when the window is hidden and when it goes.
     void saveWindowPlacement() const;
+    // The Collection mode and the package path the seller chose before the last end.
+    void restoreRememberedView();
 
     // How the program ends after "确 定"; tests replace it.
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }

@@ -32,6 +32,7 @@
 
 #include "collect/item_list.h"
 #include "collect/item_list_store.h"
+#include "gui/address_bar.h"
 #include "gui/brand_word_fetch.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
@@ -712,6 +713,18 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.first().contains(QStringLiteral("跑步鞋")), qPrintable(rows.first()));
         QVERIFY2(!rows.first().contains(QStringLiteral("耐克")), qPrintable(rows.first()));
+    }
+
+    // The Collection mode and the package path chosen with "更改" come back at the next
+    // start, from the settings file.
+    void theModeAndThePackagePathComeBackAfterARestart() {
+        const QString package = path(QStringLiteral("kept/pkg.csv"));
+        m_window->toolbarAction(Glyph::Shop)->trigger();
+        choosePackage(package);
+        restart();
+        QCOMPARE(m_window->addressBar().entry().mode(), CollectionMode::Shop);
+        QCOMPARE(page().savePathBox()->text(), package);
+        QCOMPARE(session().state().savePath(), package.toStdString());
     }
 
     void theItemListSurvivesARestartAndClearingEmptiesIt() {
