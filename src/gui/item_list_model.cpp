@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "session/item_state_text.h"
+#include "session/shown_item_name.h"
 
 namespace quobix {
 namespace {
@@ -67,6 +68,9 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             if (index.column() == kStateColumn) {
                 return QString::fromStdString(itemStateText(m_list.state(row), m_runPaused));
+            }
+            if (index.column() == static_cast<int>(ItemColumn::Name)) {
+                return QString::fromStdString(shownItemName(m_list.cell(row, ItemColumn::Name)));
             }
             return QString::fromStdString(
                 m_list.cell(row, static_cast<ItemColumn>(index.column())));

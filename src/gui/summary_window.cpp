@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "gui/dialog_provider.h"
+#include "session/shown_item_name.h"
 #include "shell/user_message.h"
 
 namespace quobix {
@@ -96,7 +97,8 @@ QTreeWidget* SummaryWindow::addItemTable(QVBoxLayout& layout, const QString& nam
                             fromUtf8(lastColumn)});
     for (const ItemFailure& item : items) {
         auto* row = new QTreeWidgetItem(
-            table, {fromUtf8(item.offerId), fromUtf8(item.name), fromUtf8(item.reason)});
+            table,
+            {fromUtf8(item.offerId), fromUtf8(shownItemName(item.name)), fromUtf8(item.reason)});
         for (int column = 0; column < 3; ++column) {
             row->setToolTip(column, row->text(column));
         }

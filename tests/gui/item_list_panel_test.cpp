@@ -323,6 +323,25 @@ private slots:
         QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("3"));
     }
 
+    // The list shows a title readable; the list file keeps it as the page wrote it.
+    void namesShowDecodedAndWithoutTheSitesNameWhileTheFileKeepsThem() {
+        const std::string found = "新款 &quot;热卖&quot; 连衣裙 - 阿里巴巴";
+        m_list.append(
+            {row(found.c_str(), "1001", "35.00", "http://detail.1688.com/offer/1001.html")});
+        const QModelIndex name = m_panel->model()->index(0, 0);
+        QCOMPARE(name.data().toString(), QStringLiteral("新款 \"热卖\" 连衣裙"));
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), QStringLiteral("新款 \"热卖\" 连衣裙"));
+        QCOMPARE(m_list.cell(0, ItemColumn::Name), found);
+
+        const QString file = filePath("names.txt");
+        m_dialogs.saveAnswers.enqueue(file);
+        QTest::mouseClick(m_panel->exportButton(), Qt::LeftButton);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(
+            written.readAll().startsWith(QByteArray::fromStdString(utf8ToGbk(found + "||1001"))));
+    }
+
     void importSkipsALineWithFiveFields() {
         QFile file(filePath("five.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
