@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/cli_context.h"
 #include "cli/collect_command.h"
@@ -10,19 +12,6 @@
 #include "cli/offer_command.h"
 #include "cli/usage_text.h"
 #include "session/network_setup.h"
-
-namespace {
-
-constexpr const char* kExitCodes =
-    "退出码：0 完成（collect：至少添加了一行），2 用法错误（harvest：也包括 --list 与 --out "
-    "是同一\n"
-    "个文件，或 --out 处已有文件而没有给出 --append 或 --overwrite；offer：--out 处已有文件而没有\n"
-    "给出 --overwrite），3 宝贝页上没有宝贝、收集的\n"
-    "地址没有得到任何一行，或宝贝列表文件缺失或有误，4 文件没有写成（collect：也包括列表正被生成\n"
-    "使用），5 没有开始生成（也包括有未完成的生成而没有给出 --resume，或列表被另一个命令占用），\n"
-    "6 没有一个宝贝成功（不写数据包；--out 处已有的文件保持原样），7 设置文件存在但无法读取";
-
-}  // namespace
 
 // An exception that leaves a command is a fault of the program: the runtime reports it and
 // ends the process, which is what a script should see.
@@ -34,7 +23,6 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     CLI::App app("Quobix：把 1688 的宝贝复制成导入数据包，无需窗口。", "quobix-cli");
     cli::useChineseUsageTexts(app);
     app.require_subcommand(1);
-    app.footer(kExitCodes);
     cli::OfferArguments offer;
     cli::HarvestArguments harvest;
     cli::CollectArguments collect;
@@ -44,6 +32,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
     const CLI::App* inspectCommand = cli::addInspectCommand(app, inspect);
     cli::nameCommandsGroup(app);
+    cli::setExitCodeFooters(app);
+    // What the parser would pass over or misname is named first, with the closest word.
+    if (const auto unknown =
+            cli::unknownWordsText(app, std::vector<std::string>(argv + 1, argv + argc))) {
+        std::cerr << "quobix-cli：" << *unknown << "\n加 --help 查看用法。\n";
+        return cli::kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
