@@ -41,6 +41,7 @@ GenerationWizard::GenerationWizard(const WizardOptions& last, DialogProvider& di
       m_number(new QLineEdit),
       m_rounding(new QComboBox),
       m_reason(new QLabel),
+      m_example(new QLabel),
       m_cancel(new QPushButton(QStringLiteral("取消"), this)),
       m_confirm(new QPushButton(QStringLiteral("确认"), this)) {
     setObjectName(QStringLiteral("生成向导"));
@@ -63,6 +64,12 @@ GenerationWizard::GenerationWizard(const WizardOptions& last, DialogProvider& di
     m_reason->setWordWrap(true);
     m_reason->setStyleSheet(QStringLiteral("color: #c00000;"));
     m_reason->hide();
+    m_example->setObjectName(QStringLiteral("调整价格示例"));
+    m_example->hide();
+    // The empty entry keeps its caption; the seller learns what it does on hover and from
+    // the example.
+    m_rounding->setItemData(static_cast<int>(PriceRounding::Cents),
+                            fromUtf8(std::string("空白：") + kCentsRoundingWord), Qt::ToolTipRole);
 
     auto* first = new QWidget;
     auto* options = new QVBoxLayout(first);
@@ -78,6 +85,7 @@ GenerationWizard::GenerationWizard(const WizardOptions& last, DialogProvider& di
     price->addStretch(1);
     options->addLayout(price);
     options->addWidget(m_reason);
+    options->addWidget(m_example);
     options->addStretch(1);
     // The wizard has no picture-space page: no part of a run reads upload settings, and
     // controls that do nothing would only mislead.
@@ -136,6 +144,14 @@ void GenerationWizard::checkPage() {
     m_reason->setText(refusal != nullptr ? QString::fromStdString(refusal->text) : QString());
     m_reason->setVisible(refusal != nullptr);
     m_confirm->setEnabled(refusal == nullptr);
+    const std::string example = quobix::priceRuleExample(page(), m_examplePrice);
+    m_example->setText(QString::fromStdString(example));
+    m_example->setVisible(!example.empty());
+}
+
+void GenerationWizard::setExamplePrice(const std::string& price) {
+    m_examplePrice = price;
+    checkPage();
 }
 
 void GenerationWizard::confirm() {

@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <optional>
+#include <string>
 
+#include "session/price_example.h"
 #include "shell/wizard_options.h"
 
 class QCheckBox;
@@ -48,6 +50,10 @@ public:
     QComboBox* priceRounding() const { return m_rounding; }
     // Why the price rule is refused; hidden while there is nothing to say.
     QLabel* priceRuleReason() const { return m_reason; }
+    // What the rule on the page does to the example price; hidden while there is no rule.
+    QLabel* priceRuleExample() const { return m_example; }
+    // The price the example shows (the Item list's first row's, session/price_example.h).
+    void setExamplePrice(const std::string& price);
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
     QTabWidget* pages() const { return m_pages; }
@@ -75,6 +81,8 @@ private:
     QLineEdit* m_number;
     QComboBox* m_rounding;
     QLabel* m_reason;
+    QLabel* m_example;
+    std::string m_examplePrice = kExamplePrice;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
 };

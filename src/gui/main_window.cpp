@@ -438,6 +438,7 @@ void MainWindow::restoreFromTray() {
 
 std::optional<WizardOptions> MainWindow::openGenerationWizard(const WizardOptions& last) {
     GenerationWizard wizard(last, m_context.dialogs, &m_context.settings, this);
+    wizard.setExamplePrice(examplePrice(m_context.itemList));
     m_context.dialogs.execDialog(wizard);
     return wizard.answer();
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +105,37 @@ private slots:
         QVERIFY(wizard.answer()->hiddenSourceLink);
         QCOMPARE(wizard.answer()->priceRuleInForce(),
                  std::optional(PriceRule{PriceOperation::Multiply, 1.2}));
+    }
+
+    // The example follows the rule as it is typed, with the rounding in words; a rule that is
+    // refused shows its reason instead.
+    void theExampleShowsWhatTheRuleDoesToAPrice() {
+        ScriptedDialogs dialogs;
+        GenerationWizard wizard(WizardOptions{}, dialogs);
+        wizard.setExamplePrice("19.90");
+        wizard.show();
+        QVERIFY(!wizard.priceRuleExample()->isVisible());
+        QCOMPARE(wizard.priceRounding()->itemData(0, Qt::ToolTipRole).toString(),
+                 QStringLiteral("空白：保留两位小数"));
+
+        choosePriceRule(wizard, PriceOperation::Multiply, QStringLiteral("1.2"));
+        QVERIFY(wizard.priceRuleExample()->isVisible());
+        QCOMPARE(wizard.priceRuleExample()->text(),
+                 QStringLiteral("例：19.90 元 → 23.88 元（保留两位小数）"));
+        wizard.priceRounding()->setCurrentIndex(1);
+        QCOMPARE(wizard.priceRuleExample()->text(),
+                 QStringLiteral("例：19.90 元 → 24 元（元以下四舍五入）"));
+        if (const QString shots = qEnvironmentVariable("QUOBIX_SHOTS"); !shots.isEmpty()) {
+            QVERIFY(QDir().mkpath(shots));
+            QVERIFY(wizard.grab().save(shots + QStringLiteral("/wizard-example.png")));
+        }
+
+        wizard.priceNumber()->setText(QStringLiteral("abc"));
+        QVERIFY(!wizard.priceRuleExample()->isVisible());
+        QVERIFY(wizard.priceRuleReason()->isVisible());
+        wizard.priceNumber()->setText(QStringLiteral("5"));
+        wizard.priceAdjustment()->click();  // off: no rule, no example
+        QVERIFY(!wizard.priceRuleExample()->isVisible());
     }
 
     void everyPriceRuleIsTakenOrRefusedWithItsReason() {
