@@ -101,9 +101,16 @@ TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) 
     EXPECT_EQ(countOf(result.out, "个宝贝 下载完成！\n"), 3U) << result.out;
     EXPECT_NE(result.out.find("下载总数： 3\n成功下载： 2\n下载失败： 1\n"), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("失败的宝贝：\n  100003  详情页回答错误（HTTP 404）\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("失败的宝贝：\n  100003  详情页回答错误（HTTP 404）\n不完整的宝贝：\n"),
+        std::string::npos)
         << result.out;
+    // The served pages have a title and a colour alone: both rows go in incomplete.
+    for (const char* id : {"100001", "100002"}) {
+        EXPECT_NE(result.out.find("\n  " + std::string(id) + "  缺少：价格、主图、库存、类目\n"),
+                  std::string::npos)
+            << result.out;
+    }
     EXPECT_EQ(result.out.find('\r'), std::string::npos);
 }
 
