@@ -342,8 +342,18 @@ private slots:
         QTRY_COMPARE(page().pauseButton()->text(), QStringLiteral("暂停"));
         QTRY_COMPARE(gatedState.data().toString(), QStringLiteral("下载中"));
 
+        // The seller scrolls the log up: it stays there while the run goes, and follows
+        // the newest lines again at the run's end.
+        RunLogView* log = page().runLog();
+        log->flush();
+        QTRY_VERIFY(log->verticalScrollBar()->maximum() > 0);
+        log->verticalScrollBar()->setValue(0);
+        QVERIFY(!log->followsNewLines());
+
         gate->open();
         waitForIdle();
+        QVERIFY(log->followsNewLines());
+        QTRY_COMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
         controlsFollowTheTable(RunPhase::Idle);
         QVERIFY(page().progressBar()->isHidden());
         QCOMPARE(packageRows(package).size(), 3);
