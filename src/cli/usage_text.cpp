@@ -143,6 +143,7 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kExitCodes{{
      "  2  用法错误（也包括 --out 处已有文件而没有给出 --overwrite）\n"
      "  3  宝贝页上没有宝贝，或市场回答了安全验证\n"
      "  4  数据包没有写成\n"
+     "  5  没有开始（--out 处有一次未完成的生成，或数据包正被另一个命令使用）\n"
      "  7  设置文件存在但无法读取"},
     {"inspect",
      "退出码：\n"
