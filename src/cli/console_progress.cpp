@@ -1,8 +1,8 @@
 #include "cli/console_progress.h"
 
-#include <unistd.h>
-
 #include <iostream>
+
+#include "base/terminal.h"
 
 namespace quobix::cli {
 namespace {
@@ -14,10 +14,10 @@ constexpr const char* kWipeLine = "\r\x1b[K";
 
 bool isTerminal(const std::ostream& stream) {
     if (&stream == &std::cerr) {
-        return isatty(STDERR_FILENO) == 1;
+        return quobix::isTerminal(StandardStream::Error);
     }
     if (&stream == &std::cout) {
-        return isatty(STDOUT_FILENO) == 1;
+        return quobix::isTerminal(StandardStream::Output);
     }
     return false;
 }
