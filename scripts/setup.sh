@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy ccache
   # core library
   libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev libminizip-dev
-  libsimpleini-dev libxlsxwriter-dev libjsoncpp-dev
+  libsimpleini-dev libxlsxwriter-dev libjsoncpp-dev libsqlite3-dev
   # command line
   libcli11-dev
   # tests and benchmarks

@@ -1,0 +1,43 @@
+#pragma once
+// What changed at the source between two looks at one offer: a price, a variant or the
+// offer sold out, variants added or gone, the title, the offer itself gone.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/offer_snapshot.h"
+
+namespace quobix {
+
+enum class ChangeKind { Price, SoldOut, Variants, Title, Gone };
+
+// The kind's key: "price", "sold-out", "variants", "title", "gone".
+std::string_view changeKindKey(ChangeKind kind);
+// Its name in the Chinese table: "价格", "售罄", "规格", "标题", "下架".
+std::string_view changeKindName(ChangeKind kind);
+
+struct SourceChange {
+    std::string offerId;
+    ChangeKind kind = ChangeKind::Price;
+    // Which tier ("≥10") or variant ("红色 / S") changed; "" for the offer as a whole.
+    std::string what;
+    // Price: the prices; sold-out: the stock; title: the titles; variants: the variants that
+    // went and those that came, each joined by "、"; gone: the title, and "".
+    std::string before;
+    std::string after;
+    std::optional<double> percent;  // price: the change in percent of the old price
+    std::string package;            // where the offer was copied to last
+    friend bool operator==(const SourceChange&, const SourceChange&) = default;
+};
+
+// The changes from `before` to `after`, in the offer's order: gone, title, tiers, variants.
+// `before` is the last look that found the offer unless `after` finds it gone.
+std::vector<SourceChange> compareSnapshots(const OfferSnapshot& before, const OfferSnapshot& after);
+
+// The report's order: the biggest price rises first, down to the biggest falls, then the
+// other changes by kind; offers keep their order within each.
+void sortForReport(std::vector<SourceChange>& changes);
+
+}  // namespace quobix
