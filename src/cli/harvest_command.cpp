@@ -92,6 +92,8 @@ void addLongRunOptions(CLI::App& command, HarvestArguments& arguments) {
                     "（fail）")
         ->check(CLI::IsMember({"package", "fail"}))
         ->option_text("package|fail");
+    command.add_flag("--skip-copied", arguments.skipCopied,
+                     "货源目录中已复制过的宝贝不再生成（留在列表中，汇总中计数）");
 }
 
 // The long-run flags over the options loaded from the settings file.
@@ -110,6 +112,9 @@ void applyLongRunOptions(const HarvestArguments& arguments, Options& options) {
     }
     if (!arguments.pictureRoot.empty()) {
         options.setPictureAddressRoot(arguments.pictureRoot);
+    }
+    if (arguments.skipCopied) {
+        options.setSkipCopied(true);
     }
 }
 

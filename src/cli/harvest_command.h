@@ -31,6 +31,7 @@ struct HarvestArguments {
     std::string keepPages;    // --keep-pages DIR
     std::string pictureRoot;  // --picture-root DIR
     std::string incomplete;   // --incomplete package|fail
+    bool skipCopied = false;  // --skip-copied
 };
 
 // Adds the command "harvest" to `app`, filling `arguments`; returns the command.

@@ -284,7 +284,8 @@ std::size_t ItemList::removeWhere(
 void ItemList::setState(std::size_t index, ItemState state, std::string reason) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_locked || index >= m_entries.size()) {
+        // A run's states only while it goes, the catalogue's only between runs.
+        if (m_locked == (state == ItemState::Copied) || index >= m_entries.size()) {
             return;
         }
         ItemRowState& kept = m_entries[index].state;

@@ -144,7 +144,8 @@ public:
     std::size_t removeRows(const std::vector<std::size_t>& indexes);
 
     // A run's report on row `index` (a row of the list as the run found it at its start).
-    // Ignored unless locked: only while a run goes do its row indexes hold.
+    // Ignored unless locked: only while a run goes do its row indexes hold. ItemState::Copied,
+    // which no run reports, the other way round: ignored while locked.
     void setState(std::size_t index, ItemState state, std::string reason = {});
     ItemRowState state(std::size_t index) const;  // Waiting when out of range
 

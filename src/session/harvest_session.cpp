@@ -1,5 +1,6 @@
 #include "session/harvest_session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "harvest/taobao/category_catalog.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
+#include "session/offer_catalogue.h"
 #include "session/package_folder.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
@@ -30,17 +32,35 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     }
 }
 
-// Every finished item written into the journal as its stored row; the first write that
-// fails is logged, and the run goes on with its items in memory only.
-std::function<void(const RunItem&, const ItemRecord&)> itemJournaller(
-    PackageKind kind, std::shared_ptr<RunJournal> journal, RunLog& log) {
+// Every finished item written into the journal as its stored row, and its offer into the
+// catalogue; the first journal write that fails is logged, and the run goes on with its
+// items in memory only.
+std::function<void(const RunItem&, const ItemRecord&, std::string_view)> itemJournaller(
+    PackageKind kind, std::shared_ptr<RunJournal> journal, std::shared_ptr<CopyRecorder> copies,
+    RunLog& log) {
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    return [kind, journal = std::move(journal), failed, &log](const RunItem& item,
-                                                              const ItemRecord& record) {
+    return [kind, journal = std::move(journal), copies = std::move(copies), failed, &log](
+               const RunItem& item, const ItemRecord& record, std::string_view page) {
         if (!journal->append(item.offerId, storedRow(record, kind)) && !failed->exchange(true)) {
             log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + journal->file().string());
         }
+        copies->record(item.offerId, page);
     };
+}
+
+// Takes the rows whose offers the catalogue holds a copy of out of the run (they stay in the
+// list); how many.
+std::size_t leaveOutCopied(JournalledRows& rows, const ItemList& list, Catalogue* catalogue) {
+    if (catalogue == nullptr) {
+        return 0;
+    }
+    const auto copied = [&](std::size_t row) {
+        return catalogue->lastCopy(list.cell(row, ItemColumn::Id)).has_value();
+    };
+    const auto kept = std::remove_if(rows.pending.begin(), rows.pending.end(), copied);
+    const auto skipped = static_cast<std::size_t>(rows.pending.end() - kept);
+    rows.pending.erase(kept, rows.pending.end());
+    return skipped;
 }
 
 }  // namespace
@@ -73,6 +93,7 @@ UserMessage runInProgressMessage(const std::filesystem::path& journal) {
 
 HarvestSession::HarvestSession(HarvestSessionSetup setup)
     : m_setup(std::move(setup)),
+      m_catalogue(m_setup.optionsDir, [this](std::string_view line) { m_setup.log.log(line); }),
       m_wizard(m_setup.wizard),
       m_pipeline(standardPipeline()),
       m_run(std::make_unique<HarvestRun>(m_setup.log, m_runEvents)) {}
@@ -422,6 +443,9 @@ RunInputs HarvestSession::runInputs(const RunChoices& choices, const Options& ru
 HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRows rows,
                                          std::shared_ptr<RunJournal> journal) {
     ItemList& list = m_setup.list;
+    const std::shared_ptr<Catalogue> catalogue = m_catalogue.get();
+    const std::size_t skippedCopied =
+        m_setup.options.snapshot().skipCopied ? leaveOutCopied(rows, list, catalogue.get()) : 0;
     HarvestRunSetup setup;
     setup.doneBefore = rows.done.size();
     for (std::size_t index : rows.pending) {
@@ -445,7 +469,12 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
         marketplacePacer(std::chrono::milliseconds(options.paceMilliseconds), m_setup.hosts);
     setup.incompleteToPackage = options.incompleteToPackage;
     setup.keptPages = options.keepPagesFolder;
-    setup.rowAdded = itemJournaller(choices.kind, journal, m_setup.log);
+    std::error_code ignored;
+    auto copies = std::make_shared<CopyRecorder>(
+        catalogue,
+        packagePathText(std::filesystem::absolute(packageFile(m_state.savePath()), ignored)),
+        choices.kind, [this](std::string_view line) { m_setup.log.log(line); });
+    setup.rowAdded = itemJournaller(choices.kind, journal, std::move(copies), m_setup.log);
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
@@ -453,7 +482,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     // that wrote the journal): the finishing writes every item it is given.
     PackageChoices package = packageChoicesOf(choices);
     package.write = m_packageWrite;
-    setup.finish = [this, journal, rows = std::move(rows), package](FinishRequest& request) {
+    setup.finish = [this, journal, rows = std::move(rows), package,
+                    skippedCopied](FinishRequest& request) {
         addJournalledRows(rows, request);
         const FinishingContext context{.session = m_state,
                                        .list = m_setup.list,
@@ -462,7 +492,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
                                        .package = package,
                                        .writeEmptyPackage = m_setup.writeEmptyPackage,
                                        .journal = journal.get(),
-                                       .saveList = m_setup.saveList};
+                                       .saveList = m_setup.saveList,
+                                       .skippedCopied = skippedCopied};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

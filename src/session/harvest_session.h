@@ -14,6 +14,7 @@
 #include "harvest/run/harvest_run.h"
 #include "harvest/run/item_pipeline.h"
 #include "harvest/run/run_events.h"
+#include "session/copied_offer_notes.h"
 #include "session/harvests.h"
 #include "session/journalled_rows.h"
 #include "session/login_tracking_events.h"
@@ -110,6 +111,9 @@ private:
     ResumedJournal m_resumed;
     SessionState m_state;
     ProgressTrackingEvents m_progressEvents{m_setup.events};
+    // The catalogue of copied offers, and the notes on the rows it holds as they come in.
+    CatalogueHandle m_catalogue;
+    CopiedOfferNotes m_copiedNotes{m_setup.list, m_catalogue, m_setup.log};
     LoginTrackingEvents m_runEvents{m_progressEvents, m_state.loginAddress()};
     mutable std::mutex m_mutex;  // the values below
     std::vector<std::string> m_brandWords;

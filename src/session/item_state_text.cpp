@@ -14,6 +14,8 @@ std::string itemStateText(const ItemRowState& state, bool runPaused) {
             return "成功";
         case ItemState::Incomplete:
             return "不完整：缺少" + state.reason;
+        case ItemState::Copied:
+            return "已复制";
         case ItemState::Failed:
             break;
     }

@@ -53,6 +53,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
         result.summary.stopped ? std::min(request.failures.size(), notDone) : notDone;
     result.summary.left = notDone - result.summary.failures;
     result.summary.incomplete = request.incomplete;
+    result.summary.skippedCopied = context.skippedCopied;
 
     context.session.setAddressBuffer({});
 

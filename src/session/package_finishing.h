@@ -59,6 +59,8 @@ struct FinishingContext {
     // has written the list; it stays when either failed, so that the run can be resumed.
     RunJournal* journal = nullptr;
     std::function<bool()> saveList;  // empty: the list is kept nowhere else
+    // Offers the run left out as copied before, for the summary.
+    std::size_t skippedCopied = 0;
 };
 
 // The Run log line of a run that wrote no file because no item succeeded, and the result's

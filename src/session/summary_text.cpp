@@ -19,6 +19,9 @@ std::string summaryText(const RunSummary& summary) {
     if (summary.incomplete > 0) {
         text += "\r\n不完整： " + std::to_string(summary.incomplete);
     }
+    if (summary.skippedCopied > 0) {
+        text += "\r\n跳过已复制过的： " + std::to_string(summary.skippedCopied);
+    }
     if (!summary.stopReason.empty()) {
         text += "\r\n生成提前停止：" + summary.stopReason;
     }

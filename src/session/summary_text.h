@@ -17,7 +17,8 @@ std::string summaryTitle(const RunSummary& summary);
 // "复制已经完成：" ("复制已经停止：" for a stopped run, with "未处理：" and the items left in
 // the list after the failures), then the total, successes and failures, one line each, CR LF
 // between;
-// then "不完整：" with the count of incomplete items when there are any, and "生成提前停止："
+// then "不完整：" with the count of incomplete items when there are any, "跳过已复制过的："
+// with the count of offers left out as copied before when there are any, and "生成提前停止："
 // with the reason when the run stopped itself (a full disk).
 std::string summaryText(const RunSummary& summary);
 // The same lines with LF between, for a console.

@@ -13,6 +13,9 @@ enum class ItemState {
     // the reason names what (row_check.h)
     Incomplete,
     Failed,  // it gave no row; a reason says why
+    // Not a run's: the catalogue says an earlier run copied the offer. Set while no run
+    // goes; the next run's start puts it back to Waiting.
+    Copied,
 };
 
 }  // namespace quobix

@@ -155,6 +155,10 @@ void Options::setPictureAddressRoot(std::string_view folder) {
     update([&value](OptionsSnapshot& s) { s.pictureAddressRoot = std::move(value); });
 }
 
+void Options::setSkipCopied(bool on) {
+    update([on](OptionsSnapshot& s) { s.skipCopied = on; });
+}
+
 void Options::load(const SettingsFile& file) {
     // A settings file that cannot be read behaves like one without keys.
     load(file.values().valueOr({}));
@@ -176,6 +180,7 @@ void Options::load(const SettingsValues& file) {
     const std::string keepPages = file.read(kSectionRun, kKeyKeepPages);
     const std::string pictureStore = trim(file.read(kSectionPictures, kKeyPictureStore));
     const std::string pictureRoot = file.read(kSectionRun, kKeyPictureRoot);
+    const std::string skipCopied = file.read(kSectionRun, kKeySkipCopied);
 
     update([&](OptionsSnapshot& s) {
         s.downloadDescriptionPictures = download == kSettingTrue;
@@ -205,6 +210,7 @@ void Options::load(const SettingsValues& file) {
                                       ? storedCount(pictureStore, kMaxPictureStoreMegabytes)
                                       : kDefaultPictureStoreMegabytes;
         s.pictureAddressRoot = trim(pictureRoot);
+        s.skipCopied = skipCopied == kSettingTrue;
     });
 }
 
@@ -241,6 +247,7 @@ UserMessage Options::save(SettingsFile& file) {
     entries.push_back({kSectionRun, kKeyIncomplete, boolText(state.incompleteToPackage)});
     entries.push_back({kSectionRun, kKeyKeepPages, state.keepPagesFolder});
     entries.push_back({kSectionRun, kKeyPictureRoot, state.pictureAddressRoot});
+    entries.push_back({kSectionRun, kKeySkipCopied, boolText(state.skipCopied)});
 
     const Status written = file.write(entries);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });

@@ -62,6 +62,7 @@ inline constexpr const char* kKeyIncomplete = "incomplete";  // "假": kept out 
 inline constexpr const char* kKeyKeepPages = "keeppages";    // a folder; empty: none kept
 // Where the package's picture folder will be on the PC that imports it; empty: where it is.
 inline constexpr const char* kKeyPictureRoot = "picroot";
+inline constexpr const char* kKeySkipCopied = "skipcopied";  // "真": copied offers left out
 // The largest values the settings take; a larger one counts as these.
 inline constexpr int kMaxPaceMilliseconds = 600'000;
 inline constexpr int kMaxCheckWaitSeconds = 3'600;
@@ -122,6 +123,8 @@ struct OptionsSnapshot {
     // The folder that the description pictures' "file:///" addresses name as the package's
     // picture folder, for a package imported on another PC; empty: the folder's own path.
     std::string pictureAddressRoot;
+    // Offers the catalogue holds a copy of stay out of a run ("跳过已复制过的宝贝").
+    bool skipCopied = false;
 
     friend bool operator==(const OptionsSnapshot&, const OptionsSnapshot&) = default;
 };
@@ -157,6 +160,7 @@ public:
     void setKeepPagesFolder(std::string_view folder);
     void setPictureStoreMegabytes(int megabytes);  // within 0 .. kMaxPictureStoreMegabytes
     void setPictureAddressRoot(std::string_view folder);
+    void setSkipCopied(bool on);
 
     // Load settings: sets every stored option from the file, in the fixed order. A qcl
     // value other than "", "1", "2", "3" leaves the Hyperlink mode as it was. A file that

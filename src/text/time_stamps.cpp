@@ -46,6 +46,13 @@ std::string logTimeStamp() {
     return logTimeStamp(localTime(std::time(nullptr)));
 }
 
+std::string localMinuteText(std::int64_t secondsSinceEpoch) {
+    const std::tm local = localTime(static_cast<std::time_t>(secondsSinceEpoch));
+    char text[32];
+    const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return {text, size};
+}
+
 std::string secondTimeStamp(std::chrono::system_clock::time_point now) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
     return std::to_string(wallClockSeconds(std::chrono::system_clock::to_time_t(seconds)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace quobix {
 // nothing; no leading zeros.
 std::string logTimeStamp(const std::tm& local);
 std::string logTimeStamp();
+
+// A moment for people, in local time: "2027-01-03 09:05".
+std::string localMinuteText(std::int64_t secondsSinceEpoch);
 
 // Whole seconds (milliseconds) between 1970-01-01 08:00:00 local time and the given
 // moment in local time, as decimal text.

@@ -401,7 +401,7 @@ TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) 
         setup.items.push_back({id, "宝贝" + id});
     }
     setup.inputs.hosts = m_hosts;
-    setup.rowAdded = [&](const RunItem& item, const ItemRecord&) {
+    setup.rowAdded = [&](const RunItem& item, const ItemRecord&, std::string_view) {
         // The run's state can be read from here: the run lock is not held. Read under the
         // test's lock, so that every item recorded so far had joined the body by then.
         std::lock_guard lock(mutex);

@@ -326,7 +326,7 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
         }
     }
     if (!broken && !work.item.title.empty()) {
-        if (!addRow(row, itemNumber, work.item, missing)) {
+        if (!addRow(row, itemNumber, work.item, work.page, missing)) {
             return false;
         }
         rowAdded = true;
@@ -346,7 +346,7 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
 }
 
 bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
-                        const std::vector<RowValue>& missing) {
+                        std::string_view detailPage, const std::vector<RowValue>& missing) {
     ItemRecord kept = record;  // copied before the lock, which guards the Run state alone
     {
         RunControl::RunLock lock(m_control);
@@ -364,7 +364,7 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRe
     // Outside the run lock, which guards only the Run state. The finishing cannot overtake
     // this call: it runs once every worker has left, this one included.
     if (m_setup.rowAdded) {
-        m_setup.rowAdded(row, record);
+        m_setup.rowAdded(row, record, detailPage);
     }
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,7 +94,9 @@ struct HarvestRunSetup {
     // after the run lock is released and before markDone, so an item is recorded here before
     // the list shows it done and before the finishing runs; an item a stop dropped never
     // comes. Calls from different workers may overlap and need not come in finishing order.
-    std::function<void(const RunItem& item, const ItemRecord& record)> rowAdded;
+    // `detailPage` is the page the item was read from.
+    std::function<void(const RunItem& item, const ItemRecord& record, std::string_view detailPage)>
+        rowAdded;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
     // The last worker is leaving, after the finishing or instead of it; the run switches to
@@ -197,7 +200,7 @@ private:
     // The item's record joins the finished items; false when a stop came first and dropped
     // it.
     bool addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
-                const std::vector<RowValue>& missing);
+                std::string_view detailPage, const std::vector<RowValue>& missing);
     void meetSecurityCheck(int number, const RunItem& row);
     // The item is through: "第：D/T 个宝贝 下载完成！" with D the items done so far, the same
     // count the progress shows, and for a failed item the line naming it and why; the front

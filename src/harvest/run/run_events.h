@@ -110,6 +110,8 @@ struct RunSummary : RunCounts {
     std::string packagePath;
     // The run was stopped (by the seller, or by a full disk) before its items were through.
     bool stopped = false;
+    // Offers left out of the run because an earlier run had copied them.
+    std::size_t skippedCopied = 0;
     // Why the run stopped itself before its items were through ("" when it ran out of items
     // or the user stopped it): a file could not be written for lack of space.
     std::string stopReason;
