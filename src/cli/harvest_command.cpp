@@ -213,7 +213,6 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     applyLongRunOptions(arguments, options);
 
     ItemList list;
-    list.append(listRead.rows());
     std::mutex outMutex;
     ConsoleProgress progress(err, outMutex, isTerminal(err));
     ConsoleRunLog log(out, outMutex, &progress);
@@ -261,6 +260,8 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
                                          .saveList = saveList,
                                          .resumeCheck = resumeCheck});
     Harvests& session = *harvests;
+    // Filled once the session watches it, so that the offers copied before are named.
+    list.append(listRead.rows());
 
     session.choosePackageFile(arguments.out);
     if (session.state().savePathIsDefault()) {

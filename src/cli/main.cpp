@@ -11,6 +11,7 @@
 #include "cli/inspect_command.h"
 #include "cli/offer_command.h"
 #include "cli/usage_text.h"
+#include "cli/watch_command.h"
 #include "session/network_setup.h"
 
 // An exception that leaves a command is a fault of the program: the runtime reports it and
@@ -27,10 +28,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli::HarvestArguments harvest;
     cli::CollectArguments collect;
     cli::InspectArguments inspect;
+    cli::WatchArguments watch;
     const CLI::App* collectCommand = cli::addCollectCommand(app, collect);
     const CLI::App* harvestCommand = cli::addHarvestCommand(app, harvest);
     const CLI::App* offerCommand = cli::addOfferCommand(app, offer);
     const CLI::App* inspectCommand = cli::addInspectCommand(app, inspect);
+    const CLI::App* watchCommand = cli::addWatchCommand(app, watch);
     cli::nameCommandsGroup(app);
     cli::setExitCodeFooters(app);
     // What the parser would pass over or misname is named first, with the closest word.
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
     if (inspectCommand->parsed()) {
         return cli::runInspectCommand(inspect, std::cout, std::cerr);
+    }
+    if (watchCommand->parsed()) {
+        return cli::runWatchCommand(watch, std::cout, std::cerr);
     }
     if (harvestCommand->parsed()) {
         return cli::runHarvestCommand(harvest, std::cout, std::cerr);

@@ -116,4 +116,41 @@ bool isMultiByteUtf8(std::string_view bytes) {
     return multiByte;
 }
 
+namespace {
+
+char32_t codePointAt(std::string_view text, std::size_t offset, std::size_t length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+    switch (length) {
+        case 2:
+            return char32_t(byte(0) & 0x1FU) << 6U | char32_t(byte(1) & 0x3FU);
+        case 3:
+            return char32_t(byte(0) & 0x0FU) << 12U | char32_t(byte(1) & 0x3FU) << 6U |
+                   char32_t(byte(2) & 0x3FU);
+        case 4:
+            return char32_t(byte(0) & 0x07U) << 18U | char32_t(byte(1) & 0x3FU) << 12U |
+                   char32_t(byte(2) & 0x3FU) << 6U | char32_t(byte(3) & 0x3FU);
+        default:
+            return byte(0);
+    }
+}
+
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t length = utf8Advance(text, offset);
+        width += isWide(codePointAt(text, offset, length)) ? 2U : 1U;
+        offset += length;
+    }
+    return width;
+}
+
 }  // namespace quobix

@@ -34,4 +34,8 @@ std::string sanitizeUtf8(std::string_view text);
 // practically never well-formed UTF-8, while plain ASCII reads the same in both.
 bool isMultiByteUtf8(std::string_view bytes);
 
+// The columns a terminal gives the text: two for each East Asian wide or full-width character
+// (Chinese, Japanese, Korean, the full-width forms), one for every other character.
+std::size_t displayWidth(std::string_view text);
+
 }  // namespace quobix

@@ -55,6 +55,40 @@ TEST_F(CatalogueRunTest, ACopiedAgainOfferGetsASecondSnapshot) {
     EXPECT_EQ((*catalogue)->history(ids[0]).size(), 2U);
 }
 
+TEST_F(CatalogueRunTest, ACopiedOfferAddedAgainIsNotedAndCanBeLeftOut) {
+    const auto ids = numberedIds(2);
+    serveOffers(ids);
+    m_list.append(itemRows({ids[0]}));
+    session();  // watching the list from now on
+    runToEnd();
+    ASSERT_EQ(m_list.rowCount(), 0U);
+
+    m_list.append(itemRows(ids));
+
+    std::size_t noted = 0;
+    for (const std::string& message : logMessages(m_log)) {
+        if (message.find(ids[0] + " 已复制过：") == 1 &&
+            message.find(" → " + std::filesystem::absolute(m_package).string()) !=
+                std::string::npos) {
+            ++noted;
+        }
+    }
+    EXPECT_EQ(noted, 1U);
+    EXPECT_EQ(m_list.state(0).state, ItemState::Copied);
+    EXPECT_EQ(m_list.state(1).state, ItemState::Waiting) << "never copied";
+
+    m_options.setSkipCopied(true);
+    runToEnd();
+    ASSERT_FALSE(m_events.summaries().empty());
+    const RunSummary& summary = m_events.summaries().back();
+    EXPECT_EQ(summary.total, 1U);
+    EXPECT_EQ(summary.successes, 1U);
+    EXPECT_EQ(summary.skippedCopied, 1U);
+    ASSERT_EQ(m_list.rowCount(), 1U) << "the copied offer stays in the list";
+    EXPECT_EQ(m_list.row(0).id, ids[0]);
+    EXPECT_EQ(m_list.state(0).state, ItemState::Waiting) << "a run's start clears 已复制";
+}
+
 TEST_F(CatalogueRunTest, AnUnusableCatalogueIsNamedAndTheRunGoesOn) {
     std::filesystem::create_directories(m_dir / "options");
     const auto file = catalogueFile(m_dir / "options");
