@@ -5,8 +5,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -153,6 +155,76 @@ TEST_F(WatchCommandTest, SelectionForgetAndTheExitCodes) {
     ASSERT_EQ(forgot.exitCode, 0) << forgot.err;
     EXPECT_NE(forgot.out.find("已从货源目录删除 1 个宝贝。"), std::string::npos);
     EXPECT_EQ(jsonSummary(watch({"--json"}).out), "checked 1 notChecked 0\n");
+}
+
+// The fixture's variants: every check snapshot holds all of them or is absent.
+constexpr const char* kWholeSnapshots =
+    "import sqlite3, sys\n"
+    "db = sqlite3.connect(sys.argv[1])\n"
+    "print(db.execute(\"pragma integrity_check\").fetchone()[0])\n"
+    "print(*db.execute(\"select origin, count(*) from snapshots group by origin "
+    "order by origin\").fetchall())\n"
+    "print(\"partial\", db.execute(\"select count(*) from snapshots s where (select count(*) "
+    "from variants v where v.snapshot_id = s.id) != 3\").fetchone()[0])\n";
+
+std::vector<std::string> numbered(int first, int count) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.push_back(std::to_string(first + i));
+    }
+    return ids;
+}
+
+TEST_F(WatchCommandTest, AWatchKilledHalfWayLeavesOnlyWholeSnapshots) {
+    const auto ids = numbered(500, 20);
+    harvest(ids);
+    // Half the offers answer, the rest hang until the process is gone.
+    auto gate = std::make_shared<test::Gate>();
+    for (std::size_t i = 10; i < ids.size(); ++i) {
+        m_market.serve("/offer/" + ids[i] + ".html",
+                       [gate, page = offerPage("宝贝" + ids[i])](const test::RecordedRequest&) {
+                           gate->wait();
+                           test::FakeResponse response;
+                           response.body = page;
+                           return response;
+                       });
+    }
+
+    const pid_t pid = spawn({"watch", "--options", optionsDir().string()});
+    ASSERT_TRUE(test::eventually(
+        [&] { return countOf(test::fileBytes(m_dir / "stderr.txt"), "已检查 10/20") == 1; }));
+    ::kill(pid, SIGKILL);
+    finish(pid);
+    gate->open();
+
+    EXPECT_EQ(test::pythonOutput(kWholeSnapshots, catalogue()),
+              "ok\n('check', 10) ('copy', 20)\npartial 0\n");
+    // And the next check goes on from there.
+    const test::ProcessResult again = watch({"--json"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(jsonSummary(again.out), "checked 20 notChecked 0\n");
+}
+
+TEST_F(WatchCommandTest, AHarvestAndAWatchWriteTheCatalogueAtOnce) {
+    const auto first = numbered(600, 30);
+    harvest(first);
+    const auto second = numbered(700, 30);
+    writeList(second);
+    for (const std::string& id : second) {
+        serveOffer(id);
+    }
+    m_market.setLatency(std::chrono::milliseconds(5));
+
+    const pid_t harvesting = spawn(harvestArguments({"--overwrite"}));
+    const test::ProcessResult watching =
+        watch({"--offers", first[0], first[1], first[2], first[3], first[4], first[5], first[6],
+               first[7], first[8], first[9]});
+    const test::ProcessResult harvested = finish(harvesting);
+
+    EXPECT_EQ(watching.exitCode, 0);
+    EXPECT_EQ(harvested.exitCode, 0);
+    EXPECT_EQ(test::pythonOutput(kWholeSnapshots, catalogue()),
+              "ok\n('check', 10) ('copy', 60)\npartial 0\n");
 }
 
 TEST_F(WatchCommandTest, SkipCopiedLeavesTheCopiedOffersOutAndCountsThem) {
