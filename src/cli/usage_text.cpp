@@ -118,7 +118,7 @@ std::string usageErrorText(const CLI::Error& error) {
 namespace {
 
 // Each command's exit codes, as its help lists them.
-constexpr std::array<std::pair<const char*, const char*>, 4> kExitCodes{{
+constexpr std::array<std::pair<const char*, const char*>, 5> kExitCodes{{
     {"collect",
      "退出码：\n"
      "  0  至少添加了一行\n"
@@ -151,6 +151,13 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kExitCodes{{
      "  2  用法错误\n"
      "  3  页面文件缺失或无法读取，或宝贝页上没有宝贝\n"
      "  7  设置文件存在但无法读取"},
+    {"watch",
+     "退出码：\n"
+     "  0  检查已进行（无论发现了什么）\n"
+     "  2  用法错误\n"
+     "  3  没有货源目录，或没有要检查的宝贝\n"
+     "  4  --forget 没有删成\n"
+     "  5  另一个检查正在使用货源目录"},
 }};
 
 std::size_t editDistance(std::string_view from, std::string_view to) {
