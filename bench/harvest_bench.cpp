@@ -20,6 +20,10 @@
 // is the next program start: it reads that file and runs the plain offers. jar_cookies is the
 // jar's size after the run.
 //
+// SourceCheck is `quobix-cli watch` over N catalogued offers (the fixture's page each): one
+// page request per offer, five workers, unpaced; its counter record_us_per_item is what
+// recording one packaged item in the catalogue costs a harvest.
+//
 // The marketplace runs in a child process, so the process CPU time measured here is the
 // run's own: five workers, requests, extraction, pictures, rows and the package file.
 
@@ -41,6 +45,8 @@
 
 #include "collect/item_list.h"
 #include "session/harvest_session.h"
+#include "session/offer_catalogue.h"
+#include "session/source_check.h"
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/wizard_options.h"
@@ -291,6 +297,42 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures, Jar jar) {
     state.counters["jar_cookies"] = static_cast<double>(web::CookieStore::system().size());
 }
 
+// The catalogue filled with a copy of every offer, as harvests would leave it, then checked.
+void sourceCheck(benchmark::State& state) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("quobix-bench-check-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    CatalogueHandle handle(dir, {});
+    const std::string page = quobix::test::detailFixture("taobao.html");
+    CopyRecorder recorder(handle.get(), (dir / "bench.csv").string(), PackageKind::Taobao, {});
+    const auto wallBefore = std::chrono::steady_clock::now();
+    for (int i = 0; i < g_offers; ++i) {
+        recorder.record(offerId(i), page);
+    }
+    const double recordSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+    SourceCheckSetup setup;
+    setup.hosts.set(HostKey::Detail, g_origin);
+    setup.hosts.set(HostKey::Security, "sec.1688.com");
+    std::size_t checked = 0;
+    for (auto _ : state) {
+        SourceCheck check(handle);
+        const SourceCheckOutcome outcome = check.run(setup);
+        if (outcome.refusal || outcome.report.checked != static_cast<std::size_t>(g_offers)) {
+            state.SkipWithError("not every offer was checked");
+            break;
+        }
+        checked += outcome.report.checked;
+    }
+    fs::remove_all(dir);
+    state.SetItemsProcessed(static_cast<std::int64_t>(checked));
+    state.counters["offers"] = g_offers;
+    state.counters["latency_ms"] = g_latencyMs;
+    state.counters["record_us_per_item"] = recordSeconds * 1e6 / g_offers;
+    state.counters["peak_rss_mb"] = peakResidentMegabytes();
+}
+
 // Takes --offers, --latency-ms and --picture-store-mb off the command line, leaving the rest to the
 // library.
 void readOwnFlags(int& argc, char** argv) {
@@ -389,6 +431,11 @@ int main(int argc, char** argv) {
             ->MeasureProcessCPUTime()
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("SourceCheck", sourceCheck)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

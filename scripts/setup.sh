@@ -19,7 +19,7 @@ packages=(
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
   # desktop application
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-charts-dev
   libqt6webenginecore6-bin libgl-dev xvfb xauth fonts-noto-cjk
   # Qt's own buttons and dialogs in Chinese
   qt6-translations-l10n

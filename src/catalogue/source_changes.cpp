@@ -2,19 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <map>
 
 namespace quobix {
 namespace {
-
-std::optional<double> priceNumber(std::string_view text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<double> percentChange(std::string_view before, std::string_view after) {
     const auto from = priceNumber(before);
@@ -108,6 +100,24 @@ void compareVariants(const OfferSnapshot& before, const OfferSnapshot& after, Ch
 
 }  // namespace
 
+std::optional<double> priceNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string percentText(const std::optional<double>& percent) {
+    if (!percent) {
+        return "";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f%%", *percent);
+    return text;
+}
+
 std::string_view changeKindKey(ChangeKind kind) {
     switch (kind) {
         case ChangeKind::Price:
@@ -159,6 +169,14 @@ std::vector<SourceChange> compareSnapshots(const OfferSnapshot& before,
     }
     compareVariants(before, after, list);
     return changes;
+}
+
+const OfferSnapshot* baselineOf(const OfferSnapshot* newest, const OfferSnapshot* newestSeen,
+                                const OfferSnapshot& now) {
+    if (newest != nullptr && newest->gone && !now.gone) {
+        return newestSeen;
+    }
+    return newest;
 }
 
 void sortForReport(std::vector<SourceChange>& changes) {

@@ -30,6 +30,7 @@
 #include "gui/mode_banner.h"
 #include "gui/options_page.h"
 #include "gui/run_log_view.h"
+#include "gui/source_check_page.h"
 #include "gui/window_geometry.h"
 #include "session/collecting.h"
 #include "session/harvests.h"
@@ -122,6 +123,9 @@ MainWindow::MainWindow(const MainWindowContext& context, QWidget* parent)
     connect(m_optionsPage, &OptionsPage::unsavedChangesChanged, this,
             &MainWindow::showOptionsTabMark);
     m_tabs->addTab(buildHelpPage(), QStringLiteral("帮助"));
+    m_sourceCheckPage =
+        new SourceCheckPage(m_context.optionsDir, m_context.hosts, m_context.options, m_tabs);
+    m_tabs->addTab(m_sourceCheckPage, QString::fromUtf8(kSourceCheckTabTitle));
     m_collectPage->runLog()->setDialogProvider(&m_context.dialogs);
 
     m_loginButton = new QToolButton(m_tabs);

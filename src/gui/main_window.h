@@ -40,6 +40,7 @@ class ItemListKeeper;
 class ModeBanner;
 class Options;
 class OptionsPage;
+class SourceCheckPage;
 class RunLog;
 class SettingsFile;
 
@@ -68,7 +69,7 @@ struct MainWindowContext {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    enum class Tab { Start = 0, Collect = 1, Options = 2, Help = 3 };
+    enum class Tab { Start = 0, Collect = 1, Options = 2, Help = 3, SourceCheck = 4 };
 
     explicit MainWindow(const MainWindowContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -132,6 +133,7 @@ public:
     QWidget* helpPane() const;
     CollectPage* collectPage() const { return m_collectPage; }
     OptionsPage* optionsPage() const { return m_optionsPage; }
+    SourceCheckPage* sourceCheckPage() const { return m_sourceCheckPage; }
     QToolButton* loginButton() const { return m_loginButton; }
     QLabel* versionLabel() const { return m_versionLabel; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -171,6 +173,7 @@ private:
     DeferredPane* m_helpPane = nullptr;
     CollectPage* m_collectPage = nullptr;
     OptionsPage* m_optionsPage = nullptr;
+    SourceCheckPage* m_sourceCheckPage = nullptr;
     QToolButton* m_loginButton = nullptr;
     QLabel* m_versionLabel = nullptr;
     QSystemTrayIcon* m_tray = nullptr;

@@ -41,8 +41,12 @@ std::shared_ptr<Catalogue> CatalogueHandle::get() {
     return m_catalogue;
 }
 
+std::string catalogueTimeText(std::int64_t seconds) {
+    return localMinuteText(seconds);
+}
+
 std::string alreadyCopiedLine(const CopyRecord& copy) {
-    return "已复制过：" + localMinuteText(copy.copiedAt) + " → " + copy.package;
+    return "已复制过：" + catalogueTimeText(copy.copiedAt) + " → " + copy.package;
 }
 
 std::int64_t catalogueSeconds(std::chrono::system_clock::time_point at) {

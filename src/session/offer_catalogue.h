@@ -42,6 +42,9 @@ private:
     bool m_reported = false;
 };
 
+// A catalogue time for people: local, to the minute ("2027-01-03 09:05").
+std::string catalogueTimeText(std::int64_t seconds);
+
 // "已复制过：<time> → <package>", the time local to the minute.
 std::string alreadyCopiedLine(const CopyRecord& copy);
 

@@ -90,16 +90,17 @@ OfferLook lookAt(const std::string& offerId, CheckJob& job) {
 // recorded; false when it could not be recorded (the offer then counts as not checked, so
 // that the next check finds its changes again).
 bool recordLook(OfferSnapshot& snapshot, Catalogue& catalogue, std::vector<SourceChange>& changes) {
-    std::optional<OfferSnapshot> before = catalogue.latest(snapshot.offerId);
-    if (before && before->gone && !snapshot.gone) {
-        before = catalogue.latest(snapshot.offerId, true);
-    }
+    const std::optional<OfferSnapshot> newest = catalogue.latest(snapshot.offerId);
+    const std::optional<OfferSnapshot> newestSeen =
+        newest && newest->gone ? catalogue.latest(snapshot.offerId, true) : newest;
+    const OfferSnapshot* before =
+        baselineOf(newest ? &*newest : nullptr, newestSeen ? &*newestSeen : nullptr, snapshot);
     snapshot.origin = SnapshotOrigin::Check;
     snapshot.takenAt = catalogueSeconds(std::chrono::system_clock::now());
     if (!catalogue.record(snapshot)) {
         return false;
     }
-    if (before) {
+    if (before != nullptr) {
         changes = compareSnapshots(*before, snapshot);
         const std::optional<CopyRecord> copy = catalogue.lastCopy(snapshot.offerId);
         for (SourceChange& change : changes) {

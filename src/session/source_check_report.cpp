@@ -4,22 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "text/utf8.h"
 
 namespace quobix {
 namespace {
-
-std::string percentText(const std::optional<double>& percent) {
-    if (!percent) {
-        return "";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%+.1f%%", *percent);
-    return text;
-}
 
 // Columns padded to the widest cell, a Chinese character two columns wide.
 std::string tableText(const std::vector<std::vector<std::string>>& rows) {
@@ -46,6 +36,13 @@ std::string tableText(const std::vector<std::vector<std::string>>& rows) {
 
 }  // namespace
 
+std::string sourceCheckSummary(const SourceCheckReport& report) {
+    return "检查了 " + std::to_string(report.checked) + " 个宝贝，" +
+           (report.changes.empty() ? std::string("没有变化")
+                                   : "变化 " + std::to_string(report.changes.size()) + " 处") +
+           "；未检查 " + std::to_string(report.notChecked.size()) + " 个。";
+}
+
 std::string sourceCheckTable(const SourceCheckReport& report) {
     std::string text;
     if (!report.changes.empty()) {
@@ -60,10 +57,7 @@ std::string sourceCheckTable(const SourceCheckReport& report) {
         }
         text += tableText(rows);
     }
-    text += "检查了 " + std::to_string(report.checked) + " 个宝贝，" +
-            (report.changes.empty() ? std::string("没有变化")
-                                    : "变化 " + std::to_string(report.changes.size()) + " 处") +
-            "；未检查 " + std::to_string(report.notChecked.size()) + " 个。\n";
+    text += sourceCheckSummary(report) + "\n";
     if (!report.notChecked.empty()) {
         std::string ids;
         for (const std::string& id : report.notChecked) {

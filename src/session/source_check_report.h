@@ -11,6 +11,9 @@ namespace quobix {
 // 原来, 现在, 幅度, 数据包; then the counts, and the offers that were not checked.
 std::string sourceCheckTable(const SourceCheckReport& report);
 
+// "检查了 N 个宝贝，变化 K 处；未检查 M 个。" (or "没有变化").
+std::string sourceCheckSummary(const SourceCheckReport& report);
+
 // {"checked": N, "notChecked": N, "changes": [{"offerId", "kind", "what", "before", "after",
 // "percent" (price changes whose prices are numbers), "package"}]}, UTF-8, one line.
 std::string sourceCheckJson(const SourceCheckReport& report);

@@ -133,7 +133,7 @@ private slots:
         for (int i = 0; i < w.tabs()->count(); ++i) {
             tabs << w.tabs()->tabText(i);
         }
-        QCOMPARE(tabs, QStringList({"开始", "采集", "配置", "帮助"}));
+        QCOMPARE(tabs, QStringList({"开始", "采集", "配置", "帮助", "货源检查"}));
         QCOMPARE(w.tabs()->currentIndex(), 0);
         QCOMPARE(w.banner()->picture(), Glyph::StartPage);
         QVERIFY(w.startText()->toPlainText().startsWith(QStringLiteral("1、Quobix能批量复制")));
