@@ -15,9 +15,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "catalogue_looks.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "gui/collect_page.h"
@@ -28,6 +30,7 @@
 #include "gui/page_range_dialog.h"
 #include "gui/preview_dialog.h"
 #include "gui/run_log_view.h"
+#include "gui/source_check_page.h"
 #include "gui/summary_window.h"
 #include "gui_test_main.h"
 #include "main_window_parts.h"
@@ -186,6 +189,24 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(&dialog, "preview");
+    }
+
+    void sourceCheckTab() {
+        // A window of its own over a filled catalogue: the other pictures show none.
+        QTemporaryDir options;
+        test::fillCatalogue(options.path().toStdString());
+        SettingsFile settings(std::filesystem::path(options.path().toStdString()) / "options.ini");
+        MainWindowContext context = windowContext(settings);
+        context.optionsDir = options.path().toStdString();
+        context.trayAvailable = [] { return false; };
+        MainWindow window(context);
+        window.loadSettings();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::SourceCheck));
+        save(&window, "main-source-check");
+        window.sourceCheckPage()->table()->setCurrentCell(1, SourceCheckPage::Title);
+        save(&window, "main-source-check-second");
     }
 
     void cleanupTestCase() { m_window.reset(); }
