@@ -70,6 +70,7 @@ SourceCheckPage::SourceCheckPage(const std::filesystem::path& optionsDir, Hosts 
       m_stopButton(new QPushButton(QStringLiteral("停止检查"), this)),
       m_progress(new QProgressBar(this)),
       m_status(new QLabel(this)),
+      m_detail(new QLabel(this)),
       m_chart(new QChartView(this)) {
     m_table->setHorizontalHeaderLabels({QStringLiteral("宝贝ID"), QStringLiteral("标题"),
                                         QStringLiteral("数据包"), QStringLiteral("复制时间"),
@@ -83,6 +84,8 @@ SourceCheckPage::SourceCheckPage(const std::filesystem::path& optionsDir, Hosts 
     m_stopButton->setEnabled(false);
     m_progress->setFormat(QStringLiteral("%v/%m"));
     m_progress->setValue(0);
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumHeight(240);
 
@@ -92,7 +95,12 @@ SourceCheckPage::SourceCheckPage(const std::filesystem::path& optionsDir, Hosts 
     buttons->addWidget(m_progress, 1);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_table);
-    splitter->addWidget(m_chart);
+    auto* history = new QWidget(splitter);
+    auto* historyLayout = new QVBoxLayout(history);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(m_detail);
+    historyLayout->addWidget(m_chart, 1);
+    splitter->addWidget(history);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
@@ -134,13 +142,17 @@ void SourceCheckPage::reload() {
     int reselect = m_rows.empty() ? -1 : 0;
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const CatalogueRow& offer = m_rows[static_cast<std::size_t>(row)];
-        const QString values[ColumnCount] = {
-            text(offer.entry.offerId),       text(offer.entry.title),
-            text(offer.entry.package),       timeText(offer.entry.copiedAt),
-            timeText(offer.entry.checkedAt), changesText(offer.lastChange)};
+        // The package by its file name; the whole path in its tip.
+        const QString package = text(offer.entry.package);
+        const QString values[ColumnCount] = {text(offer.entry.offerId),
+                                             text(offer.entry.title),
+                                             package.mid(package.lastIndexOf(QLatin1Char('/')) + 1),
+                                             timeText(offer.entry.copiedAt),
+                                             timeText(offer.entry.checkedAt),
+                                             changesText(offer.lastChange)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(values[column]);
-            item->setToolTip(values[column]);
+            item->setToolTip(column == Package ? package : values[column]);
             m_table->setItem(row, column, item);
         }
         markRow(*m_table, row,
@@ -157,6 +169,10 @@ void SourceCheckPage::reload() {
         m_status->setText(QStringLiteral("货源目录中有 %1 个宝贝。").arg(m_rows.size()));
     }
     m_checkButton->setEnabled(catalogue && !m_rows.empty() && !checking());
+    if (!m_check) {  // after a check the bar shows how far it came
+        m_progress->setMaximum(std::max<int>(1, static_cast<int>(m_rows.size())));
+        m_progress->setValue(0);
+    }
     if (reselect >= 0) {
         m_table->setCurrentCell(reselect, Title);
     }
@@ -210,9 +226,13 @@ void SourceCheckPage::showHistory(int row) {
     m_chart->setChart(chart);  // the view owns it, and deletes the one before
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
         chart->setTitle(QStringLiteral("选中一个宝贝，查看它的价格走势"));
+        m_detail->clear();
         return;
     }
     const CatalogueRow& offer = m_rows[static_cast<std::size_t>(row)];
+    // The whole last change, which the table's last column may show only in part.
+    m_detail->setText(text(offer.entry.offerId) + QStringLiteral(" 上次变化：") +
+                      changesText(offer.lastChange));
     chart->setTitle(QStringLiteral("价格走势：") + text(offer.entry.title));
     const std::shared_ptr<Catalogue> catalogue = m_catalogue.get();
     if (!catalogue) {
@@ -256,6 +276,7 @@ void SourceCheckPage::showHistory(int row) {
         // A little room around the points, and a span even for a single look.
         const double margin = std::max((most - least) * 0.1, 0.5);
         price->setRange(std::max(0.0, least - margin), most + margin);
+        price->applyNiceNumbers();
         const std::int64_t span = std::max<std::int64_t>(last - first, 3600);
         time->setRange(QDateTime::fromSecsSinceEpoch(first - span / 10),
                        QDateTime::fromSecsSinceEpoch(last + span / 10));

@@ -47,6 +47,8 @@ public:
     QPushButton* stopButton() const { return m_stopButton; }
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* statusLabel() const { return m_status; }
+    // The selected offer's whole last change, over its chart.
+    QLabel* detailLabel() const { return m_detail; }
     QChartView* chartView() const { return m_chart; }
 
 signals:
@@ -68,6 +70,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_detail = nullptr;
     QChartView* m_chart = nullptr;
     std::unique_ptr<SourceCheck> m_check;
     std::thread m_thread;  // last: joined before the rest goes

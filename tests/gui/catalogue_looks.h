@@ -3,6 +3,7 @@
 // harvests and checks leave it: one whose price rose, one sold out, one gone, one unchanged.
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -23,8 +24,10 @@ inline OfferSnapshot catalogueLook(const std::string& id, const std::string& tit
     look.title = title;
     look.stock = stock;
     look.referencePrice = price;
+    char dearer[16];
+    std::snprintf(dearer, sizeof dearer, "%.2f", std::stod(price) + 2.5);
     look.variants = {
-        {"黑色", "M", price, stock}, {"黑色", "L", "", stock}, {"白色", "M", "", "80"}};
+        {"黑色", "M", "", stock}, {"黑色", "L", dearer, stock}, {"白色", "M", "", "80"}};
     if (look.origin == SnapshotOrigin::Copy) {
         look.package = "/home/seller/桌面/Tavrel生成数据包/aliT1718000000.csv";
         look.packageKind = 5;

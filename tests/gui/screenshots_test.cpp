@@ -204,9 +204,12 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::SourceCheck));
+        // The chart lays its texts out in posted layout requests.
+        QCoreApplication::processEvents();
         save(&window, "main-source-check");
-        window.sourceCheckPage()->table()->setCurrentCell(1, SourceCheckPage::Title);
-        save(&window, "main-source-check-second");
+        window.sourceCheckPage()->table()->setCurrentCell(2, SourceCheckPage::Title);
+        QCoreApplication::processEvents();
+        save(&window, "main-source-check-rise");
     }
 
     void cleanupTestCase() { m_window.reset(); }

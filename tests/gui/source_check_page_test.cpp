@@ -62,6 +62,8 @@ private slots:
         QCOMPARE(series[0]->name(), QStringLiteral("最低价"));
         QCOMPARE(static_cast<QLineSeries*>(series[0])->count(), 4);
         QCOMPARE(static_cast<QLineSeries*>(series[0])->at(3).y(), 23.9);
+        QCOMPARE(static_cast<QLineSeries*>(series[2])->at(3).y(), 26.4);  // 黑色 / L
+        QVERIFY(page.detailLabel()->text().startsWith(QStringLiteral("711 上次变化：")));
     }
 
     void checkNowReadsEveryOfferAndShowsWhatChanged() {
