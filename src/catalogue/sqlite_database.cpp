@@ -4,7 +4,7 @@
 
 namespace quobix {
 
-SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
     m_error =
         sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr);
 }

@@ -35,7 +35,6 @@ public:
     int error() const { return m_error; }
 
 private:
-    sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
     int m_error = SQLITE_OK;
 };

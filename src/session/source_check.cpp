@@ -18,7 +18,7 @@
 namespace quobix {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
 
 // What one look at an offer's page gave.
 enum class Look { Taken, NotChecked, Stopped };
