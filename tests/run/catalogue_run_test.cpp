@@ -80,7 +80,7 @@ TEST_F(CatalogueRunTest, ACopiedOfferAddedAgainIsNotedAndCanBeLeftOut) {
     m_options.setSkipCopied(true);
     runToEnd();
     ASSERT_FALSE(m_events.summaries().empty());
-    const RunSummary& summary = m_events.summaries().back();
+    const RunSummary summary = m_events.summaries().back();  // a copy: summaries() is one too
     EXPECT_EQ(summary.total, 1U);
     EXPECT_EQ(summary.successes, 1U);
     EXPECT_EQ(summary.skippedCopied, 1U);
