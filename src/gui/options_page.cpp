@@ -71,6 +71,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
       m_incompleteToPackage(new QCheckBox(
           QStringLiteral("不完整的宝贝（缺少价格、主图、库存或类目）也生成数据包"), this)),
       m_keepPagesFolder(new QLineEdit(this)),
+      m_skipCopied(new QCheckBox(QStringLiteral("跳过已复制过的宝贝（货源目录中有记录的）"), this)),
 
       m_unsavedLabel(new QLabel(QString::fromUtf8(kUnsavedMark), this)) {
     setObjectName(QStringLiteral("配置"));
@@ -151,6 +152,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     longRunsLayout->addWidget(m_incompleteToPackage, 2, 0, 1, 2);
     longRunsLayout->addWidget(new QLabel(QStringLiteral("保存问题详情页到文件夹"), this), 3, 0);
     longRunsLayout->addWidget(m_keepPagesFolder, 3, 1);
+    longRunsLayout->addWidget(m_skipCopied, 4, 0, 1, 2);
     longRunsLayout->setColumnStretch(1, 1);
 
     auto* note = new QLabel(this);
@@ -217,6 +219,8 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
             [this](int value) { m_options.setCheckWaitSeconds(value); });
     connect(m_incompleteToPackage, &QCheckBox::toggled, this,
             [this](bool on) { m_options.setIncompleteToPackage(on); });
+    connect(m_skipCopied, &QCheckBox::toggled, this,
+            [this](bool on) { m_options.setSkipCopied(on); });
     connect(m_keepPagesFolder, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_options.setKeepPagesFolder(text.toStdString()); });
     connect(m_addMapping, &QPushButton::clicked, this, &OptionsPage::addMapping);
@@ -316,6 +320,7 @@ void OptionsPage::showOptions() {
     const QSignalBlocker blockCheckWait(m_checkWait);
     const QSignalBlocker blockIncomplete(m_incompleteToPackage);
     const QSignalBlocker blockKeepPages(m_keepPagesFolder);
+    const QSignalBlocker blockSkipCopied(m_skipCopied);
 
     m_downloadPictures->setChecked(options.downloadDescriptionPictures);
     m_mobileDescription->setChecked(options.makeMobileDescription);
@@ -340,6 +345,7 @@ void OptionsPage::showOptions() {
     m_pace->setValue(options.paceMilliseconds);
     m_checkWait->setValue(options.checkWaitSeconds);
     m_incompleteToPackage->setChecked(options.incompleteToPackage);
+    m_skipCopied->setChecked(options.skipCopied);
     // The model trims the folder; a box being typed in keeps its text and cursor.
     if (const QString folder = QString::fromStdString(options.keepPagesFolder);
         m_keepPagesFolder->text().trimmed() != folder) {

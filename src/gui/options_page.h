@@ -61,6 +61,7 @@ public:
     QSpinBox* pace() const { return m_pace; }
     QSpinBox* checkWait() const { return m_checkWait; }
     QCheckBox* incompleteToPackage() const { return m_incompleteToPackage; }
+    QCheckBox* skipCopied() const { return m_skipCopied; }
     QLineEdit* keepPagesFolder() const { return m_keepPagesFolder; }
     QLabel* unsavedLabel() const { return m_unsavedLabel; }
 
@@ -101,6 +102,7 @@ private:
     QSpinBox* m_checkWait;
     QCheckBox* m_incompleteToPackage;
     QLineEdit* m_keepPagesFolder;
+    QCheckBox* m_skipCopied;
     QLabel* m_unsavedLabel;
 };
 

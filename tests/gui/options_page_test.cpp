@@ -266,12 +266,15 @@ private slots:
             page.pace()->setValue(800);
             page.checkWait()->setValue(120);
             page.incompleteToPackage()->click();
+            QVERIFY(!page.skipCopied()->isChecked());
+            page.skipCopied()->click();
             quobix::test::typeText(page.keepPagesFolder(), "/tmp/问题页面");
 
             const OptionsSnapshot options = first.options.snapshot();
             QCOMPARE(options.paceMilliseconds, 800);
             QCOMPARE(options.checkWaitSeconds, 120);
             QVERIFY(!options.incompleteToPackage);
+            QVERIFY(options.skipCopied);
             QCOMPARE(options.keepPagesFolder, std::string("/tmp/问题页面"));
             QTest::mouseClick(page.saveButton(), Qt::LeftButton);
         }
@@ -282,6 +285,7 @@ private slots:
         QCOMPARE(page.pace()->value(), 800);
         QCOMPARE(page.checkWait()->value(), 120);
         QVERIFY(!page.incompleteToPackage()->isChecked());
+        QVERIFY(page.skipCopied()->isChecked());
         QCOMPARE(page.keepPagesFolder()->text(), QStringLiteral("/tmp/问题页面"));
     }
 
