@@ -32,6 +32,8 @@ SingleOfferResult harvestSingleOffer(const SingleOfferSetup& setup) {
     list.append({ItemRow{.name = {}, .price = {}, .address = {}, .id = setup.offerId}});
     // No login window to open: the offer goes with the cookies there are.
     setup.options.setLoginWindowOnce(true);
+    // The seller names this offer: a copy made before is no reason to leave it out.
+    setup.options.setSkipCopied(false);
     HarvestSession session(HarvestSessionSetup{.list = list,
                                                .options = setup.options,
                                                .wizard = setup.wizard,

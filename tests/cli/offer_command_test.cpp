@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "cli_test.h"
 #include "support/files.h"
 #include "support/offer_pages.h"
@@ -135,6 +136,26 @@ TEST_F(OfferCommandTest, AnUnreadableSettingsFileStopsTheCommand) {
     EXPECT_NE(result.err.find("无法读取设置文件 " + ini.string()), std::string::npos) << result.err;
     EXPECT_TRUE(m_market.requests().empty());
     EXPECT_FALSE(fs::exists(m_dir / "out.csv"));
+}
+
+// The offer is recorded as every harvested item is, and the skip-copied setting, which leaves
+// copied offers out of a list, does not refuse the one offer the seller names.
+TEST_F(OfferCommandTest, RecordsTheOfferAndCopiesItAgainWhenAsked) {
+    m_market.serve("/offer/123456.html", page(readFixture("detail/taobao.html")));
+    std::ofstream(optionsDir() / "options.ini", std::ios::binary | std::ios::app)
+        << "[RUN]\r\nskipcopied=" << toGbk("真") << "\r\n";
+
+    for (const char* name : {"first.csv", "again.csv"}) {
+        const ProcessResult result = offer({"123456", "--out", (m_dir / name).string()});
+        ASSERT_EQ(result.exitCode, 0) << name << ": " << result.err;
+        EXPECT_TRUE(fs::exists(m_dir / name));
+    }
+
+    auto catalogue = Catalogue::open(catalogueFile(optionsDir()));
+    ASSERT_TRUE(catalogue.ok()) << catalogue.failure().message;
+    const auto history = (*catalogue)->history("123456");
+    ASSERT_EQ(history.size(), 2U);
+    EXPECT_EQ(history.back().package, fs::absolute(m_dir / "again.csv").string());
 }
 
 // One offer is a run of one: its package is the package a harvest of a list holding just
