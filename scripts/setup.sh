@@ -33,7 +33,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 # The cross toolchain, Wine to run what it builds, and the tools that unpack Debian's source
 # packages of the libraries the core links (built for Windows by scripts/windows/build.sh).
 windows_packages=(
-  mingw-w64 wine64 libz-mingw-w64-dev dpkg-dev autoconf automake libtool
+  mingw-w64 wine64 libz-mingw-w64-dev dpkg-dev autoconf automake libtool tcl
 )
 
 # deb-src beside every deb entry of the archive this machine already uses, so that

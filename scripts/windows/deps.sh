@@ -16,7 +16,7 @@ jobs=${QUOBIX_JOBS:-2}
 
 # Source package -> what it gives. zlib itself comes built from libz-mingw-w64-dev; its source
 # package gives minizip.
-sources=(openssl curl pcre2 libjsoncpp zlib libxlsxwriter libsimpleini cli11 googletest)
+sources=(openssl curl pcre2 libjsoncpp zlib libxlsxwriter libsimpleini cli11 googletest sqlite3)
 
 # The version `apt-get source` fetches: the newest the archive's entries offer.
 source_version() {
@@ -160,11 +160,37 @@ build_cli11() {
     -DCLI11_BUILD_DOCS=OFF -DCLI11_PRECOMPILED=OFF
 }
 
+# SQLite: the source package's own tools (tclsh) make the one-file amalgamation on this
+# machine, which is then compiled for Windows as the library and its pkg-config file.
+build_sqlite3() {
+  local sqlite version
+  sqlite=$(fetch sqlite3)
+  version=$(cat "$sqlite/VERSION")
+  mkdir -p "$sqlite/native"
+  (cd "$sqlite/native" \
+  && env -u CC -u CXX -u AR -u RANLIB -u RC ../configure --disable-tcl >configure.log 2>&1 \
+  && env -u CC -u CXX -u AR -u RANLIB -u RC make sqlite3.c >build.log 2>&1 \
+  && "$CC" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o \
+  && "$AR" rcs "$prefix/lib/libsqlite3.a" sqlite3.o \
+  && cp sqlite3.h sqlite3ext.h "$prefix/include/")
+  cat >"$prefix/lib/pkgconfig/sqlite3.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: SQLite
+Description: SQL database engine
+Version: $version
+Libs: -L\${libdir} -lsqlite3
+Cflags: -I\${includedir}
+PC
+}
+
 build_googletest() {
   cmake_build "$(fetch googletest)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 }
 
-for library in openssl curl pcre2 jsoncpp minizip xlsxwriter simpleini cli11 googletest; do
+for library in openssl curl pcre2 jsoncpp minizip xlsxwriter simpleini cli11 googletest sqlite3; do
   step "$library"
 done
 
