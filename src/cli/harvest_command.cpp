@@ -29,12 +29,19 @@
 namespace quobix::cli {
 namespace {
 
+void refuseUnansweredPackage(const std::string& packagePath, std::ostream& err) {
+    err << packagePath
+        << " 已经存在：加 --append 把本次的宝贝追加进去，或加 --overwrite 替换它。\n";
+}
+
 // Refuses, before any request, a package path that would destroy the list or a package
-// already there without being asked to; sets the dialogs' answer to the file's question.
-// Returns the exit code of a refusal.
+// already there without being asked to (at a resume, `askedAtResume` defers that question
+// to the journal: one the resumed run wrote itself asks nothing); sets the dialogs' answer
+// to the file's question. Returns the exit code of a refusal.
 std::optional<int> checkPackagePath(const HarvestArguments& arguments,
                                     const std::string& packagePath, const CliContext& context,
-                                    ConsoleDialogs& dialogs, std::ostream& err) {
+                                    ConsoleDialogs& dialogs, bool& askedAtResume,
+                                    std::ostream& err) {
     const ExistingPackageAnswer told = arguments.append      ? ExistingPackageAnswer::Append
                                        : arguments.overwrite ? ExistingPackageAnswer::Overwrite
                                                              : ExistingPackageAnswer::Cancel;
@@ -52,8 +59,12 @@ std::optional<int> checkPackagePath(const HarvestArguments& arguments,
             err << "--out " << packagePath << " 无法写入：" << target.reason << "。\n";
             break;
         case PackageTargetProblem::ExistsUnanswered:
-            err << packagePath
-                << " 已经存在：加 --append 把本次的宝贝追加进去，或加 --overwrite 替换它。\n";
+            // A resume learns only from the journal whether the file is the run's own.
+            if (arguments.resume) {
+                askedAtResume = true;
+                return std::nullopt;
+            }
+            refuseUnansweredPackage(packagePath, err);
             break;
     }
     return kExitUsage;
@@ -229,7 +240,13 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     };
     // A resumed run is the same run: its kind and every choice come from its journal, and an
     // option that says otherwise is a mistake, not a new choice.
-    const auto resumeCheck = [&](const RunChoices* earlier) {
+    std::string packagePath;
+    bool packageAskedAtResume = false;
+    const auto resumeCheck = [&](const RunChoices* earlier, bool packageIsTheRunsOwn) {
+        if (packageAskedAtResume && !packageIsTheRunsOwn) {
+            refuseUnansweredPackage(packagePath, err);
+            return false;
+        }
         if (earlier == nullptr) {
             std::lock_guard lock(outMutex);
             out << "没有生成到 " << arguments.out << " 的未完成记录：生成整个列表。\n"
@@ -267,9 +284,9 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     if (session.state().savePathIsDefault()) {
         return kExitUsage;  // the refusal has been shown
     }
-    const std::string packagePath = session.state().savePath();
+    packagePath = session.state().savePath();
     if (const std::optional<int> refused =
-            checkPackagePath(arguments, packagePath, context, dialogs, err)) {
+            checkPackagePath(arguments, packagePath, context, dialogs, packageAskedAtResume, err)) {
         return *refused;
     }
 

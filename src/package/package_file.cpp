@@ -89,8 +89,12 @@ std::optional<PackageKind> packageKindOfBytes(std::string_view bytes) {
     return std::nullopt;
 }
 
+Result<std::string> readPackageFile(const std::string& path) {
+    return readRegularFile(packageFile(path), kMaxPackageFileBytes);
+}
+
 Result<PackageKind> packageFileKind(const std::string& path) {
-    Result<std::string> bytes = readRegularFile(packageFile(path), kMaxPackageFileBytes);
+    Result<std::string> bytes = readPackageFile(path);
     if (!bytes) {
         return bytes.failure();
     }
@@ -135,7 +139,7 @@ Status writePackageFile(const std::string& path, std::string_view bytes, Package
     const std::filesystem::path file = packageFile(path);
     std::string appended;
     if (write == PackageWrite::Append) {
-        Result<std::string> existing = readRegularFile(file, kMaxPackageFileBytes);
+        Result<std::string> existing = readPackageFile(path);
         if (existing) {
             Result<std::string> joined = appendedPackage(*existing, bytes);
             if (!joined) {

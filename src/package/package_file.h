@@ -30,6 +30,10 @@ std::optional<PackageKind> packageKindOfBytes(std::string_view bytes);
 // when it cannot be read (a folder, a pipe, a device), Invalid when it is no package.
 Result<PackageKind> packageFileKind(const std::string& path);
 
+// The bytes of the package file at `path`, read no further than a package may be long. Fails
+// as Missing, Unreadable or OverLimit as reading a file does.
+Result<std::string> readPackageFile(const std::string& path);
+
 enum class PackageWrite {
     Replace,  // the file holds this run's rows alone
     Append,   // this run's rows go after those of the package already there, of the same kind

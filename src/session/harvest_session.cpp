@@ -164,7 +164,7 @@ StartResult HarvestSession::startRun(RunStart how) {
 }
 
 StartResult HarvestSession::startRunSteps(RunStart how) {
-    std::optional<RunChoices> earlier;
+    std::optional<EarlierRun> earlier;
     if (const std::optional<StartResult> refused = checkUnfinishedRunAndList(how, earlier)) {
         return *refused;
     }
@@ -178,11 +178,11 @@ StartResult HarvestSession::startRunSteps(RunStart how) {
     // the package's own kind.
     RunChoices choices;
     if (earlier) {
-        choices = *earlier;
+        choices = earlier->choices;
     } else {
         choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
     }
-    if (const std::optional<StartResult> refused = choosePackageWrite(choices.kind)) {
+    if (const std::optional<StartResult> refused = choosePackageWrite(choices.kind, earlier)) {
         return *refused;
     }
     if (!earlier) {
@@ -198,7 +198,7 @@ StartResult HarvestSession::startRunSteps(RunStart how) {
 }
 
 std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
-    RunStart how, std::optional<RunChoices>& earlier) {
+    RunStart how, std::optional<EarlierRun>& earlier) {
     // Only a package path the user chose can have a journal beside it: a default path is
     // new at every start.
     if (!m_state.savePathIsDefault()) {
@@ -206,7 +206,7 @@ std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
             return refused;
         }
     } else if (how == RunStart::Resume) {
-        if (const std::optional<StartResult> refused = acceptResume(nullptr)) {
+        if (const std::optional<StartResult> refused = acceptResume(nullptr, false)) {
             return refused;
         }
     }
@@ -219,7 +219,7 @@ std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
 }
 
 std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
-                                                        std::optional<RunChoices>& earlier) {
+                                                        std::optional<EarlierRun>& earlier) {
     const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
     if (runJournalInUse(journal)) {
         m_setup.dialogs.showMessage(runInProgressMessage(journal));
@@ -243,7 +243,7 @@ std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
     m_resumed = {};
     Result<std::unique_ptr<RunJournal>> reopened = RunJournal::reopen(journal, m_resumed.contents);
     if (!reopened && reopened.failure().kind == FailureKind::Missing) {
-        return acceptResume(nullptr);
+        return acceptResume(nullptr, false);
     }
     if (!reopened) {
         m_setup.dialogs.showMessage(unusableJournalMessage(reopened.failure()));
@@ -254,16 +254,18 @@ std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
         return StartResult::RunInProgress;
     }
     m_resumed.journal = std::move(reopened).value();
-    if (const std::optional<StartResult> refused = acceptResume(&m_resumed.contents.choices)) {
+    if (const std::optional<StartResult> refused = acceptResume(
+            &m_resumed.contents.choices, m_resumed.contents.packageWriting.has_value())) {
         m_resumed = {};
         return refused;
     }
-    earlier = m_resumed.contents.choices;
+    earlier = EarlierRun{m_resumed.contents.choices, m_resumed.contents.packageWriting};
     return std::nullopt;
 }
 
-std::optional<StartResult> HarvestSession::acceptResume(const RunChoices* earlier) {
-    if (m_setup.resumeCheck && !m_setup.resumeCheck(earlier)) {
+std::optional<StartResult> HarvestSession::acceptResume(const RunChoices* earlier,
+                                                        bool packageIsTheRunsOwn) {
+    if (m_setup.resumeCheck && !m_setup.resumeCheck(earlier, packageIsTheRunsOwn)) {
         return StartResult::ResumeRefused;
     }
     return std::nullopt;
@@ -285,9 +287,21 @@ void HarvestSession::preparePackagePath() {
     derivePackageTexts();
 }
 
-std::optional<StartResult> HarvestSession::choosePackageWrite(PackageKind kind) {
+std::optional<StartResult> HarvestSession::choosePackageWrite(
+    PackageKind kind, const std::optional<EarlierRun>& earlier) {
     m_packageWrite = PackageWrite::Replace;
+    m_earlierPackagePart.reset();
     const std::string path = m_state.savePath();
+    if (earlier && earlier->packageWriting) {
+        Result<std::optional<std::string>> part =
+            earlierPackagePart(path, *earlier->packageWriting, kind);
+        if (!part) {
+            m_setup.dialogs.showMessage(unusableJournalMessage(part.failure()));
+            return StartResult::UnusableJournal;
+        }
+        m_earlierPackagePart = std::move(part).value();
+        return std::nullopt;
+    }
     const Result<PackageKind> existing = packageFileKind(path);
     if (!existing && existing.failure().kind == FailureKind::Missing) {
         return std::nullopt;
@@ -447,7 +461,7 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     const std::size_t skippedCopied =
         m_setup.options.snapshot().skipCopied ? leaveOutCopied(rows, list, catalogue.get()) : 0;
     HarvestRunSetup setup;
-    setup.doneBefore = rows.done.size();
+    setup.doneBefore = rows.done.size() + rows.unlisted.size();
     for (std::size_t index : rows.pending) {
         const ItemRow row = list.row(index);
         setup.items.push_back({row.id, row.name, index});
@@ -482,6 +496,7 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     // that wrote the journal): the finishing writes every item it is given.
     PackageChoices package = packageChoicesOf(choices);
     package.write = m_packageWrite;
+    package.earlierPart = m_earlierPackagePart;
     setup.finish = [this, journal, rows = std::move(rows), package,
                     skippedCopied](FinishRequest& request) {
         addJournalledRows(rows, request);

@@ -68,18 +68,27 @@ private:
     // The steps of startRun, in their order. A refusal leaves what the steps before it
     // changed: the package path, the ticked login box, the removed rows.
 
+    // What the journal of the run being resumed says of it.
+    struct EarlierRun {
+        RunChoices choices;
+        std::optional<PackageWriting> packageWriting;
+    };
+
     // Checks: an unfinished run into the package file (its choices read into `earlier` when
     // resumed), a journal that cannot be used or that another run writes, an empty list.
     std::optional<StartResult> checkUnfinishedRunAndList(RunStart how,
-                                                         std::optional<RunChoices>& earlier);
-    std::optional<StartResult> checkJournal(RunStart how, std::optional<RunChoices>& earlier);
-    std::optional<StartResult> acceptResume(const RunChoices* earlier);
+                                                         std::optional<EarlierRun>& earlier);
+    std::optional<StartResult> checkJournal(RunStart how, std::optional<EarlierRun>& earlier);
+    // Asks HarvestSessionSetup::resumeCheck; `packageIsTheRunsOwn`: the run wrote its package.
+    std::optional<StartResult> acceptResume(const RunChoices* earlier, bool packageIsTheRunsOwn);
     StartResult startRunSteps(RunStart how);
     // Folders: the default package path in the desktop folder when none was chosen, and the
     // package texts derived from the path.
     void preparePackagePath();
-    // A package file that is there already: replaced or appended to as the user answers.
-    std::optional<StartResult> choosePackageWrite(PackageKind kind);
+    // A package file that is there already: replaced or appended to as the user answers;
+    // one the resumed run wrote itself is written again, its earlier rows kept, unasked.
+    std::optional<StartResult> choosePackageWrite(PackageKind kind,
+                                                  const std::optional<EarlierRun>& earlier);
     void askForLoginOnce();
     // At most kMaxRunItems rows; the rows without an ID leave the list.
     std::optional<StartResult> takeRunRows();
@@ -120,7 +129,9 @@ private:
     WizardOptions m_wizard;
     ItemPipeline m_pipeline;
     std::optional<FinishingResult> m_lastFinishing;
-    PackageWrite m_packageWrite = PackageWrite::Replace;  // the user-interface thread's
+    // The user-interface thread's: how the next run writes its package.
+    PackageWrite m_packageWrite = PackageWrite::Replace;
+    std::optional<std::string> m_earlierPackagePart;
     // The stop question while it is open, and whether the run it would ask about has ended;
     // the run's end withdraws the question.
     std::shared_ptr<StopQuestionWithdrawal> m_openStopQuestion;

@@ -84,9 +84,11 @@ struct HarvestSessionSetup {
     std::chrono::milliseconds checkWaitSecond{1000};
     // Asked at a start with RunStart::Resume, once the journal beside the package is read:
     // with the choices of the run it goes on with, or nullptr when there is none (the whole
-    // list is harvested). False refuses the start (StartResult::ResumeRefused); the front
-    // end has said why. Empty: every resume goes ahead.
-    std::function<bool(const RunChoices* earlier)> resumeCheck{};
+    // list is harvested), and whether that run wrote the package file already (then it is
+    // the run's own and is written again, whatever the seller said of a file there). False
+    // refuses the start (StartResult::ResumeRefused); the front end has said why. Empty:
+    // every resume goes ahead.
+    std::function<bool(const RunChoices* earlier, bool packageIsTheRunsOwn)> resumeCheck{};
 };
 
 enum class StartResult {

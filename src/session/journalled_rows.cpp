@@ -13,10 +13,15 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
     JournalledRows split;
     // The records of each offer, oldest first.
     std::unordered_map<std::string, std::vector<ItemRecord>> entries;
+    std::vector<std::string> order;  // the offers in the journal's order, each once
     if (earlier) {
         for (const JournalEntry& entry : earlier->entries) {
             if (std::optional<ItemRecord> record = recordOfStoredRow(entry.row, kind)) {
-                entries[entry.offerId].push_back(std::move(*record));
+                auto& records = entries[entry.offerId];
+                if (records.empty()) {
+                    order.push_back(entry.offerId);
+                }
+                records.push_back(std::move(*record));
             }
         }
     }
@@ -29,6 +34,14 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
             split.doneItems.push_back(std::move(found->second[next++]));
         } else {
             split.pending.push_back(index);
+        }
+    }
+    if (earlier && earlier->packageWriting) {
+        for (const std::string& offerId : order) {
+            std::vector<ItemRecord>& records = entries[offerId];
+            for (std::size_t i = used[offerId]; i < records.size(); ++i) {
+                split.unlisted.push_back(std::move(records[i]));
+            }
         }
     }
     return split;
@@ -44,7 +57,7 @@ void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
     std::ranges::sort(harvested, {}, &std::pair<std::size_t, ItemRecord>::first);
     // Both are in the list's order: merged, they are the package's items.
     request.harvestedRows.clear();
-    request.items.clear();
+    request.items = rows.unlisted;
     std::size_t done = 0;
     std::size_t fresh = 0;
     while (done < rows.done.size() || fresh < harvested.size()) {
@@ -57,8 +70,8 @@ void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
             request.items.push_back(std::move(harvested[fresh++].second));
         }
     }
-    request.successes += rows.done.size();
-    request.total += rows.done.size();
+    request.successes += rows.done.size() + rows.unlisted.size();
+    request.total += rows.done.size() + rows.unlisted.size();
 }
 
 }  // namespace quobix

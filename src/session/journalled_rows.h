@@ -4,10 +4,11 @@
 //
 // On a resume the rows whose items the journal of the run being resumed holds are done
 // already, the others are this run's to harvest. One journal entry stands for one list row of
-// its offer id, from the top: entries of offers the list no longer holds, and further entries
-// of an offer beyond its rows in the list, are left out of the package. An entry whose row
-// does not read as a row of the run's package kind stands for nothing: its item is harvested
-// again.
+// its offer id, from the top. Entries of offers the list no longer holds, and further entries
+// of an offer beyond its rows in the list, are left out of the package, unless the run had
+// written its package: the list may then have lost their rows already, and they go in first. An
+// entry whose row does not read as a row of the run's package kind stands for nothing: its item is
+// harvested again.
 
 #include <cstddef>
 #include <optional>
@@ -25,6 +26,7 @@ struct JournalledRows {
     std::vector<std::size_t> done;      // list rows whose items the journal holds, in list order
     std::vector<ItemRecord> doneItems;  // the journal's record of each, as `done`
     std::vector<std::size_t> pending;   // list rows the run harvests, in list order
+    std::vector<ItemRecord> unlisted;   // packaged items without a list row, in journal order
 };
 
 // Without a journal every row is pending. The entries used are moved out of `earlier`.
@@ -33,8 +35,8 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
 
 // The run's finishing request over the whole list: the journal's done items and the items the
 // run harvested (`request.harvestedRows` index into `pending`) become list rows and the
-// package's items, both in the list's order; the journal's items count in the successes and
-// the total.
+// package's items, both in the list's order, after the unlisted items (which have no row);
+// the journal's items count in the successes and the total.
 void addJournalledRows(const JournalledRows& rows, FinishRequest& request);
 
 }  // namespace quobix

@@ -5,9 +5,11 @@
 
 #include "collect/item_list.h"
 #include "package/package_file.h"
+#include "package/package_paths.h"
 #include "session/link_handling.h"
 #include "session/run_journal.h"
 #include "shell/run_log.h"
+#include "text/md5.h"
 
 namespace quobix {
 
@@ -26,15 +28,87 @@ PackageChoices packageChoicesOf(const RunChoices& choices) {
     return package;
 }
 
+namespace {
+
+Failure notWritten(const Failure& failure) {
+    return Failure{failure.kind, "数据包文件没有写成：" + failure.message};
+}
+
+// What the rows of a package written with `choices` follow: the earlier part handed over, or
+// for an append the package there now (none: nothing).
+Result<std::optional<std::string>> earlierPartFor(const std::string& path,
+                                                  const PackageChoices& choices) {
+    if (choices.earlierPart) {
+        return choices.earlierPart;
+    }
+    if (choices.write != PackageWrite::Append) {
+        return std::optional<std::string>();
+    }
+    Result<std::string> existing = readPackageFile(path);
+    if (!existing) {
+        if (existing.failure().kind == FailureKind::Missing) {
+            return std::optional<std::string>();
+        }
+        return notWritten(existing.failure());
+    }
+    Result<std::string> part = appendedPackage(*existing, renderPackage({}, choices.kind));
+    if (!part) {
+        return notWritten(part.failure());
+    }
+    return std::optional<std::string>(std::move(part).value());
+}
+
+}  // namespace
+
 Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
                         const PackageChoices& choices,
                         const std::function<void(std::string_view)>& log,
-                        const std::function<void()>& writing) {
+                        const std::function<void(const PackageWriting&)>& writing) {
     applyLinkHandling(items, choices.links, log);
-    if (writing) {
-        writing();
+    std::string bytes = renderPackage(items, choices.kind);
+    Result<std::optional<std::string>> earlier = earlierPartFor(path, choices);
+    if (!earlier) {
+        return earlier.failure();
     }
-    return writePackageFile(path, renderPackage(items, choices.kind), choices.write);
+    const std::string& earlierBytes = earlier->value_or(std::string());
+    if (*earlier) {
+        Result<std::string> joined = appendedPackage(earlierBytes, bytes);
+        if (!joined) {
+            return notWritten(joined.failure());
+        }
+        bytes = std::move(joined).value();
+    }
+    if (writing) {
+        writing(PackageWriting{earlierBytes.size(), md5Hex(earlierBytes), items.size()});
+    }
+    return writePackageFile(path, bytes);
+}
+
+Result<std::optional<std::string>> earlierPackagePart(const std::string& path,
+                                                      const PackageWriting& writing,
+                                                      PackageKind kind) {
+    if (writing.earlierBytes == 0) {
+        return std::optional<std::string>();
+    }
+    const Failure changed{FailureKind::Invalid,
+                          "数据包 " + packageFile(path).string() +
+                              " 在上次生成后被改动或删除了，续传无法保留它原有的宝贝"};
+    Result<std::string> now = readPackageFile(path);
+    if (!now) {
+        return changed;
+    }
+    const auto isTheEarlierPart = [&writing](const std::string& part) {
+        return part.size() == writing.earlierBytes && md5Hex(part) == writing.earlierMd5;
+    };
+    // Written: the part begins the file. Never written: the file is that part as it stood.
+    if (std::string part = now->substr(0, writing.earlierBytes); isTheEarlierPart(part)) {
+        return std::optional<std::string>(std::move(part));
+    }
+    if (Result<std::string> part = appendedPackage(*now, renderPackage({}, kind));
+        part && isTheEarlierPart(*part)) {
+        return std::optional<std::string>(std::move(part).value());
+    }
+    return changed;
 }
 
 FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context) {
@@ -64,6 +138,16 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
                                                result.summary.failures));
         }
     };
+    const auto recordWriting = [&](const PackageWriting& writing) {
+        logWriting();
+        // Before the file: a resume after it then writes the package again instead of
+        // adding the run's rows to it a second time.
+        if (context.journal != nullptr) {
+            if (!context.journal->recordPackageWriting(writing)) {
+                context.log.log(" 续传记录写不进去：" + context.journal->file().string());
+            }
+        }
+    };
 
     result.packagePath = context.session.savePath();
     result.kind = context.package.kind;
@@ -74,7 +158,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     } else if (const Status written = writeItemPackage(
                    result.packagePath, std::move(request.items), context.package,
                    [&context](std::string_view message) { context.log.log(message); },
-                   logWriting)) {
+                   recordWriting)) {
         result.written = true;
         result.summary.packagePath = result.packagePath;
         context.log.log(" 文件写成功！");

@@ -4,6 +4,7 @@
 // way from a list of item records to the written package.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "session/finishing_result.h"
 #include "session/link_handling.h"
 #include "session/run_choices.h"
+#include "session/run_journal.h"
 #include "session/session_state.h"
 
 namespace quobix {
@@ -30,6 +32,9 @@ struct PackageChoices {
     LinkSettings links;
     // Append: the rows go after those of the package file already there.
     PackageWrite write = PackageWrite::Replace;
+    // Set: the package is written as these bytes (an earlier part, earlierPackagePart) and
+    // the rows after them, whatever the file holds now and whatever `write` says.
+    std::optional<std::string> earlierPart;
 };
 
 // The package choices of a run made with `choices`: its kind, its links and the hidden
@@ -37,14 +42,22 @@ struct PackageChoices {
 PackageChoices packageChoicesOf(const RunChoices& choices);
 
 // The package file at `path` made of `items`, in their order: the link handling of their
-// descriptions (its lines go to `log`), then the writer. `writing`, when given, is called once
-// the rows are ready, right before the file is written. Whatever reaches the package, a
-// harvest's items or a single offer's, is written by it; which items may go in (the row
+// descriptions (its lines go to `log`), then the writer. `writing`, when given, is told what
+// is written once the rows are ready, right before the file is written. Whatever reaches the
+// package, a harvest's items or a single offer's, is written by it; which items may go in (the row
 // check) the run decides as each item finishes. Fails as writePackageFile does.
 Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
                         const PackageChoices& choices,
                         const std::function<void(std::string_view)>& log,
-                        const std::function<void()>& writing = {});
+                        const std::function<void(const PackageWriting&)>& writing = {});
+
+// The earlier part of the package at `path` that a recorded writing names, whether the file
+// holds what that writing wrote or it never came to be written; std::nullopt for a writing
+// without one. Fails as Invalid, naming the file, when the file holds no such part (it was
+// changed or removed since).
+Result<std::optional<std::string>> earlierPackagePart(const std::string& path,
+                                                      const PackageWriting& writing,
+                                                      PackageKind kind);
 
 struct FinishingContext {
     SessionState& session;

@@ -83,6 +83,36 @@ std::optional<JournalEntry> entryOf(std::string_view line) {
     return JournalEntry{std::move(*offerId), std::move(*row)};
 }
 
+// The start of the line that records a package writing: no offer id is empty.
+constexpr std::string_view kPackageWritingStart = "\tpackage\t";
+
+std::optional<std::size_t> countOf(std::string_view text) {
+    if (text.empty() || text.size() > 18 ||
+        !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoull(std::string(text)));
+}
+
+std::optional<PackageWriting> packageWritingOf(std::string_view line) {
+    line.remove_prefix(kPackageWritingStart.size());
+    std::vector<std::string_view> fields;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t')) {
+        fields.push_back(line.substr(0, tab));
+        line.remove_prefix(tab + 1);
+    }
+    fields.push_back(line);
+    if (fields.size() != 3 || fields[1].size() != 32) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> earlier = countOf(fields[0]);
+    const std::optional<std::size_t> rows = countOf(fields[2]);
+    if (!earlier || !rows) {
+        return std::nullopt;
+    }
+    return PackageWriting{*earlier, std::string(fields[1]), *rows};
+}
+
 // The bytes of the journal's whole lines: what follows the last LF was cut short.
 std::size_t wholeLinesLength(std::string_view bytes) {
     const std::size_t lastLineEnd = bytes.rfind('\n');
@@ -181,6 +211,14 @@ Result<RunJournalContents> parseRunJournal(std::string_view bytes, const fs::pat
     RunJournalContents contents;
     contents.choices = std::move(choices).value();
     while (const std::optional<std::string_view> line = lines.next()) {
+        if (line->starts_with(kPackageWritingStart)) {
+            contents.packageWriting = packageWritingOf(*line);
+            if (!contents.packageWriting) {
+                return unusable(
+                    file, "第 " + std::to_string(lines.number()) + " 行不是程序写下的数据包记录");
+            }
+            continue;
+        }
         std::optional<JournalEntry> entry = entryOf(*line);
         if (!entry) {
             return unusable(file,
@@ -344,6 +382,15 @@ Status RunJournal::append(std::string_view offerId, std::string_view row) {
     line += '\t';
     appendEscaped(line, row);
     line += '\n';
+    return appendLine(line);
+}
+
+Status RunJournal::recordPackageWriting(const PackageWriting& writing) {
+    return appendLine(std::string(kPackageWritingStart) + std::to_string(writing.earlierBytes) +
+                      '\t' + writing.earlierMd5 + '\t' + std::to_string(writing.rows) + '\n');
+}
+
+Status RunJournal::appendLine(const std::string& line) {
     std::lock_guard lock(m_mutex);
     const auto notWritten = [this] {
         return Failure{FailureKind::Unwritable, "无法写入续传记录 " + m_file.string()};

@@ -12,9 +12,12 @@
 // the first line "quobix run journal 2"; then the run's choices (run_choices.h), one per line
 // as its name, a TAB and its text; an empty line; then one line per finished item: its offer
 // id, a TAB, its stored row (package_row.h: the package row with every field quote written
-// "|*|", line end included). In every name, text, id and row, "\", LF, CR and TAB are
-// written as "\\", "\n", "\r" and "\t". A last line without its LF was cut short by the
-// crash and does not count.
+// "|*|", line end included). Right before the finishing writes the package, a line records
+// what it writes: a TAB, "package", then TAB-separated the length and MD5 of the package's
+// earlier part (header and rows an appended run's rows follow; 0 and the MD5 of nothing for a
+// package of this run's rows alone) and the count of this run's rows. In every name, text, id
+// and row, "\", LF, CR and TAB are written as "\\", "\n", "\r" and "\t". A last line
+// without its LF was cut short by the crash and does not count.
 //
 // While a run writes its journal it holds the file's lock: a second run into the same
 // package finds it taken at once. The system lets the lock go when the program ends in any
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +58,20 @@ struct JournalEntry {
     friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
 };
 
+// What a finishing wrote into the package: enough to write it again as the same run, keeping
+// the earlier rows of a package the run appended to and none of the run's own rows twice.
+struct PackageWriting {
+    std::size_t earlierBytes = 0;  // the earlier part's length; 0: none
+    std::string earlierMd5;        // md5Hex of the earlier part
+    std::size_t rows = 0;          // the run's rows in the package
+    friend bool operator==(const PackageWriting&, const PackageWriting&) = default;
+};
+
 struct RunJournalContents {
     RunChoices choices;
+    // The last package writing recorded; std::nullopt: the run never came to write its
+    // package, which is then as the run found it.
+    std::optional<PackageWriting> packageWriting;
     std::vector<JournalEntry> entries;  // in the order the items finished
     // The last line was cut short by the crash; its item is harvested again.
     bool lastLineCutShort = false;
@@ -103,6 +119,8 @@ public:
     // One finished item, flushed to the system before it returns. Unwritable when the write
     // failed (the journal then takes nothing more).
     Status append(std::string_view offerId, std::string_view row);
+    // The package about to be written, flushed before it returns; Unwritable as append.
+    Status recordPackageWriting(const PackageWriting& writing);
 
     // Done with: deletes the file, then lets go of it and its lock. A journal that could not
     // be deleted is met again at the next start into its package, which offers to go on with
@@ -115,6 +133,7 @@ public:
 
 private:
     explicit RunJournal(LockedFile file);
+    Status appendLine(const std::string& line);
 
     std::filesystem::path m_file;
     std::mutex m_mutex;

@@ -839,6 +839,66 @@ TEST_F(HarvestCommandTest, AnUnusablePackageFolderIsNamedWithWhatIsWrong) {
               std::string::npos);
 }
 
+// The package of an --append run is written, its list is not (a full list folder): the
+// journal stays, and --resume alone finishes the run without a row twice or one lost.
+TEST_F(HarvestCommandTest, AResumeAfterTheListWasNotWrittenKeepsEveryRowOnce) {
+    test::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no small disk for this test: " << disk.whyNot();
+    }
+    serveOffer("100001");
+    m_list = m_dir / "earlier.txt";
+    writeList({"100001"});
+    ASSERT_EQ(run(harvestArguments({"--kind", "5"})).exitCode, 0);
+
+    const std::vector<std::string> ids = offerIds(6);
+    for (const std::string& id : ids) {
+        if (id != ids[2]) {
+            serveOffer(id);  // ids[2] is not served: it fails
+        }
+    }
+    m_list = disk.path() / "list.txt";
+    writeList(ids);
+    const std::string listBefore = test::fileBytes(m_list);
+    {
+        // The rest of the disk: the list can be read and locked, never written again.
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+    m_market.clearRequests();
+
+    const test::ProcessResult first = run(harvestArguments({"--append"}));
+
+    ASSERT_EQ(first.exitCode, 4) << first.err;
+    EXPECT_EQ(test::fileBytes(m_list), listBefore);
+    ASSERT_TRUE(fs::exists(runJournalPath(m_package)));
+    std::vector<std::string> expected{"49\t宝贝100001\t100001"};
+    for (const std::string& id : ids) {
+        if (id != ids[2]) {
+            expected.push_back("49\t宝贝" + id + "\t" + id);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pythonRows(), expected);
+
+    fs::remove(disk.path() / "filler");
+    m_market.clearRequests();
+    const test::ProcessResult resumed = run(harvestArguments({"--resume"}));
+
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(pythonRows(), expected);
+    EXPECT_EQ(pythonFields("row[36]").front(), "100001");  // the earlier row stays first
+    for (const std::string& id : ids) {
+        EXPECT_EQ(m_market.requestsTo("/offer/" + id + ".html").size(), id == ids[2] ? 1U : 0U)
+            << id;
+    }
+    EXPECT_EQ(listIds(), std::vector<std::string>{ids[2]});
+    EXPECT_FALSE(fs::exists(runJournalPath(m_package)));
+}
+
 // A full disk ends the run with exit 4 whether it fills before any item is through or after
 // some are; the order is fixed by the test, not left to the workers' timing.
 TEST_F(HarvestCommandTest, AFullDiskEndsWithExitFourAndTheNextRunNamesOnlyWholePictures) {

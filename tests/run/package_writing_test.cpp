@@ -30,7 +30,7 @@ TEST(PackageWriting, TheItemsGoInTheirOrderWithTheirLinksHandled) {
 
     const Status written = writeItemPackage(
         path, items, choices, [&log](std::string_view line) { log.emplace_back(line); },
-        [&] {
+        [&](const PackageWriting&) {
             fileThereWhenWriting = std::filesystem::exists(path);
             log.emplace_back("writing");
         });

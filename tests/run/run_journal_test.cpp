@@ -1,6 +1,7 @@
 // The run journal: its file, and runs that resume from it after the program went away.
 
 #include "session/run_journal.h"
+#include "session/package_finishing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "run_fixture.h"
 #include "support/temp_folder.h"
+#include "text/md5.h"
 #include "text/strings.h"
 #include "web/web_settings.h"
 
@@ -59,11 +61,20 @@ TEST(RunJournalFile, ChoicesAndEntriesComeBackByteForByte) {
         for (const JournalEntry& entry : entries) {
             ASSERT_TRUE(journal->append(entry.offerId, entry.row));
         }
+        // The last package writing counts; an entry between two writings is an entry still.
+        const PackageWriting first{0, md5Hex(""), 3};
+        const PackageWriting second{1234, md5Hex("earlier"), 4};
+        ASSERT_TRUE(journal->recordPackageWriting(first));
+        ASSERT_TRUE(journal->append("100002", "row\r\n"));
+        ASSERT_TRUE(journal->recordPackageWriting(second));
         // Read while still open: every entry has reached the system.
         const auto read = readRunJournal(file);
         ASSERT_TRUE(read) << read.failure().message;
         EXPECT_EQ(read->choices, sampleChoices(kind));
-        EXPECT_EQ(read->entries, entries);
+        std::vector<JournalEntry> expected = entries;
+        expected.push_back({"100002", "row\r\n"});
+        EXPECT_EQ(read->entries, expected);
+        EXPECT_EQ(read->packageWriting, second);
         EXPECT_FALSE(read->lastLineCutShort);
         journal->remove();
         EXPECT_FALSE(fs::exists(file));
@@ -140,6 +151,8 @@ TEST(RunJournalFile, WhatCannotBeUsedIsRefusedWithWhatIsWrong) {
          "向导选项的调整价格“乘 0 元以下四舍五入”不能使用：选择调整价格后，乘数不能为0"},
         {"an entry no run wrote", Make::Bytes, head + "100001\tbroken \\q escape\n",
          FailureKind::Invalid, "不是程序写下的已完成宝贝"},
+        {"a package writing no run wrote", Make::Bytes, head + "\tpackage\t12\tnot an md5\t3\n",
+         FailureKind::Invalid, "不是程序写下的数据包记录"},
         {"more items than a run takes", Make::Bytes, tooMany, FailureKind::OverLimit,
          "超过 1000 个宝贝"},
         {"larger than any run writes", Make::Huge, "", FailureKind::TooLarge, "大于 256 MiB"},
@@ -378,34 +391,111 @@ TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
         0U);
 }
 
-TEST_F(ResumeTest, TheJournalStaysUntilTheListIsWrittenToo) {
+TEST_F(ResumeTest, AResumeAfterThePackageWasWrittenHoldsEveryItemOnceAndTheEarlierRows) {
+    // Where the first run left off: its package written or not yet (a kill between the
+    // journal's record and the file), its list written or not (a list folder that refused,
+    // a kill before or after the list).
+    const struct {
+        const char* name;
+        bool appendToEarlier;
+        bool packageWritten;
+        bool listWritten;
+    } cases[] = {
+        {"replaced, list not written", false, true, false},
+        {"appended, list not written", true, true, false},
+        {"appended, killed before the package", true, false, false},
+        {"appended, killed after the list", true, true, true},
+    };
+    serveTheRest();
+    const std::vector<ItemRow> allRows = m_list.rows();
     bool listWritable = false;
     m_saveList = [&listWritable] { return listWritable; };
-    serveTheRest();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_package);
+        m_list.clear();
+        m_list.append(allRows);
+        listWritable = false;
+        std::vector<std::string> expected;
+        if (c.appendToEarlier) {
+            ItemRecord early;
+            early.title = "早一";
+            ItemRecord earlier = early;
+            earlier.title = "早二";
+            ASSERT_TRUE(
+                writeItemPackage(m_package.string(), {early, earlier}, PackageChoices{}, {}));
+            expected = packageRows(m_package);
+            m_dialogs.existingPackageAnswer = ExistingPackageAnswer::Append;
+        }
+        const std::string packageBefore = c.appendToEarlier ? readBytes(m_package) : "";
+        session().choosePackageFile(m_package.string());
+        runToEnd();
+        ASSERT_TRUE(hasMessage(m_log, kListNotSavedLog));
+        std::vector<std::string> firstRows = packageRows(m_package);
+        ASSERT_EQ(firstRows.size(), expected.size() + 9);
+        expected = firstRows;
+        if (!c.packageWritten) {
+            if (c.appendToEarlier) {
+                writeBytes(m_package, packageBefore);
+            } else {
+                fs::remove(m_package);
+            }
+        }
+        if (!c.listWritten) {
+            m_list.clear();
+            m_list.append(allRows);
+        }
 
-    runToEnd();
+        // No question: the package is the run's own. The list is written this time.
+        m_dialogs.existingPackageAnswer = ExistingPackageAnswer::Cancel;
+        const std::size_t questions = m_dialogs.existingPackageQuestions.size();
+        listWritable = true;
+        session().choosePackageFile(m_package.string());
+        m_market.clearRequests();
+        ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+        ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
 
-    EXPECT_EQ(packageRows(m_package).size(), 9U);
-    EXPECT_TRUE(hasMessage(m_log, kListNotSavedLog));
-    EXPECT_EQ(journalled(), 9U);
-
-    // The list in memory lost its harvested rows, the kept one did not: the journal makes
-    // the package again from it.
-    ASSERT_EQ(m_list.rowCount(), 1U);
-    m_list.clear();
-    m_list.append(itemRows(m_ids));
-    listWritable = true;
-    session().choosePackageFile(m_package.string());
-    fs::remove(m_package);
-    m_market.clearRequests();
-    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
-    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
-
-    EXPECT_EQ(packageRows(m_package).size(), 9U);
-    for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(pageRequests(m_ids[i]), i == 6 ? 1U : 0U);  // the failed item, once more
+        EXPECT_EQ(m_dialogs.existingPackageQuestions.size(), questions);
+        const std::vector<std::string> rows = packageRows(m_package);
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
+                  std::set<std::string>(expected.begin(), expected.end()));
+        EXPECT_EQ(rows.size(), expected.size());
+        if (c.appendToEarlier) {
+            ASSERT_GE(rows.size(), 2U);
+            EXPECT_NE(rows[0].find("早一"), std::string::npos);
+            EXPECT_NE(rows[1].find("早二"), std::string::npos);
+        }
+        for (std::size_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(pageRequests(m_ids[i]), i == 6 ? 1U : 0U);  // the failed item, once more
+        }
+        EXPECT_EQ(listIds(m_list), std::set<std::string>{m_ids[6]});
+        EXPECT_EQ(counts(m_events.summaries().back()).successes, 9U);
+        EXPECT_FALSE(fs::exists(m_journal));
     }
-    EXPECT_FALSE(fs::exists(m_journal));
+}
+
+TEST_F(ResumeTest, AResumeRefusesAPackageWhoseEarlierRowsAreGone) {
+    ItemRecord early;
+    early.title = "早一";
+    ASSERT_TRUE(writeItemPackage(m_package.string(), {early}, PackageChoices{}, {}));
+    m_dialogs.existingPackageAnswer = ExistingPackageAnswer::Append;
+    m_saveList = [] { return false; };
+    serveTheRest();
+    runToEnd();
+    ASSERT_TRUE(fs::exists(m_journal));
+
+    // The seller replaced the package meanwhile: its earlier rows cannot be kept.
+    ASSERT_TRUE(writeItemPackage(m_package.string(), {}, PackageChoices{}, {}));
+    const std::string replaced = readBytes(m_package);
+    session().choosePackageFile(m_package.string());
+    m_market.clearRequests();
+    EXPECT_EQ(session().startRun(RunStart::Resume), StartResult::UnusableJournal);
+    ASSERT_FALSE(m_dialogs.messages.empty());
+    EXPECT_NE(m_dialogs.messages.back().text.find("被改动或删除了"), std::string::npos)
+        << m_dialogs.messages.back().text;
+    EXPECT_EQ(readBytes(m_package), replaced);
+    EXPECT_TRUE(fs::exists(m_journal));
+    EXPECT_TRUE(m_market.requests().empty());
 }
 
 TEST_F(ResumeTest, StoppingKeepsTheJournalOnlyWhereWorkWouldBeLost) {
