@@ -51,6 +51,7 @@
 #include "package/package_paths.h"
 #include "scripted_dialogs.h"
 #include "session/harvest_session.h"
+#include "session/package_finishing.h"
 #include "session/run_journal.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
@@ -979,6 +980,53 @@ private slots:
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
         m_window->harvest().offerUnfinishedRun();
         QCOMPARE(m_dialogs.questions.size(), qsizetype(1));  // nothing left to offer
+    }
+
+    void continuingARunWhoseListWasNotKeptWritesEachOfferOnceAfterTheEarlierRows() {
+        const QString package = path(QStringLiteral("pkg.csv"));
+        ItemRecord early;
+        early.title = "早一";
+        ItemRecord earlier = early;
+        earlier.title = "早二";
+        QVERIFY(writeItemPackage(package.toStdString(), {early, earlier}, PackageChoices{}, {}));
+        serveOffer("100001", "宝贝100001");
+        serveOffer("100002", "宝贝100002");  // 100003 is not served: it fails
+        m_list->append(itemRows({"100001", "100002", "100003"}));
+        // The kept list cannot be written: a folder stands in its place.
+        const std::filesystem::path kept = keptItemListPath(m_dir.path().toStdString());
+        std::filesystem::remove(kept);
+        std::filesystem::create_directories(kept / "blocker");
+        choosePackage(package);
+        m_dialogs.choiceAnswers.enqueue(1);  // "追加"
+        confirmNextWizard();
+        runToEnd();
+        QCOMPARE(packageRows(package).size(), 4);
+        QVERIFY(page().runLog()->toPlainText().contains(QString::fromUtf8(kListNotSavedLog)));
+        QVERIFY(std::filesystem::exists(runJournalPath(package.toStdString())));
+
+        // The program starts again without its kept list; the seller lists the failed offer
+        // again, the harvested ones are in the journal alone.
+        std::filesystem::remove_all(kept);
+        restart();
+        m_list->append(itemRows({"100003"}));
+        serveOffer("100003", "宝贝100003");
+        m_market->clearRequests();
+        const qsizetype questions = m_dialogs.questions.size();
+        choosePackage(package);
+        m_dialogs.choiceAnswers.enqueue(0);  // "继续"; no 覆盖/追加 question follows
+        runToEnd();
+
+        QCOMPARE(m_dialogs.questions.size(), questions + 1);
+        const QStringList rows = packageRows(package);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(rows[0].contains(QStringLiteral("早一")));
+        QVERIFY(rows[1].contains(QStringLiteral("早二")));
+        for (const char* id : {"100001", "100002", "100003"}) {
+            QCOMPARE(rows.filter(QStringLiteral("宝贝") + QString::fromLatin1(id)).size(), 1);
+        }
+        QVERIFY(m_market->requestsTo("/offer/100001.html").empty());
+        QVERIFY(m_list->empty());
+        QVERIFY(!std::filesystem::exists(runJournalPath(package.toStdString())));
     }
 
     void discardingAnUnfinishedRunHarvestsEverythingAgain() {
