@@ -272,7 +272,6 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
                                          .desktop = desktopFolder(),
                                          .securityCheck = SecurityCheckPolicy::FailItem,
                                          .packageKind = kind,
-                                         .writeEmptyPackage = false,
                                          .optionsDir = context.optionsDir,
                                          .saveList = saveList,
                                          .resumeCheck = resumeCheck});

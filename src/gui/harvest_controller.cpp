@@ -96,7 +96,7 @@ HarvestController::HarvestController(const HarvestControllerContext& context)
     m_session = openHarvests(HarvestSessionSetup{
         m_context.list, m_context.options, WizardOptions{}, *m_context.page.runLog(), *m_events,
         *m_dialogs, m_context.hosts, m_context.desktop, SecurityCheckPolicy::PauseAll, std::nullopt,
-        /*writeEmptyPackage=*/true, m_context.optionsDir, m_context.saveList});
+        m_context.optionsDir, m_context.saveList});
 
     CollectPage& page = m_context.page;
     connect(page.itemList(), &ItemListPanel::previewRequested, this,

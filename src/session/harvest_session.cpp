@@ -505,7 +505,6 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
                                        .log = m_setup.log,
                                        .events = m_setup.events,
                                        .package = package,
-                                       .writeEmptyPackage = m_setup.writeEmptyPackage,
                                        .journal = journal.get(),
                                        .saveList = m_setup.saveList,
                                        .skippedCopied = skippedCopied};

@@ -71,8 +71,6 @@ struct HarvestSessionSetup {
     SecurityCheckPolicy securityCheck = SecurityCheckPolicy::PauseAll;
     // The package kind of every run; std::nullopt: the kind last loaded or saved.
     std::optional<PackageKind> packageKind;
-    // False: a run in which no item succeeded writes no package (FinishingContext).
-    bool writeEmptyPackage = true;
     // The options folder (property cache, the seller's Category table); empty: none is kept.
     std::filesystem::path optionsDir;
     // Writes the Item list where it is kept, once the harvested rows have left it at the end

@@ -151,7 +151,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
 
     result.packagePath = context.session.savePath();
     result.kind = context.package.kind;
-    if (request.successes == 0 && !context.writeEmptyPackage) {
+    if (request.successes == 0) {
         logWriting();
         result.error = kNothingHarvestedError;
         context.log.log(kNothingHarvestedLog);

@@ -65,9 +65,6 @@ struct FinishingContext {
     RunLog& log;
     RunEvents& events;
     PackageChoices package;
-    // False: a run in which no item succeeded writes no file (an existing one stays as it
-    // is); the Run log says so and the rows stay in the list.
-    bool writeEmptyPackage = true;
     // The run's journal (nullptr: none). It goes once the package is written and `saveList`
     // has written the list; it stays when either failed, so that the run can be resumed.
     RunJournal* journal = nullptr;
@@ -76,8 +73,9 @@ struct FinishingContext {
     std::size_t skippedCopied = 0;
 };
 
-// The Run log line of a run that wrote no file because no item succeeded, and the result's
-// error for it.
+// A run in which no item succeeded writes no file (an existing one stays as it is): a package
+// of the header alone imports nothing. The Run log line that says so, and the result's error
+// for it.
 inline constexpr const char* kNothingHarvestedLog = " 没有下载成功的宝贝，不写文件。";
 inline constexpr const char* kNothingHarvestedError = "没有一个宝贝成功";
 // The Run log line when the list could not be written after the package was.

@@ -44,7 +44,6 @@ SingleOfferResult harvestSingleOffer(const SingleOfferSetup& setup) {
                                                .desktop = desktopFolder(),
                                                .securityCheck = SecurityCheckPolicy::FailItem,
                                                .packageKind = setup.kind,
-                                               .writeEmptyPackage = false,
                                                .optionsDir = setup.optionsDir,
                                                .saveList = {}});
     // The title as the row gets it, seen after the last stage.

@@ -53,6 +53,7 @@
 #include "session/harvest_session.h"
 #include "session/package_finishing.h"
 #include "session/run_journal.h"
+#include "session/summary_text.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
 #include "shell/wizard_options.h"
@@ -445,11 +446,28 @@ private slots:
         const QString typed = path(QStringLiteral("typed/by hand.csv"));
         quobix::test::typeText(box, typed);
         QCOMPARE(session().state().savePath(), typed.toStdString());
-        m_list->append(itemRows({"100009"}));  // not served: the run fails it at once
+        serveOffer("100009", "宝贝100009");
+        m_list->append(itemRows({"100009"}));
         confirmNextWizard();
         runToEnd();
-        QVERIFY(QFile::exists(typed));
-        QCOMPARE(packageRows(typed).size(), 0);
+        QCOMPARE(packageRows(typed).size(), 1);
+    }
+
+    void aRunWithoutOneSuccessSaysNoPackageWasWritten() {
+        m_list->append(itemRows({"100008", "100009"}));  // not served: both fail
+        const QString package = path(QStringLiteral("pkg.csv"));
+        choosePackage(package);
+        confirmNextWizard();
+        runToEnd();
+
+        QVERIFY(!QFile::exists(package));
+        const QString log = page().runLog()->toPlainText();
+        QVERIFY(log.contains(QString::fromUtf8(kNothingHarvestedLog)));
+        QVERIFY(!log.contains(QStringLiteral("文件写成功！")));
+        QTRY_VERIFY(m_window->harvest().summaryWindow() != nullptr);
+        SummaryWindow* summary = m_window->harvest().summaryWindow();
+        QCOMPARE(summary->packageLabel()->text(), QString::fromUtf8(kSummaryNoPackage));
+        QCOMPARE(m_list->rowCount(), std::size_t(2));
     }
 
     void stopWithYesPackagesWhatIsDone() {

@@ -148,14 +148,16 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
     EXPECT_TRUE(m_list.empty());
 }
 
-TEST_F(HarvestRunTest, EveryItemFailingWritesTheHeaderOnlyAndKeepsEveryRow) {
+TEST_F(HarvestRunTest, EveryItemFailingWritesNoPackageAndKeepsEveryRow) {
     const auto ids = numberedIds(4);  // nothing served: every page is a 404
     m_list.append(itemRows(ids));
 
     runToEnd();
 
-    EXPECT_EQ(fileBytes(m_package), renderPackage({}, PackageKind::Taobao));
+    // A header alone imports nothing: no file, and the summary names none.
+    EXPECT_FALSE(fs::exists(m_package));
     EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{4, 0, 4}));
+    EXPECT_TRUE(m_events.summaries().at(0).packagePath.empty());
     EXPECT_EQ(listIds(m_list), std::set<std::string>(ids.begin(), ids.end()));
     std::size_t itemDone = 0;
     for (const std::string& message : logMessages(m_log)) {
@@ -287,13 +289,12 @@ TEST_F(HarvestRunTest, AStageThatThrowsFailsItsItemWithTheStageAndTheRunGoesOn) 
                                                   {ids[2], withoutWhat, "宝贝" + ids[2]}}));
 }
 
-// The command line's choice: a run in which nothing succeeded leaves the file that is there
-// alone, whether it ends by itself or is stopped with "package what is done".
+// A run in which nothing succeeded leaves the file that is there alone, whether it ends by
+// itself or is stopped with "package what is done".
 class NoSuccessTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        m_writeEmptyPackage = false;
         m_ids = numberedIds(3);
         m_list.append(itemRows(m_ids));
         fs::create_directories(m_package.parent_path());

@@ -286,10 +286,10 @@ void RunTest::TearDown() {
 
 HarvestSession& RunTest::session() {
     if (!m_session) {
-        m_session = std::make_unique<HarvestSession>(HarvestSessionSetup{
-            m_list, m_options, m_wizard, m_log, m_events, m_dialogs, m_hosts, m_dir / "desk",
-            SecurityCheckPolicy::PauseAll, std::nullopt, m_writeEmptyPackage, m_dir / "options",
-            m_saveList, m_checkWaitSecond});
+        m_session = std::make_unique<HarvestSession>(
+            HarvestSessionSetup{m_list, m_options, m_wizard, m_log, m_events, m_dialogs, m_hosts,
+                                m_dir / "desk", SecurityCheckPolicy::PauseAll, std::nullopt,
+                                m_dir / "options", m_saveList, m_checkWaitSecond});
         m_session->choosePackageFile(m_package.string());
     }
     return *m_session;

@@ -158,7 +158,6 @@ protected:
     ScriptedDialogs m_dialogs;
     std::vector<std::shared_ptr<Gate>> m_gates;
     // The session's setup, read when it is created.
-    bool m_writeEmptyPackage = true;
     std::function<bool()> m_saveList;
     // One second of the check-wait option; tests that wait out checks shorten it.
     std::chrono::milliseconds m_checkWaitSecond{1000};

@@ -724,7 +724,6 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageRefusesAtOnce) {
                                              m_dir / "desk",
                                              SecurityCheckPolicy::PauseAll,
                                              std::nullopt,
-                                             true,
                                              m_dir / "options",
                                              {}});
     other.choosePackageFile(m_package.string());

@@ -163,7 +163,7 @@ TEST_F(RunStartTest, ChoosingThePackageFile) {
 
 TEST_F(RunStartTest, AnEmptiedSavePathGetsTheDefaultPackage) {
     session().choosePackageFile("/x/.csv");  // refused: the box is now empty
-    m_hosts.set(HostKey::Detail, "");
+    serveOffers({"100001"});
     m_list.append(itemRows({"100001"}));
 
     runToEnd();
