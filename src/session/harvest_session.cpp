@@ -72,6 +72,11 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
             kResumeQuestionTitle};
 }
 
+std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow) {
+    return " 第 " + std::to_string(row + 1) + " 行的宝贝 " + offerId + " 与第 " +
+           std::to_string(firstRow + 1) + " 行重复，只下载一次。";
+}
+
 UserMessage unusableJournalMessage(const Failure& failure) {
     return {"续传记录无法使用，没有开始生成数据包：\r\n" + failure.message +
                 "\r\n请检查这个文件；删除它后，它记录的宝贝会重新下载。",
@@ -400,6 +405,10 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     list.setLocked(true);
     JournalledRows rows = splitJournalledRows(
         list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt, choices.kind);
+    for (const auto& [row, first] : rows.duplicates) {
+        list.setState(row, ItemState::Duplicate);
+        m_setup.log.log(duplicateRowLog(list.row(row).id, row, first));
+    }
     if (resume) {
         m_setup.log.log(kResumeLogPrefix + std::to_string(rows.done.size()));
         m_setup.log.log(kResumeChoicesLogPrefix + runChoicesSummary(choices));
@@ -507,7 +516,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
                                        .package = package,
                                        .journal = journal.get(),
                                        .saveList = m_setup.saveList,
-                                       .skippedCopied = skippedCopied};
+                                       .skippedCopied = skippedCopied,
+                                       .duplicateRows = rows.duplicates.size()};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

@@ -140,6 +140,10 @@ inline constexpr const char* kResumeChoicesLogPrefix = " 沿用这个数据包�
 // follows.
 inline constexpr const char* kPassedOverJournalLogPrefix = " 跳过无法续传的记录：";
 
+// The Run log line of a list row (from 0) whose offer an earlier row holds: it is marked
+// "重复" and harvested once, with that row.
+std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow);
+
 // The refusals of a journal that cannot be used (the failure's message names the file and
 // what is wrong) and of a package another run is writing into.
 UserMessage unusableJournalMessage(const Failure& failure);

@@ -16,6 +16,8 @@ std::string itemStateText(const ItemRowState& state, bool runPaused) {
             return "不完整：缺少" + state.reason;
         case ItemState::Copied:
             return "已复制";
+        case ItemState::Duplicate:
+            return "重复";
         case ItemState::Failed:
             break;
     }

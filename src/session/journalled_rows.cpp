@@ -11,36 +11,39 @@ namespace quobix {
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
                                    std::optional<RunJournalContents> earlier, PackageKind kind) {
     JournalledRows split;
-    // The records of each offer, oldest first.
-    std::unordered_map<std::string, std::vector<ItemRecord>> entries;
-    std::vector<std::string> order;  // the offers in the journal's order, each once
+    // The first record of each offer, and the offers in the journal's order.
+    std::unordered_map<std::string, ItemRecord> entries;
+    std::vector<std::string> order;
     if (earlier) {
         for (const JournalEntry& entry : earlier->entries) {
+            if (entries.contains(entry.offerId)) {
+                continue;
+            }
             if (std::optional<ItemRecord> record = recordOfStoredRow(entry.row, kind)) {
-                auto& records = entries[entry.offerId];
-                if (records.empty()) {
-                    order.push_back(entry.offerId);
-                }
-                records.push_back(std::move(*record));
+                order.push_back(entry.offerId);
+                entries.emplace(entry.offerId, std::move(*record));
             }
         }
     }
-    std::unordered_map<std::string, std::size_t> used;
+    std::unordered_map<std::string, std::size_t> firstRow;
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        const auto found = entries.find(rows[index].id);
-        std::size_t& next = used[rows[index].id];
-        if (found != entries.end() && next < found->second.size()) {
+        const std::string& id = rows[index].id;
+        if (const auto [first, isNew] = firstRow.try_emplace(id, index); !isNew) {
+            split.duplicates.emplace_back(index, first->second);
+            continue;
+        }
+        if (const auto found = entries.find(id); found != entries.end()) {
             split.done.push_back(index);
-            split.doneItems.push_back(std::move(found->second[next++]));
+            split.doneItems.push_back(std::move(found->second));
+            entries.erase(found);
         } else {
             split.pending.push_back(index);
         }
     }
     if (earlier && earlier->packageWriting) {
         for (const std::string& offerId : order) {
-            std::vector<ItemRecord>& records = entries[offerId];
-            for (std::size_t i = used[offerId]; i < records.size(); ++i) {
-                split.unlisted.push_back(std::move(records[i]));
+            if (const auto left = entries.find(offerId); left != entries.end()) {
+                split.unlisted.push_back(std::move(left->second));
             }
         }
     }
@@ -68,6 +71,17 @@ void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
         } else {
             request.harvestedRows.push_back(harvested[fresh].first);
             request.items.push_back(std::move(harvested[fresh++].second));
+        }
+    }
+    // The duplicates of the rows that leave go with them.
+    std::vector<bool> leaving;
+    for (const std::size_t row : request.harvestedRows) {
+        leaving.resize(std::max(leaving.size(), row + 1), false);
+        leaving[row] = true;
+    }
+    for (const auto& [row, first] : rows.duplicates) {
+        if (first < leaving.size() && leaving[first]) {
+            request.harvestedRows.push_back(row);
         }
     }
     request.successes += rows.done.size() + rows.unlisted.size();

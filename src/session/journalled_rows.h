@@ -2,17 +2,21 @@
 // The Item list's rows as a run sees them, and the finished items put back in the list's
 // order at the finishing, however the workers happened to finish.
 //
+// Each offer once: a row whose offer id an earlier row holds is a duplicate, harvested with
+// that row and not again (it leaves the list with it when that row is harvested).
+//
 // On a resume the rows whose items the journal of the run being resumed holds are done
-// already, the others are this run's to harvest. One journal entry stands for one list row of
-// its offer id, from the top. Entries of offers the list no longer holds, and further entries
-// of an offer beyond its rows in the list, are left out of the package, unless the run had
-// written its package: the list may then have lost their rows already, and they go in first. An
+// already, the others are this run's to harvest. The first journal entry of an offer stands
+// for its row. Entries of offers the list no longer holds are left out of the package, unless
+// the run had written its package: the list may then have lost their rows already, and they
+// go in first. An
 // entry whose row does not read as a row of the run's package kind stands for nothing: its item is
 // harvested again.
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collect/item_list.h"
@@ -27,6 +31,8 @@ struct JournalledRows {
     std::vector<ItemRecord> doneItems;  // the journal's record of each, as `done`
     std::vector<std::size_t> pending;   // list rows the run harvests, in list order
     std::vector<ItemRecord> unlisted;   // packaged items without a list row, in journal order
+    // Rows whose offer an earlier row holds, in list order, each with the index of that row.
+    std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
 
 // Without a journal every row is pending. The entries used are moved out of `earlier`.
@@ -36,7 +42,8 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
 // The run's finishing request over the whole list: the journal's done items and the items the
 // run harvested (`request.harvestedRows` index into `pending`) become list rows and the
 // package's items, both in the list's order, after the unlisted items (which have no row);
-// the journal's items count in the successes and the total.
+// the journal's items count in the successes and the total. The duplicates of the rows that
+// leave the list leave with them.
 void addJournalledRows(const JournalledRows& rows, FinishRequest& request);
 
 }  // namespace quobix

@@ -128,6 +128,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.left = notDone - result.summary.failures;
     result.summary.incomplete = request.incomplete;
     result.summary.skippedCopied = context.skippedCopied;
+    result.summary.duplicates = context.duplicateRows;
 
     context.session.setAddressBuffer({});
 

@@ -16,6 +16,9 @@ std::string summaryText(const RunSummary& summary) {
     if (summary.stopped) {
         text += "\r\n未处理： " + std::to_string(summary.left) + "（留在列表中）";
     }
+    if (summary.duplicates > 0) {
+        text += "\r\n重复： " + std::to_string(summary.duplicates) + "（同一宝贝只下载一次）";
+    }
     if (summary.incomplete > 0) {
         text += "\r\n不完整： " + std::to_string(summary.incomplete);
     }

@@ -16,6 +16,7 @@ enum class ItemState {
     // Not a run's: the catalogue says an earlier run copied the offer. Set while no run
     // goes; the next run's start puts it back to Waiting.
     Copied,
+    Duplicate,  // an earlier row holds its offer: harvested once, there
 };
 
 }  // namespace quobix

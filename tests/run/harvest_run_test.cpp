@@ -16,6 +16,7 @@
 #include "harvest/run/item_pipeline.h"
 #include "package/package_file.h"
 #include "run_fixture.h"
+#include "session/summary_text.h"
 #include "text/encoding.h"
 #include "web/web_settings.h"
 
@@ -146,6 +147,33 @@ TEST_F(HarvestRunTest, FiveHundredRowsAreEachTakenOnceAndGiveOneRowEach) {
     EXPECT_EQ(lastDone, 500U);
     EXPECT_EQ(counts(m_events.summaries().at(0)), (RunCounts{500, 500, 0, 500}));
     EXPECT_TRUE(m_list.empty());
+}
+
+TEST_F(HarvestRunTest, AnOfferListedTwiceIsHarvestedOnceAndItsDuplicatesGoWithIt) {
+    const std::string a = "100001";
+    const std::string b = "100002";
+    const std::string c = "100003";  // not served: it fails, and its duplicate stays with it
+    serveOffers({a, b});
+    m_list.append(itemRows({a, b, a, c, c, b}));
+
+    runToEnd();
+
+    for (const std::string& id : {a, b, c}) {
+        EXPECT_EQ(m_market.requestsTo("/offer/" + id + ".html").size(), 1U) << id;
+    }
+    EXPECT_EQ(rowTitles(packageRows(m_package)), (std::set<std::string>{"宝贝" + a, "宝贝" + b}));
+    EXPECT_EQ(packageRows(m_package).size(), 2U);
+    ASSERT_EQ(m_list.rowCount(), 2U);
+    EXPECT_EQ(m_list.row(0).id, c);
+    EXPECT_EQ(m_list.row(1).id, c);
+    EXPECT_EQ(m_list.state(1).state, ItemState::Duplicate);
+    const RunSummary summary = m_events.summaries().at(0);
+    EXPECT_EQ(counts(summary), (RunCounts{3, 2, 1, 2}));  // the plain pages are incomplete
+    EXPECT_EQ(summary.duplicates, 3U);
+    EXPECT_NE(summaryText(summary).find("重复： 3"), std::string::npos) << summaryText(summary);
+    EXPECT_TRUE(hasMessage(m_log, duplicateRowLog(a, 2, 0)));
+    EXPECT_TRUE(hasMessage(m_log, duplicateRowLog(c, 4, 3)));
+    EXPECT_TRUE(hasMessage(m_log, duplicateRowLog(b, 5, 1)));
 }
 
 TEST_F(HarvestRunTest, EveryItemFailingWritesNoPackageAndKeepsEveryRow) {

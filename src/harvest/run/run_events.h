@@ -115,6 +115,8 @@ struct RunSummary : RunCounts {
     // Why the run stopped itself before its items were through ("" when it ran out of items
     // or the user stopped it): a file could not be written for lack of space.
     std::string stopReason;
+    // List rows left out because an earlier row holds their offer ("重复"); not in the total.
+    std::size_t duplicates = 0;
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
