@@ -7,6 +7,8 @@
 
 #include "collect/item_list.h"
 #include "harvest/taobao/category_catalog.h"
+#include "package/package_file.h"
+#include "package/package_offers.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
 #include "session/offer_catalogue.h"
@@ -75,6 +77,10 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
 std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow) {
     return " 第 " + std::to_string(row + 1) + " 行的宝贝 " + offerId + " 与第 " +
            std::to_string(firstRow + 1) + " 行重复，只下载一次。";
+}
+
+std::string inPackageRowLog(const std::string& offerId, std::size_t row) {
+    return " 第 " + std::to_string(row + 1) + " 行的宝贝 " + offerId + " 已在数据包中，不再加入。";
 }
 
 UserMessage unusableJournalMessage(const Failure& failure) {
@@ -296,6 +302,7 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(
     PackageKind kind, const std::optional<EarlierRun>& earlier) {
     m_packageWrite = PackageWrite::Replace;
     m_earlierPackagePart.reset();
+    m_packageOffers.clear();
     const std::string path = m_state.savePath();
     if (earlier && earlier->packageWriting) {
         Result<std::optional<std::string>> part =
@@ -305,6 +312,9 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(
             return StartResult::UnusableJournal;
         }
         m_earlierPackagePart = std::move(part).value();
+        if (m_earlierPackagePart) {
+            m_packageOffers = packageOfferIds(*m_earlierPackagePart);
+        }
         return std::nullopt;
     }
     const Result<PackageKind> existing = packageFileKind(path);
@@ -328,6 +338,9 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(
         return StartResult::PackageKept;
     }
     m_packageWrite = PackageWrite::Append;
+    if (const Result<std::string> bytes = readPackageFile(path)) {
+        m_packageOffers = packageOfferIds(*bytes);
+    }
     return std::nullopt;
 }
 
@@ -403,8 +416,12 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     // The rows are copied while the list is locked, so their indexes stay valid for the
     // whole run. Rows whose items the journal holds are done already.
     list.setLocked(true);
-    JournalledRows rows = splitJournalledRows(
-        list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt, choices.kind);
+    JournalledRows rows =
+        splitJournalledRows(list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt,
+                            choices.kind, m_packageOffers);
+    for (const std::size_t row : rows.inPackage) {
+        m_setup.log.log(inPackageRowLog(list.row(row).id, row));
+    }
     for (const auto& [row, first] : rows.duplicates) {
         list.setState(row, ItemState::Duplicate);
         m_setup.log.log(duplicateRowLog(list.row(row).id, row, first));
@@ -517,7 +534,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
                                        .journal = journal.get(),
                                        .saveList = m_setup.saveList,
                                        .skippedCopied = skippedCopied,
-                                       .duplicateRows = rows.duplicates.size()};
+                                       .duplicateRows = rows.duplicates.size(),
+                                       .alreadyInPackage = rows.inPackage.size()};
         FinishingResult result = finishPackage(request, context);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);

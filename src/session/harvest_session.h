@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "harvest/run/harvest_run.h"
@@ -132,6 +133,7 @@ private:
     // The user-interface thread's: how the next run writes its package.
     PackageWrite m_packageWrite = PackageWrite::Replace;
     std::optional<std::string> m_earlierPackagePart;
+    std::unordered_set<std::string> m_packageOffers;  // the offers the package holds already
     // The stop question while it is open, and whether the run it would ask about has ended;
     // the run's end withdraws the question.
     std::shared_ptr<StopQuestionWithdrawal> m_openStopQuestion;

@@ -143,6 +143,8 @@ inline constexpr const char* kPassedOverJournalLogPrefix = " 跳过无法续传�
 // The Run log line of a list row (from 0) whose offer an earlier row holds: it is marked
 // "重复" and harvested once, with that row.
 std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow);
+// The Run log line of a list row (from 0) whose offer the package appended to holds already.
+std::string inPackageRowLog(const std::string& offerId, std::size_t row);
 
 // The refusals of a journal that cannot be used (the failure's message names the file and
 // what is wrong) and of a package another run is writing into.

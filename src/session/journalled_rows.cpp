@@ -9,7 +9,8 @@
 namespace quobix {
 
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   std::optional<RunJournalContents> earlier, PackageKind kind) {
+                                   std::optional<RunJournalContents> earlier, PackageKind kind,
+                                   const std::unordered_set<std::string>& inPackage) {
     JournalledRows split;
     // The first record of each offer, and the offers in the journal's order.
     std::unordered_map<std::string, ItemRecord> entries;
@@ -30,6 +31,10 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
         const std::string& id = rows[index].id;
         if (const auto [first, isNew] = firstRow.try_emplace(id, index); !isNew) {
             split.duplicates.emplace_back(index, first->second);
+            continue;
+        }
+        if (inPackage.contains(id)) {
+            split.inPackage.push_back(index);
             continue;
         }
         if (const auto found = entries.find(id); found != entries.end()) {
@@ -73,7 +78,10 @@ void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
             request.items.push_back(std::move(harvested[fresh++].second));
         }
     }
-    // The duplicates of the rows that leave go with them.
+    // The rows the package holds leave as done, and the duplicates of the rows that leave go
+    // with them.
+    request.harvestedRows.insert(request.harvestedRows.end(), rows.inPackage.begin(),
+                                 rows.inPackage.end());
     std::vector<bool> leaving;
     for (const std::size_t row : request.harvestedRows) {
         leaving.resize(std::max(leaving.size(), row + 1), false);

@@ -3,7 +3,9 @@
 // order at the finishing, however the workers happened to finish.
 //
 // Each offer once: a row whose offer id an earlier row holds is a duplicate, harvested with
-// that row and not again (it leaves the list with it when that row is harvested).
+// that row and not again (it leaves the list with it when that row is harvested); a row
+// whose offer the package a run appends to holds already is not harvested, and leaves the
+// list as done.
 //
 // On a resume the rows whose items the journal of the run being resumed holds are done
 // already, the others are this run's to harvest. The first journal entry of an offer stands
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,17 +30,19 @@
 namespace quobix {
 
 struct JournalledRows {
-    std::vector<std::size_t> done;      // list rows whose items the journal holds, in list order
-    std::vector<ItemRecord> doneItems;  // the journal's record of each, as `done`
-    std::vector<std::size_t> pending;   // list rows the run harvests, in list order
-    std::vector<ItemRecord> unlisted;   // packaged items without a list row, in journal order
+    std::vector<std::size_t> done;       // list rows whose items the journal holds, in list order
+    std::vector<ItemRecord> doneItems;   // the journal's record of each, as `done`
+    std::vector<std::size_t> pending;    // list rows the run harvests, in list order
+    std::vector<ItemRecord> unlisted;    // packaged items without a list row, in journal order
+    std::vector<std::size_t> inPackage;  // rows whose offer the package holds, in list order
     // Rows whose offer an earlier row holds, in list order, each with the index of that row.
     std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
 
-// Without a journal every row is pending. The entries used are moved out of `earlier`.
+// Without a journal every row is pending but those whose offers are `inPackage`.
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   std::optional<RunJournalContents> earlier, PackageKind kind);
+                                   std::optional<RunJournalContents> earlier, PackageKind kind,
+                                   const std::unordered_set<std::string>& inPackage = {});
 
 // The run's finishing request over the whole list: the journal's done items and the items the
 // run harvested (`request.harvestedRows` index into `pending`) become list rows and the

@@ -129,6 +129,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
     result.summary.incomplete = request.incomplete;
     result.summary.skippedCopied = context.skippedCopied;
     result.summary.duplicates = context.duplicateRows;
+    result.summary.alreadyInPackage = context.alreadyInPackage;
 
     context.session.setAddressBuffer({});
 

@@ -71,7 +71,8 @@ struct FinishingContext {
     std::function<bool()> saveList;  // empty: the list is kept nowhere else
     // Offers the run left out as copied before, for the summary.
     std::size_t skippedCopied = 0;
-    std::size_t duplicateRows = 0;  // for the summary (RunSummary::duplicates)
+    std::size_t duplicateRows = 0;     // for the summary (RunSummary::duplicates)
+    std::size_t alreadyInPackage = 0;  // for the summary
 };
 
 // A run in which no item succeeded writes no file (an existing one stays as it is): a package

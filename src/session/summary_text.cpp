@@ -19,6 +19,9 @@ std::string summaryText(const RunSummary& summary) {
     if (summary.duplicates > 0) {
         text += "\r\n重复： " + std::to_string(summary.duplicates) + "（同一宝贝只下载一次）";
     }
+    if (summary.alreadyInPackage > 0) {
+        text += "\r\n数据包中已有： " + std::to_string(summary.alreadyInPackage) + "（不再加入）";
+    }
     if (summary.incomplete > 0) {
         text += "\r\n不完整： " + std::to_string(summary.incomplete);
     }

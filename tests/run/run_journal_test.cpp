@@ -273,6 +273,8 @@ std::set<std::string> rowTitles(const std::filesystem::path& package) {
 }
 
 // Ten items: six good ones, one without a title, three that stall until the run ends.
+using HarvestRunIntoAPackage = RunTest;
+
 class ResumeTest : public RunTest {
 protected:
     void SetUp() override {
@@ -472,6 +474,29 @@ TEST_F(ResumeTest, AResumeAfterThePackageWasWrittenHoldsEveryItemOnceAndTheEarli
         EXPECT_EQ(counts(m_events.summaries().back()).successes, 9U);
         EXPECT_FALSE(fs::exists(m_journal));
     }
+}
+
+TEST_F(HarvestRunIntoAPackage, AnAppendLeavesOutTheOffersThePackageHolds) {
+    const std::vector<std::string> ids = numberedIds(3);
+    serveOffers(ids);
+    ItemRecord held;
+    held.title = "已有的宝贝";
+    held.num_id = ids[1];
+    ASSERT_TRUE(writeItemPackage(m_package.string(), {held}, PackageChoices{}, {}));
+    m_dialogs.existingPackageAnswer = ExistingPackageAnswer::Append;
+    m_list.append(itemRows(ids));
+
+    runToEnd();
+
+    EXPECT_TRUE(m_market.requestsTo("/offer/" + ids[1] + ".html").empty());
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_NE(rows[0].find("已有的宝贝"), std::string::npos);
+    EXPECT_TRUE(hasMessage(m_log, inPackageRowLog(ids[1], 1)));
+    const RunSummary summary = m_events.summaries().back();
+    EXPECT_EQ(summary.alreadyInPackage, 1U);
+    EXPECT_EQ(summary.total, 2U);
+    EXPECT_EQ(m_list.rowCount(), 0U);
 }
 
 TEST_F(ResumeTest, AResumeRefusesAPackageWhoseEarlierRowsAreGone) {

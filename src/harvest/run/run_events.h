@@ -117,6 +117,9 @@ struct RunSummary : RunCounts {
     std::string stopReason;
     // List rows left out because an earlier row holds their offer ("重复"); not in the total.
     std::size_t duplicates = 0;
+    // List rows left out because the package appended to holds their offer already; not in
+    // the total.
+    std::size_t alreadyInPackage = 0;
 
     friend bool operator==(const RunSummary&, const RunSummary&) = default;
 };
