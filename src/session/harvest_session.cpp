@@ -11,6 +11,7 @@
 #include "package/package_offers.h"
 #include "package/package_paths.h"
 #include "package/package_row.h"
+#include "session/journalled_pictures.h"
 #include "session/offer_catalogue.h"
 #include "session/package_folder.h"
 #include "shell/options.h"
@@ -77,6 +78,11 @@ UserMessage unfinishedRunQuestion(const std::string& packageName, std::size_t fi
 std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow) {
     return " 第 " + std::to_string(row + 1) + " 行的宝贝 " + offerId + " 与第 " +
            std::to_string(firstRow + 1) + " 行重复，只下载一次。";
+}
+
+std::string picturesMissingLog(const std::string& offerId, std::size_t row) {
+    return " 第 " + std::to_string(row + 1) + " 行的宝贝 " + offerId +
+           " 已完成，但它的图片文件不全，重新下载。";
 }
 
 std::string inPackageRowLog(const std::string& offerId, std::size_t row) {
@@ -416,9 +422,15 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     // The rows are copied while the list is locked, so their indexes stay valid for the
     // whole run. Rows whose items the journal holds are done already.
     list.setLocked(true);
+    const std::string pictureFolder = m_state.packageTexts().pictureFolderPath();
     JournalledRows rows =
         splitJournalledRows(list.rows(), resume ? std::optional(std::move(resumed)) : std::nullopt,
-                            choices.kind, m_packageOffers);
+                            choices.kind, m_packageOffers, [&](const ItemRecord& item) {
+                                return storedPicturesWhole(item, choices.kind, pictureFolder);
+                            });
+    for (const std::size_t row : rows.picturesMissing) {
+        m_setup.log.log(picturesMissingLog(list.row(row).id, row));
+    }
     for (const std::size_t row : rows.inPackage) {
         m_setup.log.log(inPackageRowLog(list.row(row).id, row));
     }

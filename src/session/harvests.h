@@ -143,6 +143,9 @@ inline constexpr const char* kPassedOverJournalLogPrefix = " 跳过无法续传�
 // The Run log line of a list row (from 0) whose offer an earlier row holds: it is marked
 // "重复" and harvested once, with that row.
 std::string duplicateRowLog(const std::string& offerId, std::size_t row, std::size_t firstRow);
+// The Run log line of a list row (from 0) whose journalled item names picture files that are
+// missing or empty: it is harvested again.
+std::string picturesMissingLog(const std::string& offerId, std::size_t row);
 // The Run log line of a list row (from 0) whose offer the package appended to holds already.
 std::string inPackageRowLog(const std::string& offerId, std::size_t row);
 

@@ -10,7 +10,8 @@ namespace quobix {
 
 JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
                                    std::optional<RunJournalContents> earlier, PackageKind kind,
-                                   const std::unordered_set<std::string>& inPackage) {
+                                   const std::unordered_set<std::string>& inPackage,
+                                   const std::function<bool(const ItemRecord&)>& picturesWhole) {
     JournalledRows split;
     // The first record of each offer, and the offers in the journal's order.
     std::unordered_map<std::string, ItemRecord> entries;
@@ -37,7 +38,12 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
             split.inPackage.push_back(index);
             continue;
         }
-        if (const auto found = entries.find(id); found != entries.end()) {
+        const auto found = entries.find(id);
+        if (found != entries.end() && picturesWhole && !picturesWhole(found->second)) {
+            split.picturesMissing.push_back(index);
+            split.pending.push_back(index);
+            entries.erase(found);
+        } else if (found != entries.end()) {
             split.done.push_back(index);
             split.doneItems.push_back(std::move(found->second));
             entries.erase(found);

@@ -16,6 +16,7 @@
 // harvested again.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -35,14 +36,18 @@ struct JournalledRows {
     std::vector<std::size_t> pending;    // list rows the run harvests, in list order
     std::vector<ItemRecord> unlisted;    // packaged items without a list row, in journal order
     std::vector<std::size_t> inPackage;  // rows whose offer the package holds, in list order
+    // Rows whose journalled items are harvested again, their pictures not all there.
+    std::vector<std::size_t> picturesMissing;
     // Rows whose offer an earlier row holds, in list order, each with the index of that row.
     std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
 
-// Without a journal every row is pending but those whose offers are `inPackage`.
-JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
-                                   std::optional<RunJournalContents> earlier, PackageKind kind,
-                                   const std::unordered_set<std::string>& inPackage = {});
+// Without a journal every row is pending but those whose offers are `inPackage`. A
+// journalled item counts as done only when `picturesWhole` (when given) says so of it.
+JournalledRows splitJournalledRows(
+    const std::vector<ItemRow>& rows, std::optional<RunJournalContents> earlier, PackageKind kind,
+    const std::unordered_set<std::string>& inPackage = {},
+    const std::function<bool(const ItemRecord&)>& picturesWhole = {});
 
 // The run's finishing request over the whole list: the journal's done items and the items the
 // run harvested (`request.harvestedRows` index into `pending`) become list rows and the

@@ -36,9 +36,9 @@ TEST(PackageOffers, EveryRowsOfferComesBackWhateverItsQuotedFieldsHold) {
 
 TEST(PackageOffers, APackageThatNamesNoOfferGivesNone) {
     const std::vector<ItemRecord> items{offer("100001", "")};
-    for (const std::string& bytes : {renderPackage(items, PackageKind::Alibaba),
-                                     std::string("name||100001||9.5||https://x\r\n"),
-                                     std::string()}) {
+    for (const std::string& bytes :
+         {renderPackage(items, PackageKind::Alibaba),
+          std::string("name||100001||9.5||https://x\r\n"), std::string()}) {
         EXPECT_TRUE(packageOfferIds(bytes).empty());
     }
     // A row cut short before its num_id column.

@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +16,10 @@
 #include "harvest/item/run_log_lines.h"
 #include "harvest/pictures/pictures.h"
 #include "harvest/run/harvest_run.h"
+#include "package/package_row.h"
 #include "run_fixture.h"
+#include "session/harvest_session.h"
+#include "session/journalled_pictures.h"
 #include "session/run_journal.h"
 #include "support/small_disk.h"
 #include "text/strings.h"
@@ -332,6 +336,53 @@ TEST_F(PictureFilesRunTest, ADataObjectCutOffFailsItsItem) {
 }
 
 // ---- a full disk ----
+
+TEST_F(PictureFilesRunTest, AResumeHarvestsAgainTheItemsWhosePicturesAreGoneOrEmpty) {
+    const auto ids = numberedIds(3);
+    for (const std::string& id : ids) {
+        const std::string path = "/pic/" + id + ".jpg";
+        servePicture(path, fakeJpeg(id, 2000));
+        serveOffer(id, {path});
+    }
+    m_list.append(itemRows(ids));
+    m_saveList = [] { return false; };  // the journal stays, as after a kill
+    runToEnd();
+    const auto journal = readRunJournal(runJournalPath(m_package));
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->entries.size(), 3U);
+    // The seller's cleaning took one item's picture and emptied another's.
+    std::map<std::string, fs::path> pictureOf;
+    for (const JournalEntry& entry : journal->entries) {
+        const auto record = recordOfStoredRow(entry.row, PackageKind::Taobao);
+        ASSERT_TRUE(record);
+        const auto files = picturesNamedBy(*record, PackageKind::Taobao, pictureFolder().string());
+        ASSERT_EQ(files.size(), 1U);
+        EXPECT_TRUE(storedPicturesWhole(*record, PackageKind::Taobao, pictureFolder().string()));
+        pictureOf[entry.offerId] = files[0];
+    }
+    fs::remove(pictureOf.at(ids[1]));
+    std::ofstream(pictureOf.at(ids[2]), std::ios::trunc);
+    m_list.clear();
+    m_list.append(itemRows(ids));
+    m_market.clearRequests();
+    session().choosePackageFile(m_package.string());
+
+    ASSERT_EQ(session().startRun(RunStart::Resume), StartResult::Started);
+    ASSERT_TRUE(session().waitUntilIdle(kHangGuard));
+
+    EXPECT_TRUE(m_market.requestsTo("/offer/" + ids[0] + ".html").empty());
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(m_market.requestsTo("/offer/" + ids[i] + ".html").size(), 1U) << ids[i];
+        EXPECT_TRUE(hasMessage(m_log, picturesMissingLog(ids[i], i)));
+    }
+    const std::vector<std::string> rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 3U);
+    for (const std::string& row : rows) {
+        for (const std::string& name : pictureNames(row)) {
+            EXPECT_GT(fs::file_size(pictureFolder() / (name + ".tbi")), 0U) << row;
+        }
+    }
+}
 
 TEST_F(PictureFilesRunTest, AFullDiskStopsTheRunAndTheResumedRunNamesOnlyWholeFiles) {
     SmallDisk disk(256 * 1024);

@@ -7,6 +7,10 @@
 #include "text/utf8.h"
 
 namespace quobix {
+
+std::string_view pictureFileExtension(PackageKind kind) {
+    return kind == PackageKind::Taobao ? ".tbi" : ".ali";
+}
 namespace {
 
 constexpr std::string_view kFolderNameRemoved{"/\\.% :\t*?\"><|\0", 14};

@@ -10,8 +10,12 @@
 #include <string_view>
 
 #include "base/system_paths.h"
+#include "shell/package_kind.h"
 
 namespace quobix {
+
+// The extension of the main and colour picture files of a package of `kind`, dot included.
+std::string_view pictureFileExtension(PackageKind kind);
 
 // `folder`, the separator, `name`.
 std::string joinPath(std::string_view folder, std::string_view name);

@@ -24,8 +24,6 @@
 namespace quobix {
 namespace {
 
-constexpr std::string_view kTaobaoPictureExtension = ".tbi";
-constexpr std::string_view kAlibabaPictureExtension = ".ali";
 // The first quoted value starting with "http" in an image tag; the quote may follow "<IMG "
 // directly, and a tag with a line break right after "<IMG " is not read.
 constexpr std::string_view kImageTagPattern = R"re(<IMG (?:.[^>]*?)??"(http.*?)".*?>)re";
@@ -378,9 +376,9 @@ void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
         }
         const std::string name =
             itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
-        if (!storePicture(
-                joinPath(inputs.pictureFolder, name + std::string(kTaobaoPictureExtension)),
-                contents[i].bytes, work)) {
+        if (!storePicture(joinPath(inputs.pictureFolder,
+                                   name + std::string(pictureFileExtension(PackageKind::Taobao))),
+                          contents[i].bytes, work)) {
             if (work.noSpaceLeft) {
                 return;
             }
@@ -416,8 +414,7 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
     if (stoppedWhileFetching()) {
         return;
     }
-    const std::string_view extension =
-        inputs.kind == PackageKind::Taobao ? kTaobaoPictureExtension : kAlibabaPictureExtension;
+    const std::string_view extension = pictureFileExtension(inputs.kind);
     for (std::size_t i = 0; i < contents.size(); ++i) {
         if (work.log) {
             work.log("  正在下载 第：" + std::to_string(i + 1) + "  张 宝贝主图数据... ");
