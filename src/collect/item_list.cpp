@@ -207,6 +207,20 @@ bool ItemList::putBack(const RemovedRows& removed) {
         if (m_locked) {
             return false;
         }
+        const std::size_t added = removed.m_added.size();
+        if (added > 0) {
+            const std::size_t first = removed.m_addedFirst;
+            if (first + added > m_entries.size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < added; ++i) {
+                if (!(m_entries[first + i].row == removed.m_added[i])) {
+                    return false;
+                }
+            }
+            const auto at = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
+            m_entries.erase(at, at + static_cast<std::ptrdiff_t>(added));
+        }
         // Top to bottom: every row above a returning one is back in its place already.
         for (const auto& [index, entry] : removed.m_rows) {
             const auto at = static_cast<std::ptrdiff_t>(std::min(index, m_entries.size()));
@@ -216,6 +230,34 @@ bool ItemList::putBack(const RemovedRows& removed) {
     if (!removed.empty()) {
         m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
     }
+    return true;
+}
+
+bool ItemList::import(std::vector<ItemRow> rows, Import how, RemovedRows* undo) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_locked) {
+            return false;
+        }
+        RemovedRows taken;
+        if (how == Import::Replace) {
+            taken.m_rows.reserve(m_entries.size());
+            for (std::size_t i = 0; i < m_entries.size(); ++i) {
+                taken.m_rows.emplace_back(i, std::move(m_entries[i]));
+            }
+            m_entries.clear();
+        }
+        taken.m_addedFirst = m_entries.size();
+        m_entries.reserve(m_entries.size() + rows.size());
+        for (const ItemRow& row : rows) {
+            m_entries.push_back(Entry{row, false, {}});
+        }
+        if (undo != nullptr) {
+            taken.m_added = std::move(rows);
+            *undo = std::move(taken);
+        }
+    }
+    m_listeners.notify({ItemListChange::Kind::Reset, 0, 0});
     return true;
 }
 

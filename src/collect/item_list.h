@@ -77,15 +77,18 @@ class ItemList {
 public:
     using Listener = std::function<void(const ItemListChange&)>;
 
-    // Rows a command took out of the list, each with the index it had, to be put back (undo).
+    // Rows a command took out of the list, each with the index it had, to be put back, and
+    // the rows it added (an import's), to be taken out again (undo).
     class RemovedRows {
     public:
         std::size_t size() const { return m_rows.size(); }
-        bool empty() const { return m_rows.empty(); }
+        bool empty() const { return m_rows.empty() && m_added.empty(); }
 
     private:
         friend class ItemList;
         std::vector<std::pair<std::size_t, Entry>> m_rows;  // by index, top to bottom
+        std::size_t m_addedFirst = 0;                       // the index of the first added row
+        std::vector<ItemRow> m_added;
     };
 
     ItemList() = default;
@@ -125,14 +128,21 @@ public:
     // Clear ("清空"). False when locked. The rows go to `removed` when given.
     bool clear(RemovedRows* removed = nullptr);
 
-    // Puts rows a command took out back where they were, with their selection and state
-    // (undo). Exact while the list has changed since only by appending rows or by putting
-    // back rows taken out later; an index past the end puts the row at the end. False when
-    // locked.
+    // Takes back a command (undo): the rows it added go, when they are still where it put
+    // them, and the rows it took out come back where they were, with their selection and
+    // state. Exact while the list has changed since only by appending rows or by undoing
+    // later commands; an index past the end puts the row at the end. False when locked, or
+    // when the added rows are no longer there as added (nothing changes then).
     bool putBack(const RemovedRows& removed);
 
     // Replaces every row (import). False when locked.
     bool replaceAll(std::vector<ItemRow> rows);
+
+    // Import ("导入列表"): the rows after the list's own (Append) or in place of them
+    // (Replace); what putBack needs to take the import back goes to `undo` when given.
+    // False when locked.
+    enum class Import { Append, Replace };
+    bool import(std::vector<ItemRow> rows, Import how, RemovedRows* undo = nullptr);
 
     // Removes every row whose ID is empty (run start); returns how many. 0 when locked.
     std::size_t removeRowsWithEmptyId();

@@ -277,7 +277,8 @@ bool isUtf8ListFile(std::string_view bytes) {
     return bytes.starts_with(kUtf8ByteOrderMark) || isMultiByteUtf8(bytes);
 }
 
-Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file) {
+Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file,
+                                        ItemList::Import how, ItemList::RemovedRows* undo) {
     const Failure locked{FailureKind::Unwritable, "正在生成数据包，宝贝列表暂时不能导入！"};
     if (list.isLocked()) {
         return locked;
@@ -314,7 +315,7 @@ Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::p
                        "宝贝列表没有导入：文件 " + file.string() + " 中没有找到宝贝"};
     }
     const std::size_t count = rows.size();
-    if (!list.replaceAll(std::move(rows))) {
+    if (!list.import(std::move(rows), how, undo)) {
         return locked;
     }
     ItemListFileDone result;

@@ -125,6 +125,10 @@ bool isUtf8ListFile(std::string_view bytes);
 // Unreadable), is too large (TooLarge) or holds no row (Invalid: a file picked by mistake)
 // leaves the list as it was and fails with a message for the seller saying so; so does a
 // locked list (Unwritable).
-Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file);
+// With ItemList::Import::Append the file's rows go after the list's own instead; `undo`, when
+// given, gets what ItemList::putBack needs to take the import back.
+Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::path& file,
+                                        ItemList::Import how = ItemList::Import::Replace,
+                                        ItemList::RemovedRows* undo = nullptr);
 
 }  // namespace quobix

@@ -31,6 +31,11 @@ const char* kClearQuestionTitle = "提示";
 // Followed by the row count and kClearQuestionEnd.
 const char* kClearQuestionStart = "确定要清空列表中的 ";
 const char* kClearQuestionEnd = " 个宝贝吗？\n清空后可以用“撤销”（Ctrl+Z）恢复。";
+// The question of an import into a list that has rows: the row count, then kImportQuestionEnd.
+const char* kImportQuestionStart = "宝贝列表中已有 ";
+const char* kImportQuestionEnd =
+    " 个宝贝。\n点<追加>把导入的宝贝加在它们后面，点<替换>用导入的宝贝替换它们，点<取消>不导入。"
+    "\n导入后可以用“撤销”（Ctrl+Z）恢复原来的列表。";
 
 // How many removals "撤销" can take back.
 constexpr std::size_t kUndoLevels = 20;
@@ -292,15 +297,32 @@ void ItemListPanel::exportList() {
 }
 
 void ItemListPanel::importList() {
+    ItemList::Import how = ItemList::Import::Replace;
+    if (const std::size_t count = m_list.rowCount(); count > 0) {
+        const QString question = QString::fromUtf8(kImportQuestionStart) + QString::number(count) +
+                                 QString::fromUtf8(kImportQuestionEnd);
+        switch (m_dialogs.choose(
+            this, QString::fromUtf8(kClearQuestionTitle), question,
+            {QStringLiteral("追加"), QStringLiteral("替换"), QStringLiteral("取消")},
+            /*defaultButton=*/0)) {
+            case 0:
+                how = ItemList::Import::Append;
+                break;
+            case 1:
+                break;
+            default:
+                return;
+        }
+    }
     const QString file = m_dialogs.openFileName(this, qtNameFilter(kItemListFileFilter),
                                                 qtDefaultSuffix(kItemListFileExtension));
     if (file.isEmpty()) {
         return;
     }
-    const Result<ItemListFileDone> imported = importItemList(m_list, toPath(file));
+    ItemList::RemovedRows undo;
+    const Result<ItemListFileDone> imported = importItemList(m_list, toPath(file), how, &undo);
     if (imported) {
-        // The imported rows replaced the ones the removals were taken from.
-        forgetRemovals();
+        rememberRemoval(std::move(undo));
     }
     showMessage(m_dialogs, this, imported ? imported->message : failureMessage(imported.failure()));
 }

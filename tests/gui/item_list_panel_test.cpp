@@ -165,7 +165,6 @@ private slots:
     // Qt's own file dialogs, as "导入列表" and "导出列表" really open them: Chinese like the
     // rest of the program.
     void listFileDialogsAreChinese() {
-        m_list.append({row("留下的宝贝", "1", "", "http://a.example/1")});
         QtDialogProvider qtDialogs;
         ItemListPanel panel(m_list, qtDialogs, std::filesystem::path(m_dir.path().toStdString()));
         panel.show();
@@ -176,6 +175,10 @@ private slots:
         } cases[] = {{panel.importButton(), QStringLiteral("打开"), QStringLiteral("打开(&O)")},
                      {panel.exportButton(), QStringLiteral("另存为"), QStringLiteral("保存(&S)")}};
         for (const auto& c : cases) {
+            if (c.button == panel.exportButton()) {
+                // Only a list with rows exports; an import into it would ask first.
+                m_list.append({row("留下的宝贝", "1", "", "http://a.example/1")});
+            }
             QString title;
             QStringList buttons;
             QStringList captions;
@@ -279,18 +282,62 @@ private slots:
         pressKeys(QKeySequence::Undo);
         QCOMPARE(m_list.rows(), rows);
         QCOMPARE(m_list.selectedRows(), std::vector<std::size_t>({1, 2}));  // as before
+    }
 
-        // An import replaces the rows the removals came from: nothing to take back after it.
-        selectRows({3}, 3);
-        pressKeys(QKeySequence::Delete);
+    // An import into a list that has rows asks first, 追加 the first answer; 撤销 takes it
+    // back like a clear or a delete, also behind a delete made before it.
+    void importAsksToAppendOrReplaceAndCanBeUndone() {
+        const std::vector<ItemRow> rows{row("甲", "1", "", "http://a.example/1"),
+                                        row("乙", "2", "", "http://a.example/2")};
+        m_list.append(rows);
         QFile file(filePath("one.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("a||9||1.00||http://a.example/9\r\n");
         file.close();
+        const ItemRow imported = row("a", "9", "1.00", "http://a.example/9");
+
+        m_dialogs.choiceAnswers.enqueue(2);  // "取消": no file dialog, nothing changes
+        m_panel->importButton()->click();
+        QCOMPARE(m_dialogs.questions,
+                 QList<ShownMessage>({{QStringLiteral("提示"),
+                                       QStringLiteral("宝贝列表中已有 2 个宝贝。\n点<追加>把导入的"
+                                                      "宝贝加在它们后面，点<替换>用导入的宝贝替换"
+                                                      "它们，点<取消>不导入。\n导入后可以用“撤销”"
+                                                      "（Ctrl+Z）恢复原来的列表。")}}));
+        QCOMPARE(
+            m_dialogs.choiceButtons.last(),
+            (QStringList{QStringLiteral("追加"), QStringLiteral("替换"), QStringLiteral("取消")}));
+        QCOMPARE(m_dialogs.unscriptedFileDialogs, 0);
+        QCOMPARE(m_list.rows(), rows);
+
+        m_dialogs.choiceAnswers.enqueue(0);  // "追加"
         m_dialogs.openAnswers.enqueue(file.fileName());
         m_panel->importButton()->click();
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({rows[0], rows[1], imported}));
+
+        selectRows({0}, 0);
+        pressKeys(QKeySequence::Delete);
+        m_dialogs.choiceAnswers.enqueue(1);  // "替换"
+        m_dialogs.openAnswers.enqueue(file.fileName());
+        m_panel->importButton()->click();
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({imported}));
+        QCOMPARE(m_panel->countLabel()->text(), QStringLiteral("1"));
+
+        pressKeys(QKeySequence::Undo);  // the replace
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({rows[1], imported}));
+        pressKeys(QKeySequence::Undo);  // the delete
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({rows[0], rows[1], imported}));
+        pressKeys(QKeySequence::Undo);  // the append
+        QCOMPARE(m_list.rows(), rows);
         QVERIFY(!m_panel->undoAction()->isEnabled());
-        QCOMPARE(m_list.rowCount(), std::size_t(1));
+
+        // Into an empty list nothing is asked.
+        const qsizetype asked = m_dialogs.questions.size();
+        m_list.clear();
+        m_dialogs.openAnswers.enqueue(file.fileName());
+        m_panel->importButton()->click();
+        QCOMPARE(m_dialogs.questions.size(), asked);
+        QCOMPARE(m_list.rows(), std::vector<ItemRow>({imported}));
     }
 
     void exportThenImportReproducesTheRows() {
@@ -352,6 +399,7 @@ private slots:
                                                 "第三||13||3.00||http://a.example/13\r\n")));
         file.close();
         m_list.append(row("old", "9", "", "http://a.example/9"));
+        m_dialogs.choiceAnswers.enqueue(1);  // "替换"
         m_dialogs.openAnswers.enqueue(file.fileName());
         QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
 
@@ -363,6 +411,7 @@ private slots:
 
     void cancelledDialogsChangeNothing() {
         m_list.append(row("宝贝", "1", "", "http://a.example/1"));
+        m_dialogs.choiceAnswers.enqueue(0);  // "追加", then the file dialog is cancelled
         QTest::mouseClick(m_panel->importButton(), Qt::LeftButton);
         QTest::mouseClick(m_panel->exportButton(), Qt::LeftButton);
         QCOMPARE(m_dialogs.unscriptedFileDialogs, 2);
