@@ -427,6 +427,8 @@ TEST_F(HarvestCommandTest, APackageAlreadyAtOutIsReplacedOrAppendedToOnlyWhenAsk
     };
     const std::vector<Case> cases{
         {{}, 2, "已经存在", {"49\t宝贝100001\t100001"}},
+        // No journal says the file is the run's own: a resume asks like a fresh run.
+        {{"--resume"}, 2, "已经存在", {"49\t宝贝100001\t100001"}},
         {{"--append", "--overwrite"}, 2, "不能与", {"49\t宝贝100001\t100001"}},
         {{"--append", "--kind", "4"}, 2, "不是商机助理数据包", {"49\t宝贝100001\t100001"}},
         {{"--append"}, 0, "", {"49\t宝贝100001\t100001", "49\t宝贝100002\t100002"}},
