@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -178,12 +179,16 @@ std::vector<std::string> numbered(int first, int count) {
 TEST_F(WatchCommandTest, AWatchKilledHalfWayLeavesOnlyWholeSnapshots) {
     const auto ids = numbered(500, 20);
     harvest(ids);
-    // Half the offers answer, the rest hang until the process is gone.
+    // The first ten pages asked for answer, the rest hang until the process is gone: by the
+    // order of the requests, not of the ids, since the check takes the newest copies first.
     auto gate = std::make_shared<test::Gate>();
-    for (std::size_t i = 10; i < ids.size(); ++i) {
-        m_market.serve("/offer/" + ids[i] + ".html",
-                       [gate, page = offerPage("宝贝" + ids[i])](const test::RecordedRequest&) {
-                           gate->wait();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    for (const std::string& id : ids) {
+        m_market.serve("/offer/" + id + ".html",
+                       [gate, asked, page = offerPage("宝贝" + id)](const test::RecordedRequest&) {
+                           if (++*asked > 10) {
+                               gate->wait();
+                           }
                            test::FakeResponse response;
                            response.body = page;
                            return response;
