@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -119,6 +120,7 @@ PreviewDialog::PreviewDialog(const QString& offerId, QWidget* parent)
       m_category(valueLabel(m_details)),
       m_properties(valueLabel(m_details)),
       m_variants(new QTableWidget(0, 3, m_details)),
+      m_description(new QPlainTextEdit(m_details)),
       m_pictures(new QWidget) {
     setObjectName(QStringLiteral("预览"));
     setWindowTitle(QStringLiteral("预览 ") + offerId);
@@ -145,6 +147,12 @@ PreviewDialog::PreviewDialog(const QString& offerId, QWidget* parent)
     m_variants->verticalHeader()->hide();
     m_variants->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    // The description as the package holds it, markup and all: shown as text, so that no
+    // address in it is followed or loaded.
+    m_description->setObjectName(QStringLiteral("描述"));
+    m_description->setReadOnly(true);
+    m_description->setMaximumHeight(120);
+
     m_pictures->setObjectName(QStringLiteral("图片"));
     new QHBoxLayout(m_pictures);
     auto* scroll = new QScrollArea(m_details);
@@ -159,6 +167,8 @@ PreviewDialog::PreviewDialog(const QString& offerId, QWidget* parent)
     details->addLayout(form);
     details->addWidget(new QLabel(QStringLiteral("销售属性（SKU）："), m_details));
     details->addWidget(m_variants, 1);
+    details->addWidget(new QLabel(QStringLiteral("描述（数据包中的样子）："), m_details));
+    details->addWidget(m_description);
     details->addWidget(new QLabel(QStringLiteral("数据包中的图片："), m_details));
     details->addWidget(scroll);
     m_details->hide();
@@ -187,9 +197,14 @@ void PreviewDialog::showPreview(const OfferPreview& preview) {
         m_status->setText(failureText(preview));
         return;
     }
-    m_status->setText(
-        QStringLiteral("生成数据包时，这个宝贝将是下面的样子（按向导上次的选择和当前选项；"
-                       "没有写入数据包、列表或图片）："));
+    QString status = QStringLiteral(
+        "生成数据包时，这个宝贝将是下面的样子（按向导上次的选择和当前选项；"
+        "没有写入数据包、列表或图片）：");
+    if (!preview.missing.empty()) {
+        status += QStringLiteral("\n这个宝贝不完整，缺少：") + text(preview.missing) +
+                  QStringLiteral("（按选项仍写入数据包，但不能直接上架）。");
+    }
+    m_status->setText(status);
     m_title->setText(text(preview.title));
     m_price->setText(priceText(preview));
     m_category->setText(categoryText(preview));
@@ -206,6 +221,7 @@ void PreviewDialog::showPreview(const OfferPreview& preview) {
         m_variants->setItem(row, 1, new QTableWidgetItem(text(variant.price)));
         m_variants->setItem(row, 2, new QTableWidgetItem(text(variant.stock)));
     }
+    m_description->setPlainText(text(preview.description));
     showPictures(preview.pictures);
     m_details->show();
 }

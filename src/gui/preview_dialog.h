@@ -1,8 +1,8 @@
 #pragma once
 // "预览": what the next run would make of one row of the Item list, shown before any run:
 // the final title, the price, the variants with their prices, the categories and properties,
-// and the pictures the package would get, as thumbnails. The preview runs on a thread of its
-// own (OfferPreviewer); the dialog can be closed at any time, which abandons it.
+// the finished description, and the pictures the package would get, as thumbnails. The preview runs
+// on a thread of its own (OfferPreviewer); the dialog can be closed at any time, which abandons it.
 
 #include <QDialog>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "session/offer_preview.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
@@ -35,6 +36,7 @@ public:
     QLabel* categoryLabel() const { return m_category; }
     QLabel* propertiesLabel() const { return m_properties; }
     QTableWidget* variantTable() const { return m_variants; }
+    QPlainTextEdit* descriptionBox() const { return m_description; }
     QWidget* pictureStrip() const { return m_pictures; }
 
 private:
@@ -49,6 +51,7 @@ private:
     QLabel* m_category;
     QLabel* m_properties;
     QTableWidget* m_variants;
+    QPlainTextEdit* m_description;
     QWidget* m_pictures;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -459,12 +460,16 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
     return StartResult::Started;
 }
 
-RunInputs HarvestSession::itemInputs() const {
+RunChoices HarvestSession::nextRunChoices() const {
     RunChoices choices;
     choices.kind = m_setup.packageKind.value_or(m_setup.options.packageKind());
     choices.wizard = wizardOptions();
     choices.options = rowOptionsOf(m_setup.options.snapshot());
-    RunInputs inputs = runInputs(choices, m_setup.options);
+    return choices;
+}
+
+RunInputs HarvestSession::itemInputs() const {
+    RunInputs inputs = runInputs(nextRunChoices(), m_setup.options);
     inputs.pictureFolder.clear();
     return inputs;
 }
@@ -659,7 +664,12 @@ void HarvestSession::setPipeline(ItemPipeline pipeline) {
 
 std::shared_ptr<PreviewTicket> HarvestSession::startPreview(
     std::string offerId, std::function<void(OfferPreview)> done) {
-    return m_previewer.start(std::move(offerId), itemInputs(), std::move(done));
+    // The finishing the next run's package gives its records, over the one record in memory.
+    RecordFinishing finishing = [package = packageChoicesOf(nextRunChoices())](ItemRecord& record) {
+        finishRecords(std::span<ItemRecord>(&record, 1), package, {});
+    };
+    return m_previewer.start(std::move(offerId), itemInputs(), std::move(finishing),
+                             std::move(done));
 }
 
 std::unique_ptr<Harvests> openHarvests(HarvestSessionSetup setup) {

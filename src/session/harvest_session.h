@@ -57,8 +57,11 @@ public:
     std::shared_ptr<PreviewTicket> startPreview(std::string offerId,
                                                 std::function<void(OfferPreview)> done) override;
 
-    // What one item of a run started now reads: the package kind, the wizard's last choices,
-    // the options in force, the Brand-word list; no picture folder.
+    // The choices a run started now would make: the package kind, the wizard's last choices,
+    // the row options in force.
+    RunChoices nextRunChoices() const;
+    // What one item of a run started now reads: nextRunChoices, the options in force, the
+    // Brand-word list; no picture folder.
     RunInputs itemInputs() const;
     // The stages every item passes (standardPipeline() unless replaced).
     void setPipeline(ItemPipeline pipeline);

@@ -60,11 +60,16 @@ Result<std::optional<std::string>> earlierPartFor(const std::string& path,
 
 }  // namespace
 
+void finishRecords(std::span<ItemRecord> items, const PackageChoices& choices,
+                   const std::function<void(std::string_view)>& log) {
+    applyLinkHandling(items, choices.links, log);
+}
+
 Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
                         const PackageChoices& choices,
                         const std::function<void(std::string_view)>& log,
                         const std::function<void(const PackageWriting&)>& writing) {
-    applyLinkHandling(items, choices.links, log);
+    finishRecords(items, choices, log);
     std::string bytes = renderPackage(items, choices.kind);
     Result<std::optional<std::string>> earlier = earlierPartFor(path, choices);
     if (!earlier) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,14 @@ struct PackageChoices {
 // source link.
 PackageChoices packageChoicesOf(const RunChoices& choices);
 
-// The package file at `path` made of `items`, in their order: the link handling of their
-// descriptions (its lines go to `log`), then the writer. `writing`, when given, is told what
+// What the records get before the writer renders them: the link handling of their
+// descriptions (its lines go to `log`, when given). The package of a harvest and of a single
+// offer, and the one record of 预览, go through it.
+void finishRecords(std::span<ItemRecord> items, const PackageChoices& choices,
+                   const std::function<void(std::string_view)>& log);
+
+// The package file at `path` made of `items`, in their order: finishRecords, then the
+// writer. `writing`, when given, is told what
 // is written once the rows are ready, right before the file is written. Whatever reaches the
 // package, a harvest's items or a single offer's, is written by it; which items may go in (the row
 // check) the run decides as each item finishes. Fails as writePackageFile does.

@@ -84,4 +84,13 @@ std::string incompleteItemReason(const std::vector<RowValue>& missing) {
     return "不完整，" + std::string(kMissingPrefix) + rowValueNames(missing);
 }
 
+RowCheck checkRow(const ItemRecord& item, PackageKind kind, bool incompleteToPackage) {
+    RowCheck check;
+    check.missing = missingRowValues(item, kind);
+    if (!check.missing.empty() && !incompleteToPackage) {
+        check.failure = incompleteItemReason(check.missing);
+    }
+    return check;
+}
+
 }  // namespace quobix

@@ -5,6 +5,7 @@
 // Run log names what it lacks, so that a change of the marketplace's pages does not go by
 // unnoticed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,14 @@ std::string incompleteItemMessage(const ItemPosition& at, std::string_view offer
 
 // The failure reason of an incomplete item that is kept out of the package.
 std::string incompleteItemReason(const std::vector<RowValue>& missing);
+
+// The row check of an item through its pipeline, the same for a run, a single offer and
+// 预览: what its row lacks and, when the seller keeps incomplete items out of the package
+// (`incompleteToPackage` false), the failure that keeps it out.
+struct RowCheck {
+    std::vector<RowValue> missing;
+    std::optional<std::string> failure;
+};
+RowCheck checkRow(const ItemRecord& item, PackageKind kind, bool incompleteToPackage);
 
 }  // namespace quobix

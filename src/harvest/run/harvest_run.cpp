@@ -314,15 +314,16 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
     // What the row lacks, named in the Run log; the setting decides whether it is packaged.
     std::vector<RowValue> missing;
     if (!broken && !work.item.title.empty()) {
-        missing = missingRowValues(work.item, m_setup.inputs.kind);
+        RowCheck check = checkRow(work.item, m_setup.inputs.kind, m_setup.incompleteToPackage);
+        missing = std::move(check.missing);
         if (!missing.empty()) {
             log(incompleteItemMessage(at, row.offerId, missing));
             keepPage(row.offerId, work.page, KeptPageReason::Incomplete);
-            if (!m_setup.incompleteToPackage) {
-                broken = incompleteItemReason(missing);
-                RunControl::RunLock lock(m_control);
-                ++m_incomplete;
-            }
+        }
+        if (check.failure) {
+            broken = std::move(check.failure);
+            RunControl::RunLock lock(m_control);
+            ++m_incomplete;
         }
     }
     if (!broken && !work.item.title.empty()) {

@@ -144,7 +144,7 @@ std::vector<SkuVariant> arrayVariants(std::string_view skuArray) {
 }  // namespace
 
 OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
-                          const std::function<bool()>& stopped) {
+                          const RecordFinishing& finishing, const std::function<bool()>& stopped) {
     OfferPreview preview;
     preview.kind = inputs.kind;
     preview.offerId = std::string(offerId);
@@ -161,8 +161,14 @@ OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
         return preview;
     }
     ItemWork& work = harvested.work;
-    const ItemRecord& item = work.item;
+    ItemRecord& item = work.item;
+    if (finishing) {
+        finishing(item);
+    }
+    preview.missing = rowValueNames(harvested.missing);
     preview.title = item.title;
+    preview.description = item.description;
+    preview.mobileDescription = item.wireless_desc;
     preview.sourceCatId = item.sourceCatId;
     preview.properties = propertiesOf(item.attributeList);
     if (inputs.kind == PackageKind::Taobao) {
@@ -197,16 +203,17 @@ OfferPreviewer::~OfferPreviewer() {
 }
 
 std::shared_ptr<PreviewTicket> OfferPreviewer::start(std::string offerId, RunInputs inputs,
+                                                     RecordFinishing finishing,
                                                      std::function<void(OfferPreview)> done) {
     reapFinished();
     auto ticket = std::make_shared<PreviewTicket>();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([ticket, finished, offerId = std::move(offerId), inputs = std::move(inputs),
-                        done = std::move(done)]() mutable {
+                        finishing = std::move(finishing), done = std::move(done)]() mutable {
         {
             const web::ScopedAbortCheck abortCheck([&ticket] { return ticket->abandoned(); });
-            OfferPreview preview =
-                previewOffer(offerId, std::move(inputs), [&ticket] { return ticket->abandoned(); });
+            OfferPreview preview = previewOffer(offerId, std::move(inputs), finishing,
+                                                [&ticket] { return ticket->abandoned(); });
             if (!ticket->abandoned() && done) {
                 done(std::move(preview));
             }

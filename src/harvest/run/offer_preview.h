@@ -1,10 +1,12 @@
 #pragma once
-// One offer through the whole pipeline, as the next run would take it, to show the seller
-// the item's final values before a run: title, price, variants with their prices, category,
-// properties and the pictures the package would get. Nothing is written where a run writes:
-// no package, no list; the pictures are stored in a temporary folder of their own, read back
-// into memory and the folder removed before the preview returns, so the seller sees the very
-// pictures (and their order) the package would get, and nothing is left on disk.
+// One offer as the next run would take it, to show the seller the item's final values
+// before a run: title, price, variants with their prices, category, properties, the
+// description and the pictures the package would get. It goes the run's road: the pipeline,
+// the row check, and the finishing the package's records get before the writer (handed in by
+// the session, which owns it). Nothing is written where a run writes: no package, no list, no
+// journal; the pictures are stored in a temporary folder of their own, read back into memory
+// and the folder removed before the preview returns, so the seller sees the very pictures (and
+// their order) the package would get, and nothing is left on disk.
 
 #include <atomic>
 #include <functional>
@@ -46,6 +48,12 @@ struct OfferPreview {
     std::string sourceCatId;  // the 1688 category
     std::string cid;          // the Taobao category it was mapped to (Taobao Assistant kind)
     std::vector<PreviewProperty> properties;
+    // The description and the mobile description as the package row gets them, finished.
+    std::string description;
+    std::string mobileDescription;
+    // What the row lacks ("主图、类目") when it goes into the package incomplete; "" for a
+    // complete row.
+    std::string missing;
     // Each variant's values with the price and stock its row gets.
     std::vector<SkuVariant> variants;
     // The main pictures by their place in the package (the swap of pictures 1 and 3 done),
@@ -53,10 +61,14 @@ struct OfferPreview {
     std::vector<PreviewPicture> pictures;
 };
 
+// What the package's finishing does to an item's record before the writer renders it.
+using RecordFinishing = std::function<void(ItemRecord& record)>;
+
 // The preview of one offer, run on the calling thread. `inputs` are the next run's (the
-// wizard's last choices, the options in force); their picture folder is ignored. `stopped`,
-// when given, is asked before every stage.
+// wizard's last choices, the options in force); their picture folder is ignored. `finishing`
+// is the next run's. `stopped`, when given, is asked before every stage.
 OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
+                          const RecordFinishing& finishing,
                           const std::function<bool()>& stopped = {});
 
 // A preview on a thread of its own that the front end can give up at any time.
@@ -84,6 +96,7 @@ public:
     // Starts the preview; `done` is called on the preview's thread with the result, unless
     // the ticket was abandoned first.
     std::shared_ptr<PreviewTicket> start(std::string offerId, RunInputs inputs,
+                                         RecordFinishing finishing,
                                          std::function<void(OfferPreview)> done);
 
     // Waits until every preview started so far has ended (tests; the destructor).

@@ -49,10 +49,19 @@ OfferHarvest harvestOffer(std::string_view offerId, const RunInputs& inputs,
         result.outcome = OfferOutcome::Stopped;
         return result;
     }
-    result.outcome = work.item.title.empty() ? OfferOutcome::NoTitle : OfferOutcome::Harvested;
-    if (result.outcome == OfferOutcome::NoTitle) {
+    if (work.item.title.empty()) {
+        result.outcome = OfferOutcome::NoTitle;
         result.reason = kFailedNoTitle;
+        return result;
     }
+    RowCheck check = checkRow(work.item, inputs.kind, work.options.incompleteToPackage);
+    if (check.failure) {
+        result.outcome = OfferOutcome::StageFailed;
+        result.reason = std::move(*check.failure);
+        return result;
+    }
+    result.outcome = OfferOutcome::Harvested;
+    result.missing = std::move(check.missing);
     return result;
 }
 

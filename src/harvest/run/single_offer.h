@@ -1,13 +1,15 @@
 #pragma once
-// One offer through the whole pipeline, alone: what a run does with one item, without the
-// run around it (no workers, no list). The command line's offer command and the desktop
-// program's preview use it.
+// One offer through the whole pipeline and the row check, alone: what a worker of a run does
+// with one item, without the run around it (no workers, no list, no journal). The desktop
+// program's 预览 stands on it.
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harvest/item/item_work.h"
+#include "harvest/item/row_check.h"
 #include "harvest/run/item_pipeline.h"
 
 namespace quobix {
@@ -16,7 +18,7 @@ enum class OfferOutcome {
     Harvested,      // every stage ran and the item has a title
     NoPage,         // not an offer id, or the marketplace gave no page
     SecurityCheck,  // the marketplace answered with its security check
-    StageFailed,    // a stage threw: `reason` says which and why
+    StageFailed,    // a stage threw, or the row check kept it out: `reason` says why
     NoTitle,        // the page gave no title (offer removed, or not an offer page)
     Stopped,        // `stopped` said so between two stages
 };
@@ -25,11 +27,13 @@ struct OfferHarvest {
     OfferOutcome outcome = OfferOutcome::NoPage;
     std::string reason;  // NoPage, StageFailed: in a few words for the seller
     ItemWork work;       // the page, its values and the item record as far as they came
+    // What the row lacks (row_check.h) of an item that goes into the package incomplete.
+    std::vector<RowValue> missing;
 };
 
 // Fetches the offer's detail page from the hosts of `inputs` and passes the item through
-// `pipeline`, each stage guarded as a run guards it. `stopped`, when given, is asked before
-// every stage.
+// `pipeline`, each stage guarded as a run guards it, then through the row check as the
+// options of `inputs` set it. `stopped`, when given, is asked before every stage.
 OfferHarvest harvestOffer(std::string_view offerId, const RunInputs& inputs,
                           const ItemPipeline& pipeline = standardPipeline(),
                           const std::function<bool()>& stopped = {});
