@@ -24,6 +24,7 @@
 #include "support/small_disk.h"
 #include "support/waiting.h"
 #include "text/encoding.h"
+#include "text/strings.h"
 
 namespace quobix {
 namespace {
@@ -86,6 +87,25 @@ protected:
         return read ? read->entries.size() : 0U;
     }
 };
+
+// "减 11" is a valid rule, larger than the cheaper offer's price: that offer fails with the
+// reason, as a run with a failed item does, and the other is written.
+TEST_F(HarvestCommandTest, APriceRuleThatLeavesAnItemNoPriceFailsThatItem) {
+    serveSkuOffer("100001");  // variant prices from 10.40
+    test::FakeResponse dearer;
+    dearer.body = replaceAll(test::readFixture("detail/taobao_sku.html"), "\"1", "\"3");
+    m_market.serve("/offer/100002.html", dearer);  // from 30.40
+    writeList({"100001", "100002"});
+
+    const test::ProcessResult result = run(harvestArguments({"--kind", "5", "--price", "减 11"}));
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(pythonFields("row[36], row[7]"), std::vector<std::string>{"100002\t21"});
+    EXPECT_EQ(listIds(), std::vector<std::string>{"100001"});
+    EXPECT_NE(result.out.find("调整后的价格不是正数：10.40 元 → -0.6 元（减 11）"),
+              std::string::npos)
+        << result.out;
+}
 
 TEST_F(HarvestCommandTest, WritesAPackageACsvReaderReadsAndPutsTheFailuresBack) {
     serveOffer("100001");

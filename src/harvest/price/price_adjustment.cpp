@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "shell/price_rule.h"
 #include "text/strings.h"
 
 namespace quobix {
@@ -67,6 +68,28 @@ std::string adjustPrice(std::string_view price, const WizardOptions& wizard) {
     const int decimals = rule->rounding == PriceRounding::Yuan ? 0 : 2;
     const double rounded = roundHalfAwayFromZero(readNumber(formatPrice(combined)), decimals);
     return std::isfinite(rounded) ? formatPrice(rounded) : "0";
+}
+
+std::optional<std::string> adjustedPriceRefusal(std::string_view pagePrice,
+                                                std::string_view adjusted,
+                                                const WizardOptions& wizard) {
+    const std::optional<PriceRule> rule = wizard.priceRuleInForce();
+    if (!rule) {
+        return std::nullopt;
+    }
+    const double result = readNumber(adjusted);
+    const char* problem = nullptr;
+    if (!(result > 0)) {
+        problem = kAdjustedPriceNotPositive;
+    } else if (!(result < kPriceCeiling)) {
+        problem = kAdjustedPriceTooLarge;
+    } else {
+        return std::nullopt;
+    }
+    // A page without a price took 0 into the rule.
+    const std::string_view from = pagePrice.empty() ? std::string_view("0") : pagePrice;
+    return std::string(problem) + std::string(from) + " 元 → " + std::string(adjusted) + " 元（" +
+           priceRuleText(*rule) + "）";
 }
 
 }  // namespace quobix

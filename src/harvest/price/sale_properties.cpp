@@ -115,12 +115,16 @@ std::string pictureFeatureId(std::string_view featureDefinitionPage, std::string
     return matches.empty() ? std::string() : matches.front().group(1);
 }
 
+// The page's variants were read with prices of their own (else they take the reference price).
+bool variantsCarryPrices(const DetailPageValues& values) {
+    return values.skuKeys == SkuKeys::TwoWithPrices || values.skuKeys == SkuKeys::OneWithPrices;
+}
+
 }  // namespace
 
 std::vector<SkuVariant> pricedVariants(const DetailPageValues& values,
                                        const WizardOptions& wizard) {
-    const bool pagePrices =
-        values.skuKeys == SkuKeys::TwoWithPrices || values.skuKeys == SkuKeys::OneWithPrices;
+    const bool pagePrices = variantsCarryPrices(values);
     const std::string referencePrice = adjustPrice(values.referencePrice, wizard);
     std::vector<SkuVariant> variants = values.skuVariants;
     for (SkuVariant& variant : variants) {
@@ -135,7 +139,17 @@ SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions
 
     SkuListAndPrice result;
     result.price = adjustPrice(values.referencePrice, wizard);
-    for (const SkuVariant& variant : pricedVariants(values, wizard)) {
+    const bool pagePrices = variantsCarryPrices(values);
+    const std::vector<SkuVariant> priced = pricedVariants(values, wizard);
+    if (priced.empty()) {
+        result.priceRefusal = adjustedPriceRefusal(values.referencePrice, result.price, wizard);
+    }
+    for (std::size_t index = 0; index < priced.size() && !result.priceRefusal; ++index) {
+        const std::string& pagePrice =
+            pagePrices ? values.skuVariants[index].price : values.referencePrice;
+        result.priceRefusal = adjustedPriceRefusal(pagePrice, priced[index].price, wizard);
+    }
+    for (const SkuVariant& variant : priced) {
         std::string entry = variant.price + ":" + variant.stock + "::";
         if (twoValues) {
             entry += variant.secondValue + ";";
@@ -193,6 +207,10 @@ void skuListStage(ItemWork& work, const RunInputs& inputs) {
         return;
     }
     SkuListAndPrice sku = buildSkuList(pageValuesOf(work, inputs.kind), inputs.wizard);
+    if (sku.priceRefusal) {
+        work.failure = std::move(sku.priceRefusal);
+        return;
+    }
     work.item.skuList = std::move(sku.skuList);
     work.item.price = std::move(sku.price);
 }

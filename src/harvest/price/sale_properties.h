@@ -3,6 +3,7 @@
 // price, the 商机助理 kind's SKU array and SKU pictures. The page reads live in
 // detail_page_reader.h; this shapes what they return.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct SkuListAndPrice {
     std::string skuList;
     // The last variant's price when the variants carry prices, else the reference price.
     std::string price;
+    // Why the item can have no row: a price of it that the rule took to no price
+    // (adjustedPriceRefusal); std::nullopt when every price can go in.
+    std::optional<std::string> priceRefusal;
 };
 
 // The page's variants in page order, each with the price the item's row gives it: its own
@@ -29,7 +33,8 @@ struct SkuListAndPrice {
 std::vector<SkuVariant> pricedVariants(const DetailPageValues& values, const WizardOptions& wizard);
 
 // Every price taken from the page passes through the wizard's Price adjustment; variants
-// read without prices, and an item without variants, take the reference price.
+// read without prices, and an item without variants, take the reference price. Each price
+// the row gets is checked (adjustedPriceRefusal).
 SkuListAndPrice buildSkuList(const DetailPageValues& values, const WizardOptions& wizard);
 
 // The 商机助理 SKU array: the variant map rewritten as a JSON array of objects whose
@@ -48,7 +53,8 @@ std::string buildSkuArray(std::string_view skuMap, std::string_view featureList,
 std::string buildSkuPictures(const DetailPageValues& values,
                              std::string_view featureDefinitionPage);
 
-// Taobao Assistant kind: skuList and price.
+// Taobao Assistant kind: skuList and price; the item fails with the refusal of a price the
+// rule took to no price.
 void skuListStage(ItemWork& work, const RunInputs& inputs);
 // 商机助理 kind: skuArray and skuPics, after the feature list.
 void skuArrayStage(ItemWork& work, const RunInputs& inputs);
