@@ -8,6 +8,11 @@ the files directly in its folder (a sub-folder is a module of its own). An inclu
 module whose folder is its longest leading match; includes of headers outside src/ (system
 and third-party headers, <...>) are not judged by it.
 
+The front ends take from the modules below session/ only what a session header re-exports
+(an include marked "IWYU pragma: export"), and a session header re-exports only the headers
+of EXPORTABLE_VALUE_HEADERS: values the front ends show or pass, with pure functions over
+them. What does the work (reads, writes, fetches, runs) is called through a session function.
+
 The calls that only one operating system has live in base/, and code-page conversion in
 text/code_page.cpp: no other file includes a POSIX-only or Windows-only header, or asks
 which system it is built for (#if on _WIN32, __linux__ and the like).
@@ -32,6 +37,23 @@ WINDOWS_ONLY = re.compile(
     r'^(windows|winsock2?|ws2tcpip|io|direct|aclapi|sddl|shlobj|shellapi|winbase|conio|'
     r'tchar|wincrypt|bcrypt|winnls|fileapi|processthreadsapi|synchapi|wchar_windows)\.h$',
     re.IGNORECASE)
+EXPORT = re.compile(r'^\s*#\s*include\s+"([^"]+)"[^\n]*IWYU pragma: export', re.MULTILINE)
+# The headers below session/ that a session header may re-export to the front ends, each
+# with why it is a value the front ends show or pass and not a piece of the work.
+EXPORTABLE_VALUE_HEADERS = {
+    "collect/item_list.h": "a list row and the ItemList model the list panel edits",
+    "collect/collection_mode.h": "CollectionMode and each mode's captions",
+    "collect/page_range.h": "PageRange with its dialog's texts and its pure checks",
+    "collect/address_entry.h": "AddRequest and the Address box's state; it reads nothing",
+    "collect/item_list_results.h": "what a list command did, for the front end to show",
+    "harvest/page/page_inspection.h": "an inspection and its two printed forms",
+    "harvest/run/run_events.h": "RunEvents, which the front ends implement, and the summary",
+    "harvest/run/offer_outcome.h": "what a single offer came to",
+    "harvest/run/offer_preview.h": "the preview the 预览 dialog shows, and its ticket",
+    "package/package_paths.h": "the package file's names and filter: pure functions of a path",
+    "web/browser_address.h": "an address the browser may open: a pure function of a text",
+    "web/cookie_store.h": "the cookie jar the login window exchanges with its browser",
+}
 PLATFORM_FOLDERS = ("base",)
 PLATFORM_FILES = ("text/code_page.cpp",)
 
@@ -56,6 +78,24 @@ def platform_problems(src, folders):
                 line = text.count("\n", 0, match.start()) + 1
                 problems.append(f"src/{folder}/{source.name}:{line}: asks for {match.group(1)}; "
                                 "what differs between systems belongs in base/")
+    return problems
+
+
+def export_problems(src):
+    """Re-exports of session headers that are not value headers."""
+    problems = []
+    for header in sorted((src / "session").glob("*.h")):
+        text = header.read_text(encoding="utf-8")
+        for match in EXPORT.finditer(text):
+            target = match.group(1)
+            if target.startswith("session/") or target in EXPORTABLE_VALUE_HEADERS:
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            problems.append(
+                f"src/session/{header.name}:{line}: re-exports \"{target}\", which is not a "
+                "value header of EXPORTABLE_VALUE_HEADERS; give session/ a function for what "
+                "the front ends call there, or split the values they show into a header of "
+                "their own")
     return problems
 
 
@@ -98,8 +138,9 @@ def main():
                     f"src/{folder}/{source.name}:{line}: includes \"{match.group(1)}\" of "
                     f"module {target}, which {folder} does not declare "
                     f"(it declares: {declared})")
+    exports = export_problems(src)
     portability = platform_problems(src, layers)
-    for problem in problems + portability:
+    for problem in problems + exports + portability:
         print(problem, file=sys.stderr)
     if portability:
         print(f"{len(portability)} system-specific line(s) outside base/ and "
@@ -109,6 +150,10 @@ def main():
               "dependency in src/CMakeLists.txt or move the code. The front ends (gui, cli) "
               "stand on session, shell and base alone: give session/ the action, or a header "
               "that re-exports the value type they show.", file=sys.stderr)
+        return 1
+    if exports:
+        print(f"{len(exports)} re-export(s) of work from below session/ to the front ends.",
+              file=sys.stderr)
         return 1
     if portability:
         return 1

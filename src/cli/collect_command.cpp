@@ -11,6 +11,7 @@
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "session/collecting.h"
+#include "session/list_file.h"
 #include "shell/options.h"
 
 namespace quobix::cli {
@@ -73,7 +74,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         lines = addressLines(*bytes);
     }
     // A list file in a folder that is not there is a mistyped path: no folder is made for it.
-    if (const std::optional<Failure> refusal = listFolderRefusal(arguments.list)) {
+    if (const std::optional<Failure> refusal = listFileRefusal(arguments.list)) {
         err << refusal->message << "。\n";
         return kExitUsage;
     }
@@ -93,14 +94,14 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     bool rangeRefused = false;
     const std::optional<PageRange> pages =
         arguments.pages.empty() ? std::nullopt : pageRangeOf(arguments.pages);
-    ListFileCollect collect{.listFile = arguments.list,
-                            .requests = addRequestsOf(mode, lines),
-                            .savedPages = arguments.pageFiles,
-                            .hosts = context.hosts,
-                            .log = log,
-                            .pace = std::chrono::milliseconds(options.snapshot().paceMilliseconds),
-                            .choosePageRange = {}};
-    collect.choosePageRange = [&](int lastPage) -> std::optional<PageRange> {
+    ListFileCollect collect{
+        .listFile = arguments.list,
+        .requests = addRequestsOf(mode, lines),
+        .savedPages = arguments.pageFiles,
+        .settings = {.hosts = context.hosts,
+                     .log = log,
+                     .pace = std::chrono::milliseconds(options.snapshot().paceMilliseconds)}};
+    collect.settings.choosePageRange = [&](int lastPage) -> std::optional<PageRange> {
         std::lock_guard lock(outMutex);
         if (!pages) {
             err << "该列表共有 " << lastPage << " 页；超过 " << kPagesWithoutRange

@@ -196,7 +196,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
     }
 
     const std::string& listFile = arguments.list;
-    if (const std::optional<Failure> refusal = listFolderRefusal(listFile)) {
+    if (const std::optional<Failure> refusal = listFileRefusal(listFile)) {
         return stopOn(err, *refusal);
     }
     // Held until the command ends: no collect appends to the list while the run takes rows

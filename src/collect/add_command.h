@@ -12,6 +12,7 @@
 #include "collect/address_entry.h"
 #include "collect/collect_observer.h"
 #include "collect/listing_state.h"
+#include "collect/page_range.h"
 
 namespace quobix {
 
@@ -22,11 +23,6 @@ class RunLog;
 // The Run log line of an offer's address added in listing or shop mode.
 inline constexpr const char* kLogOfferAddedAsSingleItem =
     "  这是单个宝贝的地址，已按单个宝贝添加到列表（采集整个分类或店铺请粘贴分类或店铺的地址）";
-
-struct PageRange {
-    int first = 0;
-    int last = 0;
-};
 
 struct AddCommandSetup {
     ItemList& list;

@@ -16,18 +16,11 @@
 
 #include "base/result.h"
 #include "collect/item_list.h"
+#include "collect/item_list_results.h"
 #include "shell/user_message.h"
 #include "text/utf8.h"
 
 namespace quobix {
-
-// The file dialogs' filter and default extension.
-inline constexpr const char* kItemListFileFilter = "宝贝列表文件(*.txt)|*.txt";
-inline constexpr const char* kItemListFileExtension = ".txt";
-
-inline constexpr const char* kMessageExported = "宝贝列表已经成功导出！";
-inline constexpr const char* kMessageImported = "已经成功导入宝贝列表！";
-inline constexpr const char* kMessageImportedTitle = "温馨提示：";
 
 // No list file is larger: a thousand rows take a few megabytes at most. A larger file is
 // refused before it is read into memory.
@@ -100,13 +93,6 @@ std::vector<ItemRow> takenItemRows(const std::vector<ItemRow>& before,
 // added meanwhile included.
 std::string itemListFileWithout(const ItemListFileRead& read,
                                 const std::vector<ItemRow>& rowsTaken);
-
-// What an export or an import did.
-struct ItemListFileDone {
-    std::size_t rows = 0;          // rows written or imported
-    std::size_t skippedLines = 0;  // import: lines that were not rows
-    UserMessage message;           // what to show
-};
 
 // Export ("导出列表"), after the save dialog. Writes the file (replacing it) and says
 // "宝贝列表已经成功导出！"; fails as Unwritable, with a message for the seller, when the

@@ -1,7 +1,7 @@
 #pragma once
-// The Page-range dialog's rules, shared by the GUI's dialog and the command line's --pages:
-// a listing of more than 35 pages is crawled only over a range the user names, of at most 36
-// pages, because listing many pages at once can get the address blocked by the marketplace.
+// A page range and the Page-range dialog's rules, shared by the GUI's dialog and the command line's
+// --pages: a listing of more than 35 pages is crawled only over a range the user names, of at most
+// 36 pages, because listing many pages at once can get the address blocked by the marketplace.
 
 #include <optional>
 #include <string>
@@ -10,6 +10,12 @@
 #include "collect/listing_state.h"
 
 namespace quobix {
+
+// The pages of a listing to crawl, first to last, from 1.
+struct PageRange {
+    int first = 0;
+    int last = 0;
+};
 
 // A listing of more pages than this asks for a range first.
 inline constexpr int kPagesWithoutRange = 35;

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "collect/item_list.h"
-#include "shell/user_message.h"
+#include "collect/item_list_results.h"
 
 namespace quobix {
 
-inline constexpr const char* kSpreadsheetFileName = "temp.xlsx";
 // The header row, cells A1 to D1.
 inline constexpr std::array<const char*, 4> kSpreadsheetHeaders{"宝贝名称", "宝贝价格", "宝贝地址",
                                                                 "id"};
-
-struct SpreadsheetResult {
-    bool ok = false;
-    std::filesystem::path file;  // folder / "temp.xlsx" when ok
-    UserMessage message;         // when not ok: what to show (the front end opens nothing)
-};
 
 // Writes the rows to `folder`/temp.xlsx, replacing an older file only once the new one is
 // complete: a header row, then row r + 1 holding list row r, columns A to D taking the

@@ -145,17 +145,16 @@ void AddressBar::add() {
     }
     m_collection = std::make_shared<Collection>();
     const std::shared_ptr<Collection> collection = m_collection;
-    AddCommandSetup setup{
-        .list = m_context.list,
-        .log = *m_context.page.runLog(),
+    CollectSettings settings{
         .hosts = m_context.hosts,
+        .log = *m_context.page.runLog(),
         .pace = std::chrono::milliseconds(m_context.options.snapshot().paceMilliseconds)};
-    setup.observer.stopRequested = [collection] { return collection->stop.load(); };
-    setup.observer.progress = [this](std::size_t done, std::size_t total) {
+    settings.stopRequested = [collection] { return collection->stop.load(); };
+    settings.progress = [this](std::size_t done, std::size_t total) {
         QMetaObject::invokeMethod(
             this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
     };
-    setup.choosePageRange = [this, collection](int lastPage) {
+    settings.choosePageRange = [this, collection](int lastPage) {
         QMetaObject::invokeMethod(
             this, [this, collection, lastPage] { collection->answer(askPageRange(lastPage)); },
             Qt::QueuedConnection);
@@ -167,8 +166,8 @@ void AddressBar::add() {
     bar->setRange(0, 0);
     bar->show();
     emit collectingChanged(true);
-    collection->thread = std::thread([this, setup = std::move(setup), request = *request] {
-        runAddCommand(request, setup);
+    collection->thread = std::thread([this, settings = std::move(settings), request = *request] {
+        collectIntoList({request}, m_context.list, settings);
         QMetaObject::invokeMethod(this, &AddressBar::collectionFinished, Qt::QueuedConnection);
     });
 }

@@ -9,7 +9,7 @@ namespace quobix {
 
 ItemListKeeper::ItemListKeeper(ItemList& list, const std::filesystem::path& optionsDir,
                                DialogProvider& dialogs, QWidget* parent)
-    : m_list(list), m_store(list, keptItemListPath(optionsDir)) {
+    : m_list(list), m_store(list, optionsDir) {
     if (const Status loaded = m_store.load(); !loaded) {
         showMessage(dialogs, parent, failureMessage(loaded.failure()));
     }

@@ -32,7 +32,7 @@ private:
     void scheduleSave();
 
     ItemList& m_list;
-    ItemListStore m_store;
+    KeptItemList m_store;
     int m_listener = -1;
     std::atomic<bool> m_pending{false};
 };

@@ -292,7 +292,7 @@ void ItemListPanel::exportList() {
     if (file.isEmpty()) {
         return;
     }
-    const Result<ItemListFileDone> exported = exportItemList(m_list, toPath(file));
+    const Result<ItemListFileDone> exported = exportListFile(m_list, toPath(file));
     showMessage(m_dialogs, this, exported ? exported->message : failureMessage(exported.failure()));
 }
 
@@ -320,7 +320,7 @@ void ItemListPanel::importList() {
         return;
     }
     ItemList::RemovedRows undo;
-    const Result<ItemListFileDone> imported = importItemList(m_list, toPath(file), how, &undo);
+    const Result<ItemListFileDone> imported = importListFile(m_list, toPath(file), how, &undo);
     if (imported) {
         rememberRemoval(std::move(undo));
     }
@@ -346,7 +346,7 @@ void ItemListPanel::openCurrentInBrowser() {
 }
 
 void ItemListPanel::openSpreadsheetView() {
-    const SpreadsheetResult result = writeSpreadsheetView(m_list.rows(), m_dataFolder);
+    const SpreadsheetResult result = writeListSpreadsheet(m_list.rows(), m_dataFolder);
     if (!result.ok) {
         showMessage(m_dialogs, this, result.message);
         return;

@@ -450,7 +450,7 @@ std::optional<WizardOptions> MainWindow::openGenerationWizard(const WizardOption
 void MainWindow::openLoginWindow(const std::string& address) {
     LoginWindow window(LoginCookies::store(), this);
     window.setShownPageHandler([this](const std::string& shown, const std::string& html) {
-        addShownPage(shown, html, m_context.hosts, m_context.itemList, runLog());
+        collectShownPage(shown, html, m_context.hosts, m_context.itemList, runLog());
         m_tabs->setCurrentWidget(m_collectPage);
     });
     // Never during a harvest run: the list is locked for it (the run's security check opens

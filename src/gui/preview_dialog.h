@@ -1,8 +1,9 @@
 #pragma once
 // "预览": what the next run would make of one row of the Item list, shown before any run:
 // the final title, the price, the variants with their prices, the categories and properties,
-// the finished description, and the pictures the package would get, as thumbnails. The preview runs
-// on a thread of its own (OfferPreviewer); the dialog can be closed at any time, which abandons it.
+// the finished description, and the pictures the package would get, as thumbnails. The
+// preview runs on a thread of its own (Harvests::startPreview); the dialog can be closed at
+// any time, which abandons it.
 
 #include <QDialog>
 #include <memory>

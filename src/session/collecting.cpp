@@ -5,6 +5,8 @@
 
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "collect/add_command.h"
+#include "collect/page_offers.h"
 #include "session/list_file.h"
 #include "shell/run_log.h"
 #include "text/encoding.h"
@@ -95,6 +97,30 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
     return added;
 }
 
+std::size_t collectIntoList(const std::vector<AddRequest>& requests, ItemList& list,
+                            const CollectSettings& settings) {
+    AddCommandSetup setup{.list = list,
+                          .log = settings.log,
+                          .hosts = settings.hosts,
+                          .choosePageRange = settings.choosePageRange,
+                          .pace = settings.pace};
+    setup.observer.stopRequested = settings.stopRequested;
+    setup.observer.progress = settings.progress;
+    std::size_t added = 0;
+    for (const AddRequest& request : requests) {
+        if (setup.observer.stopped()) {
+            break;
+        }
+        added += runAddCommand(request, setup).rowsAdded;
+    }
+    return added;
+}
+
+std::size_t collectShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
+                             ItemList& list, RunLog& log) {
+    return addShownPage(address, html, hosts, list, log);
+}
+
 Result<ListFileCollected> collectIntoListFile(const ListFileCollect& collect) {
     const std::filesystem::path& listFile = collect.listFile;
     Result<std::optional<ItemListFileRead>> existing = existingList(listFile);
@@ -113,20 +139,13 @@ Result<ListFileCollected> collectIntoListFile(const ListFileCollect& collect) {
     std::size_t added = 0;
     if (!collect.savedPages.empty()) {
         const Result<std::size_t> fromPages =
-            addSavedPages(collect.savedPages, collect.hosts, list, collect.log);
+            addSavedPages(collect.savedPages, collect.settings.hosts, list, collect.settings.log);
         if (!fromPages) {
             return fromPages.failure();
         }
         added = *fromPages;
     } else {
-        const AddCommandSetup setup{.list = list,
-                                    .log = collect.log,
-                                    .hosts = collect.hosts,
-                                    .choosePageRange = collect.choosePageRange,
-                                    .pace = collect.pace};
-        for (const AddRequest& request : collect.requests) {
-            added += runAddCommand(request, setup).rowsAdded;
-        }
+        added = collectIntoList(collect.requests, list, collect.settings);
     }
     if (added == 0) {
         return ListFileCollected{0, existingRows.size()};

@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "collect/add_command.h"      // IWYU pragma: export
 #include "collect/address_entry.h"    // IWYU pragma: export
 #include "collect/collection_mode.h"  // IWYU pragma: export
-#include "collect/page_offers.h"      // IWYU pragma: export
 #include "collect/page_range.h"       // IWYU pragma: export
 #include "session/item_rows.h"
 #include "shell/hosts.h"
@@ -44,17 +42,43 @@ std::vector<AddRequest> addRequestsOf(CollectionMode mode, const std::vector<std
 Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const Hosts& hosts,
                                   ItemList& list, RunLog& log);
 
+// How a collection goes, wherever its rows go.
+struct CollectSettings {
+    Hosts hosts;
+    RunLog& log;
+    // The least time between two page requests to the marketplace's page hosts; zero paces
+    // nothing.
+    std::chrono::milliseconds pace{0};
+    // Asked, on the collecting thread, for the pages to read when a listing has more than
+    // kPagesWithoutRange pages (its page count given): a range pageRangeRefusal accepts, or
+    // std::nullopt to crawl nothing.
+    std::function<std::optional<PageRange>(int lastPage)> choosePageRange{};
+    // Asked between steps and during transfers, from any thread; true ends the collection
+    // early (nothing more is appended).
+    std::function<bool()> stopRequested{};
+    // Single items: lines `done` of `total` handed on; a listing crawl: page `done` of `total`
+    // is about to be read. On the collecting thread.
+    std::function<void(std::size_t done, std::size_t total)> progress{};
+};
+
+// Collects what each request names into `list`, in turn (the desktop program's list on
+// screen, whose rows appear as each page is read). Blocks while it downloads: a front end
+// with a window calls it off its user-interface thread. Returns the rows added.
+std::size_t collectIntoList(const std::vector<AddRequest>& requests, ItemList& list,
+                            const CollectSettings& settings);
+
+// "添加本页宝贝": the offers of the page the browser shows (`address`, its `html`) appended
+// to `list`, with the Run log lines of a crawled page. Returns the rows added.
+std::size_t collectShownPage(std::string_view address, std::string_view html, const Hosts& hosts,
+                             ItemList& list, RunLog& log);
+
 struct ListFileCollect {
     std::filesystem::path listFile;
     // The addresses, each resolved in turn; or, when `savedPages` is not empty, those pages
     // read without a request.
     std::vector<AddRequest> requests;
     std::vector<std::string> savedPages;
-    Hosts hosts;
-    RunLog& log;
-    std::chrono::milliseconds pace{0};
-    // As AddCommandSetup::choosePageRange.
-    std::function<std::optional<PageRange>(int lastPage)> choosePageRange;
+    CollectSettings settings;
 };
 
 struct ListFileCollected {

@@ -14,6 +14,7 @@
 
 #include "harvest/run/harvest_run.h"
 #include "harvest/run/item_pipeline.h"
+#include "harvest/run/offer_previewer.h"
 #include "harvest/run/run_events.h"
 #include "session/copied_offer_notes.h"
 #include "session/harvests.h"

@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "collect/listing_offers.h"
 #include "harvest/page/detail_page.h"
+#include "harvest/page/inspect_page.h"
 #include "harvest/taobao/category_table.h"
 #include "text/encoding.h"
 #include "text/strings.h"

@@ -9,6 +9,10 @@
 
 namespace quobix {
 
+std::optional<Failure> listFileRefusal(const std::filesystem::path& file) {
+    return listFolderRefusal(file);
+}
+
 Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyList empty,
                                       std::size_t maxRows) {
     Result<ItemListFileRead> read = readItemListFile(file, maxRows);

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/file_lock.h"
 #include "base/result.h"
+#include "collect/item_list_file.h"
 #include "session/item_rows.h"
 
 namespace quobix {
@@ -23,6 +25,11 @@ enum class EmptyList { Refused, Allowed };
 
 // How long a command waits for another one that holds the list file.
 inline constexpr std::chrono::seconds kListLockWait{10};
+
+// Why `file` cannot be a command's Item list file: the folder it names is not there (a
+// mistyped path; no folder is made for it). Missing, naming both; nothing when the folder is
+// there.
+std::optional<Failure> listFileRefusal(const std::filesystem::path& file);
 
 // The list file as read. Fails, with the message the command prints, when it is missing or
 // unreadable (Missing, Unreadable), larger than a list file can be (TooLarge), holds more than

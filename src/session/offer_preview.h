@@ -1,6 +1,5 @@
 #pragma once
-// 预览: one offer through the whole pipeline as the next run would take it, to show the
-// seller the item's final values before a run (harvest/run/offer_preview.h); the inputs are
-// the session's (HarvestSession::itemInputs).
+// 预览 as the front end shows it (harvest/run/offer_preview.h); the session starts it
+// (Harvests::startPreview) with the next run's inputs and finishing.
 
 #include "harvest/run/offer_preview.h"  // IWYU pragma: export

@@ -1,5 +1,6 @@
 #include "session/page_snapshot.h"
 
+#include "harvest/page/inspect_page.h"
 #include "harvest/page/page_inspection.h"
 
 namespace quobix {

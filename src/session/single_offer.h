@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "harvest/run/single_offer.h"  // IWYU pragma: export (OfferOutcome)
+#include "harvest/run/offer_outcome.h"  // IWYU pragma: export
 #include "session/harvests.h"
 
 namespace quobix {

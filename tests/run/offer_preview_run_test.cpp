@@ -8,7 +8,7 @@
 #include <atomic>
 #include <future>
 
-#include "harvest/run/offer_preview.h"
+#include "harvest/run/offer_previewer.h"
 #include "run_fixture.h"
 #include "support/offer_pages.h"
 #include "text/encoding.h"

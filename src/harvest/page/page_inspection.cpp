@@ -6,6 +6,7 @@
 
 #include "harvest/page/current_page_reader.h"
 #include "harvest/page/detail_page.h"
+#include "harvest/page/inspect_page.h"
 #include "text/strings.h"
 #include "text/utf8.h"
 

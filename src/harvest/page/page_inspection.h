@@ -1,10 +1,9 @@
 #pragma once
 // What the readers find on one offer page, without harvesting it: which layout the page has,
-// the values both package kinds read off it, and the values it lacked. The marketplace changes
-// its offer page now and then; this is how a seller (or a script) sees what the program would
-// read before a run.
+// the values both package kinds read off it, and the values it lacked, with the inspection's
+// two printed forms. The marketplace changes its offer page now and then; this is how a seller
+// (or a script) sees what the program would read before a run. The reading is inspect_page.h's.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,22 +70,6 @@ struct PageInspection {
     // variant (or the item without variants) would take it.
     std::vector<std::string> lacked;
 };
-
-// The tiers of a priceRanges text ("min:price" items joined by "`"); none for the lone ":"
-// of a page without any price.
-std::vector<InspectedTier> priceTiersOf(std::string_view priceRanges);
-
-// The Category table's name for a 1688 category id; "" when it has no row for it.
-using CategoryTableLookup = std::function<std::string(std::string_view sourceCatId)>;
-
-// The page read by the readers a run uses, as both package kinds read it; the Category name
-// as a run takes it, with `tableNameOf` standing for the Category table (none: an empty
-// table).
-PageInspection inspectPage(std::string_view page, const CategoryTableLookup& tableNameOf = {});
-
-// True when the readers found an offer on the page: a page without a title gives every run
-// a failed item.
-bool isOfferPage(const PageInspection& inspection);
 
 // The inspection for people, one value a line under Chinese labels, the title decoded as a
 // run takes it; the values the page lacked last.

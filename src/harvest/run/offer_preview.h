@@ -1,25 +1,17 @@
 #pragma once
-// One offer as the next run would take it, to show the seller the item's final values
-// before a run: title, price, variants with their prices, category, properties, the
-// description and the pictures the package would get. It goes the run's road: the pipeline,
-// the row check, and the finishing the package's records get before the writer (handed in by
-// the session, which owns it). Nothing is written where a run writes: no package, no list, no
-// journal; the pictures are stored in a temporary folder of their own, read back into memory
-// and the folder removed before the preview returns, so the seller sees the very pictures (and
-// their order) the package would get, and nothing is left on disk.
+// 预览 as the front end shows it: one offer's final values as the next run would package
+// them (title, price, variants with their prices, category, properties, the description and
+// the pictures), and the ticket by which the front end gives a preview up. The preview itself
+// is offer_previewer.h's.
 
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-#include "harvest/item/item_work.h"
+#include "harvest/page/detail_page_reader.h"
 #include "harvest/page/page_inspection.h"
-#include "harvest/run/single_offer.h"
+#include "harvest/run/offer_outcome.h"
+#include "shell/package_kind.h"
 
 namespace quobix {
 
@@ -61,16 +53,6 @@ struct OfferPreview {
     std::vector<PreviewPicture> pictures;
 };
 
-// What the package's finishing does to an item's record before the writer renders it.
-using RecordFinishing = std::function<void(ItemRecord& record)>;
-
-// The preview of one offer, run on the calling thread. `inputs` are the next run's (the
-// wizard's last choices, the options in force); their picture folder is ignored. `finishing`
-// is the next run's. `stopped`, when given, is asked before every stage.
-OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
-                          const RecordFinishing& finishing,
-                          const std::function<bool()>& stopped = {});
-
 // A preview on a thread of its own that the front end can give up at any time.
 class PreviewTicket {
 public:
@@ -81,37 +63,6 @@ public:
 
 private:
     std::atomic<bool> m_abandoned{false};
-};
-
-// Runs previews on threads of their own. Owned by the front end for the program's life; its
-// destructor abandons every preview still going and waits for their threads, which end within
-// a fraction of a second (their transfers check the ticket).
-class OfferPreviewer {
-public:
-    OfferPreviewer() = default;
-    ~OfferPreviewer();
-    OfferPreviewer(const OfferPreviewer&) = delete;
-    OfferPreviewer& operator=(const OfferPreviewer&) = delete;
-
-    // Starts the preview; `done` is called on the preview's thread with the result, unless
-    // the ticket was abandoned first.
-    std::shared_ptr<PreviewTicket> start(std::string offerId, RunInputs inputs,
-                                         RecordFinishing finishing,
-                                         std::function<void(OfferPreview)> done);
-
-    // Waits until every preview started so far has ended (tests; the destructor).
-    void waitForAll();
-
-private:
-    struct Job {
-        std::thread thread;
-        std::shared_ptr<PreviewTicket> ticket;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    void reapFinished();
-
-    std::mutex m_mutex;
-    std::vector<Job> m_jobs;
 };
 
 }  // namespace quobix

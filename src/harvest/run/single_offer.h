@@ -11,17 +11,9 @@
 #include "harvest/item/item_work.h"
 #include "harvest/item/row_check.h"
 #include "harvest/run/item_pipeline.h"
+#include "harvest/run/offer_outcome.h"
 
 namespace quobix {
-
-enum class OfferOutcome {
-    Harvested,      // every stage ran and the item has a title
-    NoPage,         // not an offer id, or the marketplace gave no page
-    SecurityCheck,  // the marketplace answered with its security check
-    StageFailed,    // a stage threw, or the row check kept it out: `reason` says why
-    NoTitle,        // the page gave no title (offer removed, or not an offer page)
-    Stopped,        // `stopped` said so between two stages
-};
 
 struct OfferHarvest {
     OfferOutcome outcome = OfferOutcome::NoPage;

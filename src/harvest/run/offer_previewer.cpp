@@ -1,4 +1,4 @@
-#include "harvest/run/offer_preview.h"
+#include "harvest/run/offer_previewer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "harvest/page/inspect_page.h"
 #include "harvest/price/sale_properties.h"
 #include "text/json_literal.h"
 #include "text/strings.h"

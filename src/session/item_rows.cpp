@@ -1,0 +1,25 @@
+#include "session/item_rows.h"
+
+#include "collect/item_list_file.h"
+#include "collect/spreadsheet_view.h"
+
+namespace quobix {
+
+Result<ItemListFileDone> exportListFile(const ItemList& list, const std::filesystem::path& file) {
+    return exportItemList(list, file);
+}
+
+Result<ItemListFileDone> importListFile(ItemList& list, const std::filesystem::path& file,
+                                        ItemList::Import how, ItemList::RemovedRows* undo) {
+    return importItemList(list, file, how, undo);
+}
+
+SpreadsheetResult writeListSpreadsheet(const std::vector<ItemRow>& rows,
+                                       const std::filesystem::path& folder) {
+    return writeSpreadsheetView(rows, folder);
+}
+
+KeptItemList::KeptItemList(ItemList& list, const std::filesystem::path& optionsDir)
+    : m_store(list, keptItemListPath(optionsDir)) {}
+
+}  // namespace quobix
