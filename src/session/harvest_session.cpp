@@ -469,7 +469,11 @@ RunChoices HarvestSession::nextRunChoices() const {
 }
 
 RunInputs HarvestSession::itemInputs() const {
-    RunInputs inputs = runInputs(nextRunChoices(), m_setup.options);
+    return itemInputs(nextRunChoices());
+}
+
+RunInputs HarvestSession::itemInputs(const RunChoices& choices) const {
+    RunInputs inputs = runInputs(choices, m_setup.options);
     inputs.pictureFolder.clear();
     return inputs;
 }
@@ -664,11 +668,12 @@ void HarvestSession::setPipeline(ItemPipeline pipeline) {
 
 std::shared_ptr<PreviewTicket> HarvestSession::startPreview(
     std::string offerId, std::function<void(OfferPreview)> done) {
+    const RunChoices choices = nextRunChoices();
     // The finishing the next run's package gives its records, over the one record in memory.
-    RecordFinishing finishing = [package = packageChoicesOf(nextRunChoices())](ItemRecord& record) {
+    RecordFinishing finishing = [package = packageChoicesOf(choices)](ItemRecord& record) {
         finishRecords(std::span<ItemRecord>(&record, 1), package, {});
     };
-    return m_previewer.start(std::move(offerId), itemInputs(), std::move(finishing),
+    return m_previewer.start(std::move(offerId), itemInputs(choices), std::move(finishing),
                              std::move(done));
 }
 

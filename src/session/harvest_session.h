@@ -64,6 +64,7 @@ public:
     // What one item of a run started now reads: nextRunChoices, the options in force, the
     // Brand-word list; no picture folder.
     RunInputs itemInputs() const;
+    RunInputs itemInputs(const RunChoices& choices) const;
     // The stages every item passes (standardPipeline() unless replaced).
     void setPipeline(ItemPipeline pipeline);
 
