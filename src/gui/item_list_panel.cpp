@@ -12,12 +12,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/dialog_provider.h"
 #include "gui/item_list_model.h"
+#include "gui/wrapping_item_delegate.h"
 #include "session/browser_pages.h"
 #include "session/item_rows.h"
 
@@ -40,15 +42,24 @@ const char* kImportQuestionEnd =
 // How many removals "撤销" can take back.
 constexpr std::size_t kUndoLevels = 20;
 
-// The state column is as wide as this text, leaving the name its room; a longer state shows
-// in full in the tool tip, and the seller can widen the column.
+// The state column is at least as wide as this text, so that it keeps its width while the
+// states are short; it widens to the longest state up to three tenths of the list's width
+// (room for "不完整：缺少价格、主图、类目" in the window's smallest width), and a longer state
+// wraps onto more lines in a taller row: the seller reads every state whole.
 const char* kStateColumnSample = "失败：详情页";
-constexpr int kStateColumnPadding = 16;
+constexpr int kStateShareNumerator = 3;
+constexpr int kStateShareDenominator = 10;
 
 // The address column takes at most this share of the list's width; a longer address shows
 // its beginning and its end (host and offer id), and the tool tip shows all of it.
 constexpr int kAddressShareNumerator = 2;
 constexpr int kAddressShareDenominator = 5;
+// The address gives way before the name's share of the width falls under this: the name
+// is what the seller reads a row by, the address repeats the id.
+constexpr int kNameShareDenominator = 4;
+// The list is never narrower than this: room for the name, price, id, a short address and a
+// state on two lines at the most, in the window's smallest width.
+constexpr int kListMinimumWidth = 560;
 
 std::filesystem::path toPath(const QString& file) {
     return std::filesystem::path(file.toStdU32String());
@@ -98,7 +109,9 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_filter->setSourceModel(m_model);
     m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
-    m_view->setUniformRowHeights(true);
+    // A long state takes more lines than one.
+    m_view->setUniformRowHeights(false);
+    m_view->setMinimumWidth(kListMinimumWidth);
     m_view->setAllColumnsShowFocus(true);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,16 +120,32 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     // The name takes the width the other columns leave; price, id and address are fitted to
     // their contents by fitColumns whenever the rows or the list's width change, never when a
     // row's state changes: a column that fits itself would measure every row on each of the
-    // two state changes a harvested row goes through.
+    // two state changes a harvested row goes through. The state column measures only the
+    // rows whose state changed (measureStates).
     QHeaderView* header = m_view->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(columnIndex(ItemColumn::Name), QHeaderView::Stretch);
-    const int stateWidth =
-        m_view->fontMetrics().horizontalAdvance(QString::fromUtf8(kStateColumnSample));
-    m_view->setColumnWidth(ItemListModel::kStateColumn, stateWidth + kStateColumnPadding);
     m_view->setItemDelegateForColumn(columnIndex(ItemColumn::Address),
                                      new MiddleElidingDelegate(m_view));
+    m_stateDelegate = new WrappingItemDelegate(m_view);
+    m_view->setItemDelegateForColumn(ItemListModel::kStateColumn, m_stateDelegate);
+    m_narrowestState =
+        std::max(m_stateDelegate->oneLineWidth(QString::fromUtf8(kStateColumnSample)),
+                 header->sectionSizeHint(ItemListModel::kStateColumn));
+    m_widestState = m_narrowestState;
+    m_view->setColumnWidth(ItemListModel::kStateColumn, m_widestState);
+    // The rows' heights were measured at the state column's old width. Once the resizing is
+    // over: a layout in the middle of it would resize the viewport it is resizing.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == ItemListModel::kStateColumn && !m_rowsLaidOutLater) {
+            m_rowsLaidOutLater = true;
+            QTimer::singleShot(0, this, [this] {
+                m_rowsLaidOutLater = false;
+                m_view->doItemsLayout();
+            });
+        }
+    });
     m_view->viewport()->installEventFilter(this);
     m_model->mirrorSelection(m_view->selectionModel());
 
@@ -150,11 +179,20 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
     connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::refreshCount);
-    connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::fitColumns);
+    connect(m_model, &ItemListModel::rowsChanged, this, &ItemListPanel::measureAllStates);
     connect(m_model, &ItemListModel::lockChanged, this, &ItemListPanel::applyLock);
+    // A run's start sets every state back; its states grow longer as it goes.
+    connect(m_model, &ItemListModel::lockChanged, this, &ItemListPanel::measureAllStates);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (bottomRight.column() == ItemListModel::kStateColumn) {
+                    measureStates(topLeft.row(), bottomRight.row());
+                }
+            });
 
     refreshCount();
     applyLock(m_list.isLocked());
+    measureAllStates();
 }
 
 void ItemListPanel::buildMenu() {
@@ -194,18 +232,46 @@ bool ItemListPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ItemListPanel::measureAllStates() {
+    m_widestState = m_narrowestState;
+    measureStates(0, m_model->rowCount() - 1);
+    fitColumns();
+}
+
+void ItemListPanel::measureStates(int first, int last) {
+    int widest = m_widestState;
+    for (int row = first; row <= last; ++row) {
+        const QString state = m_model->index(row, ItemListModel::kStateColumn).data().toString();
+        widest = std::max(widest, m_stateDelegate->oneLineWidth(state));
+    }
+    if (widest != m_widestState) {
+        m_widestState = widest;
+        fitColumns();
+    }
+}
+
 void ItemListPanel::fitColumns() {
     const QAbstractItemView* view = m_view;  // where the size hint is public
     const auto contentWidth = [&](int column) {
         return std::max(m_view->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
     };
+    const int width = m_view->viewport()->width();
+    int taken = 0;
     for (const ItemColumn fitted : {ItemColumn::Price, ItemColumn::Id}) {
-        m_view->setColumnWidth(columnIndex(fitted), contentWidth(columnIndex(fitted)));
+        const int fittedWidth = contentWidth(columnIndex(fitted));
+        m_view->setColumnWidth(columnIndex(fitted), fittedWidth);
+        taken += fittedWidth;
     }
+    const int state =
+        std::min(m_widestState,
+                 std::max(m_narrowestState, width * kStateShareNumerator / kStateShareDenominator));
+    m_view->setColumnWidth(ItemListModel::kStateColumn, state);
+    taken += state;
     const int address = columnIndex(ItemColumn::Address);
-    const int limit =
-        m_view->viewport()->width() * kAddressShareNumerator / kAddressShareDenominator;
-    m_view->setColumnWidth(address, std::min(contentWidth(address), limit));
+    const int limit = std::min(width * kAddressShareNumerator / kAddressShareDenominator,
+                               width - width / kNameShareDenominator - taken);
+    m_view->setColumnWidth(address, std::max(m_view->header()->sectionSizeHint(address),
+                                             std::min(contentWidth(address), limit)));
 }
 
 void ItemListPanel::refreshCount() {

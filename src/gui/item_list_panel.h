@@ -31,6 +31,7 @@ namespace quobix {
 class DialogProvider;
 class FailedRowsFilter;
 class ItemListModel;
+class WrappingItemDelegate;
 
 class ItemListPanel : public QWidget {
     Q_OBJECT
@@ -81,6 +82,10 @@ protected:
 private:
     void buildMenu();
     void fitColumns();
+    // The state column's width fits the longest state of the rows (first to last, or all),
+    // up to its share of the list's width.
+    void measureStates(int first, int last);
+    void measureAllStates();
     void refreshCount();
     void applyLock(bool locked);
     void copyCell(ItemColumn column);
@@ -101,6 +106,11 @@ private:
     QPushButton* m_import;
     QPushButton* m_export;
     QCheckBox* m_failedOnly;
+    WrappingItemDelegate* m_stateDelegate = nullptr;
+    // The state column's width at the least, and the one its longest state takes.
+    int m_narrowestState = 0;
+    int m_widestState = 0;
+    bool m_rowsLaidOutLater = false;
     QMenu* m_menu = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_undoAction = nullptr;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -160,6 +161,60 @@ private slots:
                  static_cast<QAbstractItemView*>(view)->sizeHintForColumn(1));
         QCOMPARE(m_panel->model()->index(1, addressColumn).data(Qt::ToolTipRole).toString(),
                  listing);
+    }
+
+    // A long state is read whole in the grid, without hovering: the state column widens to
+    // the longest state up to its share, and a longer one wraps in a taller row, at the
+    // window's default width and at its smallest, as the states come during a run and after
+    // the seller narrows the window. The name keeps a quarter of the width.
+    void longStatesShowWholeInTheGrid() {
+        m_list.append({row("2024夏季新款纯棉短袖T恤男宽松圆领", "612345678901", "39.00",
+                           "https://detail.1688.com/offer/612345678901.html"),
+                       row("韩版百搭高腰牛仔裤女直筒", "623456789012", "58.50",
+                           "https://detail.1688.com/offer/623456789012.html"),
+                       row("家用不锈钢保温杯大容量", "634567890123", "",
+                           "https://detail.1688.com/offer/634567890123.html")});
+        QTreeView* view = m_panel->view();
+        const QAbstractItemModel* shown = view->model();
+        const int margin =
+            view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const auto stateShownWhole = [&](int r) {
+            const QModelIndex cell = shown->index(r, ItemListModel::kStateColumn);
+            const QRect rect = view->visualRect(cell);
+            const int textWidth = rect.width() - 2 * margin;
+            const QRect needed = view->fontMetrics().boundingRect(
+                QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, cell.data().toString());
+            return rect.isValid() && needed.width() <= textWidth &&
+                   needed.height() <= rect.height();
+        };
+        const auto nameReadable = [&] {
+            return view->header()->sectionSize(0) >= view->viewport()->width() / 4;
+        };
+        const int oneLine = view->visualRect(shown->index(0, 0)).height();
+
+        m_panel->resize(1000, 400);
+        m_list.setLocked(true);
+        m_list.setState(0, ItemState::Failed,
+                        "详情页没有下载成功（Failed to connect to detail.1688.com port 443 after "
+                        "21004 ms: Connection refused）");
+        m_list.setState(1, ItemState::Incomplete, "价格、主图、类目、库存");
+        m_list.setState(2, ItemState::Succeeded);
+        for (const int r : {0, 1}) {
+            QTRY_VERIFY(stateShownWhole(r));
+        }
+        QVERIFY(nameReadable());
+        // The reason is longer than the column may be: it wraps; the incomplete state fits.
+        QVERIFY(view->visualRect(shown->index(0, 0)).height() > oneLine);
+        QCOMPARE(view->visualRect(shown->index(1, 0)).height(), oneLine);
+        m_list.setLocked(false);
+
+        m_panel->resize(m_panel->minimumSizeHint().width(), 400);
+        QCOMPARE(view->width(), view->minimumWidth());
+        for (const int r : {0, 1}) {
+            QTRY_VERIFY(stateShownWhole(r));
+        }
+        QVERIFY(nameReadable());
+        QVERIFY(!view->header()->sectionsHidden());
     }
 
     // Qt's own file dialogs, as "导入列表" and "导出列表" really open them: Chinese like the

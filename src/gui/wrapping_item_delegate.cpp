@@ -1,0 +1,40 @@
+#include "gui/wrapping_item_delegate.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
+#include <cmath>
+
+namespace quobix {
+
+WrappingItemDelegate::WrappingItemDelegate(QTreeView* view)
+    : QStyledItemDelegate(view), m_view(view) {}
+
+void WrappingItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                           const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->features |= QStyleOptionViewItem::WrapText;
+}
+
+QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    // The view asks for a row's height without saying how wide the cell is; the style wraps
+    // the text at the width of the rectangle it is given, so it gets the column's.
+    QStyleOptionViewItem cell = option;
+    cell.rect.setRect(0, 0, m_view->header()->sectionSize(index.column()),
+                      std::max(option.rect.height(), 1));
+    return QStyledItemDelegate::sizeHint(cell, index);
+}
+
+int WrappingItemDelegate::oneLineWidth(const QString& text) const {
+    // The style keeps this margin on either side of a cell's text, and rounds the text's own
+    // width up.
+    const int margin =
+        m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const qreal textWidth = QFontMetricsF(m_view->font()).horizontalAdvance(text);
+    return static_cast<int>(std::ceil(textWidth)) + 2 * margin;
+}
+
+}  // namespace quobix
