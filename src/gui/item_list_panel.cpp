@@ -56,7 +56,7 @@ constexpr int kAddressShareNumerator = 2;
 constexpr int kAddressShareDenominator = 5;
 // The address gives way before the name's share of the width falls under this: the name
 // is what the seller reads a row by, the address repeats the id.
-constexpr int kNameShareDenominator = 4;
+constexpr int kNameShareDenominator = 3;
 // The list is never narrower than this: room for the name, price, id, a short address and a
 // state on two lines at the most, in the window's smallest width.
 constexpr int kListMinimumWidth = 560;
@@ -106,6 +106,14 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_export->setObjectName(QStringLiteral("导出列表"));
     m_count->setObjectName(QStringLiteral("宝贝数"));
 
+    // Before the view hears of a changed state (through the filter), so that it measures the
+    // row's height at the width the column takes for it.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (bottomRight.column() == ItemListModel::kStateColumn) {
+                    measureStates(topLeft.row(), bottomRight.row());
+                }
+            });
     m_filter->setSourceModel(m_model);
     m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
@@ -183,12 +191,6 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     connect(m_model, &ItemListModel::lockChanged, this, &ItemListPanel::applyLock);
     // A run's start sets every state back; its states grow longer as it goes.
     connect(m_model, &ItemListModel::lockChanged, this, &ItemListPanel::measureAllStates);
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (bottomRight.column() == ItemListModel::kStateColumn) {
-                    measureStates(topLeft.row(), bottomRight.row());
-                }
-            });
 
     refreshCount();
     applyLock(m_list.isLocked());
@@ -246,7 +248,13 @@ void ItemListPanel::measureStates(int first, int last) {
     }
     if (widest != m_widestState) {
         m_widestState = widest;
+        const int before = m_view->columnWidth(ItemListModel::kStateColumn);
         fitColumns();
+        if (m_view->columnWidth(ItemListModel::kStateColumn) != before) {
+            // Rows measured at the narrower width would stay too tall until the layout that
+            // follows a resize.
+            m_view->doItemsLayout();
+        }
     }
 }
 

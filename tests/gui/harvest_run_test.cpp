@@ -500,6 +500,12 @@ private slots:
                                 "未处理： 3（留在列表中）\n不完整： 2"));
         QCOMPARE(m_window->harvest().summaryWindow()->windowTitle(),
                  QStringLiteral("复制已停止！"));
+        QVERIFY(quobix::test::textsFit(m_window->harvest().summaryWindow()));
+        if (const QString shots = qEnvironmentVariable("QUOBIX_SHOTS"); !shots.isEmpty()) {
+            QVERIFY(QDir().mkpath(shots));
+            QVERIFY(m_window->harvest().summaryWindow()->grab().save(
+                shots + QStringLiteral("/summary-stopped.png")));
+        }
         controlsFollowTheTable(RunPhase::Idle);
     }
 

@@ -166,7 +166,7 @@ private slots:
     // A long state is read whole in the grid, without hovering: the state column widens to
     // the longest state up to its share, and a longer one wraps in a taller row, at the
     // window's default width and at its smallest, as the states come during a run and after
-    // the seller narrows the window. The name keeps a quarter of the width.
+    // the seller narrows the window. The name keeps a third of the width.
     void longStatesShowWholeInTheGrid() {
         m_list.append({row("2024夏季新款纯棉短袖T恤男宽松圆领", "612345678901", "39.00",
                            "https://detail.1688.com/offer/612345678901.html"),
@@ -188,7 +188,7 @@ private slots:
                    needed.height() <= rect.height();
         };
         const auto nameReadable = [&] {
-            return view->header()->sectionSize(0) >= view->viewport()->width() / 4;
+            return view->header()->sectionSize(0) >= view->viewport()->width() / 3;
         };
         const int oneLine = view->visualRect(shown->index(0, 0)).height();
 

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkCookie>
@@ -192,7 +194,9 @@ private slots:
 
     void loginButtonOpensTheLoginAddressAsTheRunLeftIt() {
         FakeMarketplace market;
-        market.serve("/", htmlPage("<title>login page</title>"));
+        market.serve("/", htmlPage("<title>login page</title><h3>账号登录</h3>"
+                                   "<p>账号 <input name='u'></p><p>密码 <input type='password' "
+                                   "name='p'></p><button>登录</button>"));
         market.serve("/offer/100002.html", htmlPage("<title>security check</title>"));
         QTemporaryDir dir;
         SettingsFile settings(std::filesystem::path(dir.path().toStdString()) / "options.ini");
@@ -232,6 +236,28 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(!viewTitle(login->view()).isEmpty() &&
                                              !viewTitle(login->view()).startsWith("127.0.0.1"),
                                          kLoadLimitMs);
+                // QUOBIX_SHOTS=DIR keeps a picture of the window over the login page.
+                const QString shots = qEnvironmentVariable("QUOBIX_SHOTS");
+                if (titles.isEmpty() && !shots.isEmpty()) {
+                    QVERIFY(QDir().mkpath(shots));
+                    // The page's first frame comes after its title; without a display the
+                    // engine may draw none, and the picture shows the window around it.
+                    const auto pageDrawn = [&] {
+                        const QImage page = login->view()->grab().toImage();
+                        for (int y = 0; y < page.height(); ++y) {
+                            for (int x = 0; x < page.width(); ++x) {
+                                if (page.pixel(x, y) != page.pixel(0, 0)) {
+                                    return true;
+                                }
+                            }
+                        }
+                        return false;
+                    };
+                    if (!QTest::qWaitFor(pageDrawn, 5000)) {
+                        qWarning("login-window.png: the engine drew no page here");
+                    }
+                    QVERIFY(login->grab().save(shots + QStringLiteral("/login-window.png")));
+                }
                 titles.append(viewTitle(login->view()));
                 dialog.reject();
             });

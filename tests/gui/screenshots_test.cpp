@@ -109,6 +109,28 @@ private slots:
         }
     }
 
+    // The list after a run, at the window's first size and at its smallest: every state
+    // read whole, a long reason on more lines than one.
+    void collectTabWithLongStates() {
+        m_list.setLocked(true);
+        m_list.setState(0, ItemState::Incomplete, "价格、主图、类目");
+        m_list.setState(1, ItemState::Failed,
+                        "详情页没有下载成功（Failed to connect to detail.1688.com port 443 after "
+                        "21004 ms: Connection refused）");
+        m_list.setState(2, ItemState::Succeeded);
+        m_list.setLocked(false);
+        m_window->tabs()->setCurrentIndex(static_cast<int>(MainWindow::Tab::Collect));
+        const QSize first = m_window->size();
+        // The list lays its rows out again once a resize is over, in a posted call.
+        m_window->resize(1100, 760);
+        QCoreApplication::processEvents();
+        save(m_window.get(), "main-collect-states");
+        m_window->resize(m_window->minimumSizeHint());
+        QCoreApplication::processEvents();
+        save(m_window.get(), "main-collect-states-smallest");
+        m_window->resize(first);
+    }
+
     void generationWizard() {
         GenerationWizard wizard(WizardOptions{}, m_dialogs, nullptr, m_window.get());
         save(&wizard, "wizard");
