@@ -23,6 +23,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
 
     CLI::App app("Quobix：把 1688 的宝贝复制成导入数据包，无需窗口。", "quobix-cli");
     cli::useChineseUsageTexts(app);
+    app.set_version_flag("--version", "quobix-cli V" QUOBIX_VERSION, "显示版本号并退出");
     app.require_subcommand(1);
     cli::OfferArguments offer;
     cli::HarvestArguments harvest;
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        // --help prints the help and ends well; every other parse error is a usage error.
+        // --help and --version print what they show and end well; every other parse error
+        // is a usage error.
         const int code = app.exit(error);
         return code == static_cast<int>(CLI::ExitCodes::Success) ? cli::kExitOk : cli::kExitUsage;
     }

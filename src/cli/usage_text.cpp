@@ -201,11 +201,32 @@ std::vector<std::string> optionNames(const CLI::App& command) {
     return names;
 }
 
-std::string unknownText(const char* what, const std::string& word,
-                        const std::vector<std::string>& known) {
-    const std::string closest = closestName(word, known);
+std::string unknownText(const char* what, const std::string& word, const std::string& closest) {
     return std::string(what) + " " + word +
            (closest.empty() ? "（见 --help）" : "（是不是 " + closest + "？）");
+}
+
+std::string_view withoutDashes(std::string_view word) {
+    return word.substr(std::min(word.find_first_not_of('-'), word.size()));
+}
+
+// Before a command, a word may mean one of the program's own options or a command, with or
+// without dashes ("--verison", "--colect", "hlep"): the names are compared without them.
+std::string closestProgramWord(std::string_view word, const CLI::App& app) {
+    std::vector<std::string> shown = optionNames(app);
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (!command->get_name().empty()) {
+            shown.push_back(command->get_name());
+        }
+    }
+    std::vector<std::string> bare;
+    bare.reserve(shown.size());
+    for (const std::string& name : shown) {
+        bare.emplace_back(withoutDashes(name));
+    }
+    const std::string closest = closestName(withoutDashes(word), bare);
+    const auto at = std::find(bare.begin(), bare.end(), closest);
+    return closest.empty() ? std::string() : shown[static_cast<std::size_t>(at - bare.begin())];
 }
 
 }  // namespace
@@ -233,20 +254,14 @@ std::optional<std::string> unknownWordsText(const CLI::App& app,
     const CLI::App* command = &app;
     std::size_t next = 0;
     if (!looksLikeOption(words[0])) {
-        std::vector<std::string> commands;
-        for (const CLI::App* sub : app.get_subcommands({})) {
-            if (!sub->get_name().empty()) {
-                commands.push_back(sub->get_name());
-            }
-        }
         const auto subs = app.get_subcommands({});
         const auto found = std::find_if(subs.begin(), subs.end(), [&](const CLI::App* sub) {
             return !sub->get_name().empty() && sub->check_name(words[0]);
         });
-        command = found == subs.end() ? nullptr : *found;
-        if (command == nullptr) {
-            return unknownText("未知命令", words[0], commands);
+        if (found == subs.end()) {
+            return unknownText("未知命令", words[0], closestProgramWord(words[0], app));
         }
+        command = *found;
         next = 1;
     }
     std::vector<std::string> known = optionNames(*command);
@@ -271,7 +286,9 @@ std::optional<std::string> unknownWordsText(const CLI::App& app,
         }
         const std::string name = word.substr(0, word.find('='));
         if (std::find(known.begin(), known.end(), name) == known.end()) {
-            return unknownText("未知选项", name, known);
+            return unknownText(
+                "未知选项", name,
+                command == &app ? closestProgramWord(name, app) : closestName(name, known));
         }
     }
     return std::nullopt;

@@ -16,6 +16,10 @@ TEST_F(UsageTextTest, HelpAndUsageErrorsAreInChinese) {
     for (const char* text : {"用法:", "选项:", "命令:", "退出码", "显示本帮助并退出"}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
     }
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    const ProcessResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("quobix-cli V2.")) << version.out;
     const ProcessResult collectHelp = run({"collect", "--help"});
     EXPECT_NE(collectHelp.out.find("[以下选项须给出其中 1 个]"), std::string::npos)
         << collectHelp.out;
@@ -49,6 +53,10 @@ TEST_F(UsageTextTest, HelpAndUsageErrorsAreInChinese) {
         // A slip of the keys is named, with the word meant.
         {{"harvest", "--lsit", "l.txt", "--out", "x.csv"}, "未知选项 --lsit（是不是 --list？）"},
         {{"colect", "--list", "l.txt"}, "未知命令 colect（是不是 collect？）"},
+        // Before a command: the program's own options and the commands, dashes or not.
+        {{"--verison"}, "未知选项 --verison（是不是 --version？）"},
+        {{"--colect", "--list", "l.txt"}, "未知选项 --colect（是不是 collect？）"},
+        {{"hlep"}, "未知命令 hlep（是不是 --help？）"},
         {{"harvest", "--list", "l.txt", "--out", "x.csv", "--overwirte"},
          "未知选项 --overwirte（是不是 --overwrite？）"},
         {{"collect", "--list", "l.txt", "--adress=a"}, "未知选项 --adress（是不是 --address？）"},
