@@ -117,8 +117,8 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     m_filter->setSourceModel(m_model);
     m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
-    // A long state takes more lines than one.
-    m_view->setUniformRowHeights(false);
+    // Rows of one line until a state takes more (fitRowHeights).
+    m_view->setUniformRowHeights(true);
     m_view->setMinimumWidth(kListMinimumWidth);
     m_view->setAllColumnsShowFocus(true);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -146,7 +146,11 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     // The rows' heights were measured at the state column's old width. Once the resizing is
     // over: a layout in the middle of it would resize the viewport it is resizing.
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (column == ItemListModel::kStateColumn && !m_rowsLaidOutLater) {
+        if (column != ItemListModel::kStateColumn) {
+            return;
+        }
+        fitRowHeights();
+        if (!m_rowsLaidOutLater) {
             m_rowsLaidOutLater = true;
             QTimer::singleShot(0, this, [this] {
                 m_rowsLaidOutLater = false;
@@ -250,12 +254,24 @@ void ItemListPanel::measureStates(int first, int last) {
         m_widestState = widest;
         const int before = m_view->columnWidth(ItemListModel::kStateColumn);
         fitColumns();
-        if (m_view->columnWidth(ItemListModel::kStateColumn) != before) {
-            // Rows measured at the narrower width would stay too tall until the layout that
-            // follows a resize.
+        const bool heightsChanged = fitRowHeights();
+        if (heightsChanged || m_view->columnWidth(ItemListModel::kStateColumn) != before) {
+            // At once: rows measured at the narrower width would stay too tall, and a state
+            // that does not fit one line would be cut, until the layout after a resize.
             m_view->doItemsLayout();
         }
     }
+}
+
+bool ItemListPanel::fitRowHeights() {
+    // While every state fits one line the view measures no row: a run changes two states of
+    // every item, and each change would measure its row's five cells.
+    const bool oneLine = m_widestState <= m_view->columnWidth(ItemListModel::kStateColumn);
+    if (oneLine == m_view->uniformRowHeights()) {
+        return false;
+    }
+    m_view->setUniformRowHeights(oneLine);
+    return true;
 }
 
 void ItemListPanel::fitColumns() {

@@ -86,6 +86,9 @@ private:
     // up to its share of the list's width.
     void measureStates(int first, int last);
     void measureAllStates();
+    // Rows of one line while every state fits the state column, else of their own heights;
+    // true when that changed (the rows are then to be laid out again).
+    bool fitRowHeights();
     void refreshCount();
     void applyLock(bool locked);
     void copyCell(ItemColumn column);

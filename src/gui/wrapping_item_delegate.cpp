@@ -29,12 +29,22 @@ QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 int WrappingItemDelegate::oneLineWidth(const QString& text) const {
+    // A run's states are a few texts over and over: each is measured once for the view's font.
+    if (m_measuredFont != m_view->font() || m_widths.size() >= kMeasuredTextsKept) {
+        m_measuredFont = m_view->font();
+        m_widths.clear();
+    }
+    if (const auto known = m_widths.constFind(text); known != m_widths.cend()) {
+        return *known;
+    }
     // The style keeps this margin on either side of a cell's text, and rounds the text's own
     // width up.
     const int margin =
         m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    const qreal textWidth = QFontMetricsF(m_view->font()).horizontalAdvance(text);
-    return static_cast<int>(std::ceil(textWidth)) + 2 * margin;
+    const qreal textWidth = QFontMetricsF(m_measuredFont).horizontalAdvance(text);
+    const int width = static_cast<int>(std::ceil(textWidth)) + 2 * margin;
+    m_widths.insert(text, width);
+    return width;
 }
 
 }  // namespace quobix

@@ -4,6 +4,9 @@
 // (not uniform), and lays its rows out again whenever the column's width changes, since the
 // heights it keeps were measured at the old width.
 
+#include <QFont>
+#include <QHash>
+#include <QString>
 #include <QStyledItemDelegate>
 
 class QTreeView;
@@ -24,7 +27,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // Enough for the texts a list shows again and again; failure reasons that differ in
+    // every row start the count afresh.
+    static constexpr qsizetype kMeasuredTextsKept = 256;
+
     QTreeView* m_view;
+    mutable QFont m_measuredFont;
+    mutable QHash<QString, int> m_widths;
 };
 
 }  // namespace quobix

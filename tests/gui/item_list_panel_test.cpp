@@ -214,7 +214,11 @@ private slots:
             QTRY_VERIFY(stateShownWhole(r));
         }
         QVERIFY(nameReadable());
-        QVERIFY(!view->header()->sectionsHidden());
+
+        // The next run sets the states back: a line a row again.
+        m_list.setLocked(true);
+        QTRY_COMPARE(view->visualRect(shown->index(0, 0)).height(), oneLine);
+        m_list.setLocked(false);
     }
 
     // Qt's own file dialogs, as "导入列表" and "导出列表" really open them: Chinese like the
