@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -136,26 +135,17 @@ ItemListPanel::ItemListPanel(ItemList& list, DialogProvider& dialogs,
     header->setSectionResizeMode(columnIndex(ItemColumn::Name), QHeaderView::Stretch);
     m_view->setItemDelegateForColumn(columnIndex(ItemColumn::Address),
                                      new MiddleElidingDelegate(m_view));
-    m_stateDelegate = new WrappingItemDelegate(m_view);
-    m_view->setItemDelegateForColumn(ItemListModel::kStateColumn, m_stateDelegate);
+    m_stateDelegate = WrappingItemDelegate::wrapColumn(m_view, ItemListModel::kStateColumn);
     m_narrowestState =
         std::max(m_stateDelegate->oneLineWidth(QString::fromUtf8(kStateColumnSample)),
                  header->sectionSizeHint(ItemListModel::kStateColumn));
     m_widestState = m_narrowestState;
     m_view->setColumnWidth(ItemListModel::kStateColumn, m_widestState);
-    // The rows' heights were measured at the state column's old width. Once the resizing is
-    // over: a layout in the middle of it would resize the viewport it is resizing.
+    // The seller may narrow the column by hand, and a resize of the list changes it: the
+    // delegate lays the rows out again, at the heights this chooses.
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (column != ItemListModel::kStateColumn) {
-            return;
-        }
-        fitRowHeights();
-        if (!m_rowsLaidOutLater) {
-            m_rowsLaidOutLater = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rowsLaidOutLater = false;
-                m_view->doItemsLayout();
-            });
+        if (column == ItemListModel::kStateColumn) {
+            fitRowHeights();
         }
     });
     m_view->viewport()->installEventFilter(this);

@@ -113,7 +113,6 @@ private:
     // The state column's width at the least, and the one its longest state takes.
     int m_narrowestState = 0;
     int m_widestState = 0;
-    bool m_rowsLaidOutLater = false;
     QMenu* m_menu = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_undoAction = nullptr;

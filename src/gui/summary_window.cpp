@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "gui/dialog_provider.h"
+#include "gui/wrapping_item_delegate.h"
 #include "session/shown_item_name.h"
 #include "shell/user_message.h"
 
@@ -104,6 +105,9 @@ QTreeWidget* SummaryWindow::addItemTable(QVBoxLayout& layout, const QString& nam
         }
     }
     table->header()->setStretchLastSection(true);
+    // The last column, why an item failed or what it lacks, reads whole: a long text on more
+    // lines than one.
+    WrappingItemDelegate::wrapColumn(table, 2);
     table->resizeColumnToContents(0);
     table->setColumnWidth(0, table->columnWidth(0) + kColumnPadding);
     table->setColumnWidth(1, 220);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,31 @@ namespace quobix {
 
 WrappingItemDelegate::WrappingItemDelegate(QTreeView* view)
     : QStyledItemDelegate(view), m_view(view) {}
+
+WrappingItemDelegate* WrappingItemDelegate::wrapColumn(QTreeView* view, int column) {
+    auto* delegate = new WrappingItemDelegate(view);
+    view->setItemDelegateForColumn(column, delegate);
+    connect(view->header(), &QHeaderView::sectionResized, delegate,
+            [delegate, column](int resized) {
+                if (resized == column) {
+                    delegate->layOutRowsLater();
+                }
+            });
+    return delegate;
+}
+
+void WrappingItemDelegate::layOutRowsLater() {
+    // Not in the middle of the resizing: a layout there would resize the viewport that is
+    // being resized. One layout for however many resizes come before it.
+    if (m_layoutPending) {
+        return;
+    }
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutPending = false;
+        m_view->doItemsLayout();
+    });
+}
 
 void WrappingItemDelegate::initStyleOption(QStyleOptionViewItem* option,
                                            const QModelIndex& index) const {

@@ -1,8 +1,9 @@
 #pragma once
 // A column of a tree view whose text wraps at the column's width instead of being cut: the
-// row grows to as many lines as the text takes. The view needs rows of their own heights
-// (not uniform), and lays its rows out again whenever the column's width changes, since the
-// heights it keeps were measured at the old width.
+// row grows to as many lines as the text takes (in a view whose rows have heights of their
+// own, not uniform ones). Whenever the column's width changes the view lays its rows out
+// again, once the resizing is over, since the heights it keeps were measured at the old
+// width.
 
 #include <QFont>
 #include <QHash>
@@ -15,7 +16,8 @@ namespace quobix {
 
 class WrappingItemDelegate : public QStyledItemDelegate {
 public:
-    explicit WrappingItemDelegate(QTreeView* view);
+    // Wraps `column` of `view`; the view owns the delegate.
+    static WrappingItemDelegate* wrapColumn(QTreeView* view, int column);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -27,6 +29,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    explicit WrappingItemDelegate(QTreeView* view);
+    void layOutRowsLater();
+
     // Enough for the texts a list shows again and again; failure reasons that differ in
     // every row start the count afresh.
     static constexpr qsizetype kMeasuredTextsKept = 256;
@@ -34,6 +39,7 @@ private:
     QTreeView* m_view;
     mutable QFont m_measuredFont;
     mutable QHash<QString, int> m_widths;
+    bool m_layoutPending = false;
 };
 
 }  // namespace quobix

@@ -453,6 +453,27 @@ private slots:
         QCOMPARE(packageRows(typed).size(), 1);
     }
 
+    // A reason longer than the summary's column is read whole, on more lines.
+    void theSummaryShowsALongReasonWhole() {
+        RunSummary figures;
+        figures.total = 2;
+        figures.failures = 2;
+        figures.failed = {
+            {"100001",
+             "详情页没有下载成功（Failed to connect to detail.1688.com port 443 after "
+             "21004 ms: Connection refused）",
+             "宝贝100001"},
+            {"100002", "详情页上没有宝贝标题", "宝贝100002"}};
+        SummaryWindow summary(figures, m_dialogs, m_window.get());
+        summary.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        QTreeWidget* failed = summary.failedList();
+        const QModelIndex first = failed->model()->index(0, 2);
+        QTRY_VERIFY(quobix::test::cellShownWhole(failed, first));
+        QVERIFY(failed->visualRect(first).height() >
+                failed->visualRect(failed->model()->index(1, 2)).height());
+    }
+
     void aRunWithoutOneSuccessSaysNoPackageWasWritten() {
         m_list->append(itemRows({"100008", "100009"}));  // not served: both fail
         const QString package = path(QStringLiteral("pkg.csv"));

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -176,16 +175,8 @@ private slots:
                            "https://detail.1688.com/offer/634567890123.html")});
         QTreeView* view = m_panel->view();
         const QAbstractItemModel* shown = view->model();
-        const int margin =
-            view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const auto stateShownWhole = [&](int r) {
-            const QModelIndex cell = shown->index(r, ItemListModel::kStateColumn);
-            const QRect rect = view->visualRect(cell);
-            const int textWidth = rect.width() - 2 * margin;
-            const QRect needed = view->fontMetrics().boundingRect(
-                QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, cell.data().toString());
-            return rect.isValid() && needed.width() <= textWidth &&
-                   needed.height() <= rect.height();
+            return quobix::test::cellShownWhole(view, shown->index(r, ItemListModel::kStateColumn));
         };
         const auto nameReadable = [&] {
             return view->header()->sectionSize(0) >= view->viewport()->width() / 3;

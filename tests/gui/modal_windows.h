@@ -3,12 +3,14 @@
 // program really shows them, in place of the scripted answers: the next modal window is handed
 // to `look` as soon as it is up, and closed after it unless `look` has closed it already (or
 // `keepOpen` is set: the window is then left to close by itself). And whether a window shows
-// its texts whole.
+// its texts whole, and a list its cells.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -51,6 +53,18 @@ inline QStringList buttonTexts(const QWidget* window) {
         texts << button->text();
     }
     return texts;
+}
+
+// Whether the cell at `index` of `view` shows all of its text, wrapped at the cell's width
+// if it must: the text is laid out as the style lays out a cell's (a margin either side),
+// and its lines have to fit the cell's width and height.
+inline bool cellShownWhole(const QAbstractItemView* view, const QModelIndex& index) {
+    const QRect cell = view->visualRect(index);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int textWidth = cell.width() - 2 * margin;
+    const QRect needed = view->fontMetrics().boundingRect(
+        QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, index.data().toString());
+    return cell.isValid() && needed.width() <= textWidth && needed.height() <= cell.height();
 }
 
 // Whether every visible label of `window` shows all of its text: a wrapped one is as tall as

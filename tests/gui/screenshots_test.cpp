@@ -147,9 +147,13 @@ private slots:
     void summaryWindow() {
         RunSummary figures;
         figures.total = 3;
-        figures.successes = 2;
-        figures.failures = 1;
-        figures.failed = {{"634567890123", "详情页上没有宝贝标题", "家用不锈钢保温杯大容量"}};
+        figures.successes = 1;
+        figures.failures = 2;
+        figures.failed = {{"634567890123", "详情页上没有宝贝标题", "家用不锈钢保温杯大容量"},
+                          {"623456789012",
+                           "详情页没有下载成功（Failed to connect to detail.1688.com port 443 "
+                           "after 21004 ms: Connection refused）",
+                           "韩版百搭高腰牛仔裤女直筒"}};
         figures.packagePath =
             m_dir.filePath(QStringLiteral("desk/Tavrel生成数据包/aliT1718000000.csv"))
                 .toStdString();
