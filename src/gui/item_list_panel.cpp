@@ -53,8 +53,9 @@ constexpr int kStateShareDenominator = 10;
 // its beginning and its end (host and offer id), and the tool tip shows all of it.
 constexpr int kAddressShareNumerator = 2;
 constexpr int kAddressShareDenominator = 5;
-// The address gives way before the name's share of the width falls under this: the name
-// is what the seller reads a row by, the address repeats the id.
+// The address gives way before the name's width falls under this share of the list's (or
+// under the names' own width, when they take less): the name is what the seller reads a row
+// by, the address repeats the id.
 constexpr int kNameShareDenominator = 3;
 // The list is never narrower than this: room for the name, price, id, a short address and a
 // state on two lines at the most, in the window's smallest width.
@@ -282,8 +283,10 @@ void ItemListPanel::fitColumns() {
     m_view->setColumnWidth(ItemListModel::kStateColumn, state);
     taken += state;
     const int address = columnIndex(ItemColumn::Address);
-    const int limit = std::min(width * kAddressShareNumerator / kAddressShareDenominator,
-                               width - width / kNameShareDenominator - taken);
+    const int name =
+        std::min(contentWidth(columnIndex(ItemColumn::Name)), width / kNameShareDenominator);
+    const int limit =
+        std::min(width * kAddressShareNumerator / kAddressShareDenominator, width - name - taken);
     m_view->setColumnWidth(address, std::max(m_view->header()->sectionSizeHint(address),
                                              std::min(contentWidth(address), limit)));
 }

@@ -165,7 +165,7 @@ private slots:
     // A long state is read whole in the grid, without hovering: the state column widens to
     // the longest state up to its share, and a longer one wraps in a taller row, at the
     // window's default width and at its smallest, as the states come during a run and after
-    // the seller narrows the window. The name keeps a third of the width.
+    // the seller narrows the window. The names show whole or keep a third of the width.
     void longStatesShowWholeInTheGrid() {
         m_list.append({row("2024夏季新款纯棉短袖T恤男宽松圆领", "612345678901", "39.00",
                            "https://detail.1688.com/offer/612345678901.html"),
@@ -178,8 +178,14 @@ private slots:
         const auto stateShownWhole = [&](int r) {
             return quobix::test::cellShownWhole(view, shown->index(r, ItemListModel::kStateColumn));
         };
+        // Every name whole, or a third of the width for them.
         const auto nameReadable = [&] {
-            return view->header()->sectionSize(0) >= view->viewport()->width() / 3;
+            for (int r = 0; r < shown->rowCount(); ++r) {
+                if (!quobix::test::cellShownWhole(view, shown->index(r, 0))) {
+                    return view->header()->sectionSize(0) >= view->viewport()->width() / 3;
+                }
+            }
+            return true;
         };
         const int oneLine = view->visualRect(shown->index(0, 0)).height();
 
