@@ -50,6 +50,8 @@ EXPORTABLE_VALUE_HEADERS = {
     "harvest/run/run_events.h": "RunEvents, which the front ends implement, and the summary",
     "harvest/run/offer_outcome.h": "what a single offer came to",
     "harvest/run/offer_preview.h": "the preview the 预览 dialog shows, and its ticket",
+    "catalogue/catalogue_entry.h": "an offer of the catalogue as a list shows it, and its file",
+    "catalogue/source_change.h": "a change at the source as the reports and the tab show it",
     "package/package_paths.h": "the package file's names and filter: pure functions of a path",
     "web/browser_address.h": "an address the browser may open: a pure function of a text",
     "web/cookie_store.h": "the cookie jar the login window exchanges with its browser",

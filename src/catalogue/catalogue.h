@@ -18,29 +18,14 @@
 #include <vector>
 
 #include "base/result.h"
+#include "catalogue/catalogue_entry.h"
 #include "catalogue/offer_snapshot.h"
 #include "catalogue/sqlite_database.h"
 
 namespace quobix {
 
-inline constexpr const char* kCatalogueFileName = "catalogue.sqlite";
 // How long a write waits for another process's write before it gives up.
 inline constexpr int kCatalogueBusyWaitMs = 5000;
-
-struct CopyRecord {
-    std::int64_t copiedAt = 0;  // seconds since 1970-01-01 UTC
-    std::string package;
-    int packageKind = 0;
-};
-
-// One offer of the catalogue as a list shows it.
-struct CatalogueEntry {
-    std::string offerId;
-    std::string title;    // of the newest look that saw the offer
-    std::string package;  // of the newest copy
-    std::int64_t copiedAt = 0;
-    std::int64_t checkedAt = 0;  // the newest source check; 0: never checked
-};
 
 class Catalogue {
 public:
@@ -75,8 +60,5 @@ private:
     std::mutex m_mutex;  // the connection
     SqliteDatabase m_db;
 };
-
-// The catalogue of an options folder.
-std::filesystem::path catalogueFile(const std::filesystem::path& optionsDir);
 
 }  // namespace quobix

@@ -1,6 +1,6 @@
 #pragma once
-// What changed at the source between two looks at one offer: a price, a variant or the
-// offer sold out, variants added or gone, the title, the offer itself gone.
+// Finding what changed at the source between two looks at one offer: a price, a variant or
+// the offer sold out, variants added or gone, the title, the offer itself gone.
 
 #include <optional>
 #include <string>
@@ -8,29 +8,9 @@
 #include <vector>
 
 #include "catalogue/offer_snapshot.h"
+#include "catalogue/source_change.h"
 
 namespace quobix {
-
-enum class ChangeKind { Price, SoldOut, Variants, Title, Gone };
-
-// The kind's key: "price", "sold-out", "variants", "title", "gone".
-std::string_view changeKindKey(ChangeKind kind);
-// Its name in the Chinese table: "价格", "售罄", "规格", "标题", "下架".
-std::string_view changeKindName(ChangeKind kind);
-
-struct SourceChange {
-    std::string offerId;
-    ChangeKind kind = ChangeKind::Price;
-    // Which tier ("≥10") or variant ("红色 / S") changed; "" for the offer as a whole.
-    std::string what;
-    // Price: the prices; sold-out: the stock; title: the titles; variants: the variants that
-    // went and those that came, each joined by "、"; gone: the title, and "".
-    std::string before;
-    std::string after;
-    std::optional<double> percent;  // price: the change in percent of the old price
-    std::string package;            // where the offer was copied to last
-    friend bool operator==(const SourceChange&, const SourceChange&) = default;
-};
 
 // A price text as a number; std::nullopt unless the whole text is one.
 std::optional<double> priceNumber(std::string_view text);

@@ -17,13 +17,13 @@
 namespace quobix::cli {
 namespace {
 
-int forgetOffers(const WatchArguments& arguments, CatalogueHandle& handle, std::ostream& out,
-                 std::ostream& err) {
+int runForget(const WatchArguments& arguments, CatalogueHandle& handle, std::ostream& out,
+              std::ostream& err) {
     const std::shared_ptr<Catalogue> catalogue = handle.get();
     if (!catalogue) {
         return kExitNoInput;  // the handle has said why
     }
-    const Result<std::size_t> removed = catalogue->forget(arguments.forget);
+    const Result<std::size_t> removed = forgetOffers(*catalogue, arguments.forget);
     if (!removed) {
         err << removed.failure().message << "\n";
         return kExitWriteFailed;
@@ -99,7 +99,7 @@ int runWatchCommand(const WatchArguments& arguments, std::ostream& out, std::ost
         err << line.substr(line.find_first_not_of(' ')) << "\n";
     });
     if (!arguments.forget.empty()) {
-        return forgetOffers(arguments, handle, out, err);
+        return runForget(arguments, handle, out, err);
     }
 
     Options options;

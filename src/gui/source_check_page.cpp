@@ -251,7 +251,7 @@ void SourceCheckPage::showHistory(int row) {
     std::int64_t first = 0;
     std::int64_t last = 0;
     bool any = false;
-    for (const PriceLine& line : priceHistory(catalogue->history(offer.entry.offerId))) {
+    for (const PriceLine& line : priceHistory(*catalogue, offer.entry.offerId)) {
         auto* series = new QLineSeries;
         series->setName(text(line.name));
         series->setPointsVisible(true);

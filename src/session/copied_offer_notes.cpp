@@ -1,5 +1,6 @@
 #include "session/copied_offer_notes.h"
 
+#include "catalogue/catalogue.h"
 #include "collect/item_list.h"
 #include "shell/run_log.h"
 

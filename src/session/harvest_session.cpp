@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "catalogue/catalogue.h"
 #include "collect/item_list.h"
 #include "harvest/taobao/category_catalog.h"
 #include "package/package_file.h"

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "catalogue/catalogue.h"
 #include "session/page_snapshot.h"
 #include "text/time_stamps.h"
 
@@ -39,6 +40,10 @@ std::shared_ptr<Catalogue> CatalogueHandle::get() {
         });
     }
     return m_catalogue;
+}
+
+Result<std::size_t> forgetOffers(Catalogue& catalogue, const std::vector<std::string>& offerIds) {
+    return catalogue.forget(offerIds);
 }
 
 std::string catalogueTimeText(std::int64_t seconds) {

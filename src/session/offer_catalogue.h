@@ -10,12 +10,17 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/source_changes.h"
+#include "base/result.h"
+#include "catalogue/catalogue_entry.h"  // IWYU pragma: export (CatalogueEntry, catalogueFile)
 #include "shell/package_kind.h"
 
 namespace quobix {
+
+// Held by the front ends as what openCatalogue and CatalogueHandle give; only session/ works
+// on it.
+class Catalogue;
 
 using CatalogueReport = std::function<void(std::string_view line)>;
 
@@ -41,6 +46,9 @@ private:
     std::shared_ptr<Catalogue> m_catalogue;
     bool m_reported = false;
 };
+
+// "--forget": removes the offers with every look at them; how many the catalogue held.
+Result<std::size_t> forgetOffers(Catalogue& catalogue, const std::vector<std::string>& offerIds);
 
 // A catalogue time for people: local, to the minute ("2027-01-03 09:05").
 std::string catalogueTimeText(std::int64_t seconds);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "base/file_lock.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/source_changes.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/run/check_wait.h"
 #include "harvest/run/run_control.h"

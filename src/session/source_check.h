@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/source_change.h"  // IWYU pragma: export (SourceChange)
 #include "session/offer_catalogue.h"
 #include "shell/hosts.h"
 

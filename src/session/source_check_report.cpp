@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalogue/source_changes.h"
 #include "text/utf8.h"
 
 namespace quobix {

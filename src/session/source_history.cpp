@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/source_changes.h"
+
 namespace quobix {
 namespace {
 
@@ -50,6 +53,10 @@ std::vector<PriceLine> priceHistory(const std::vector<OfferSnapshot>& history) {
     std::vector<PriceLine> lines{std::move(lowest)};
     lines.insert(lines.end(), variants.begin(), variants.end());
     return lines;
+}
+
+std::vector<PriceLine> priceHistory(Catalogue& catalogue, std::string_view offerId) {
+    return priceHistory(catalogue.history(offerId));
 }
 
 std::optional<LastChange> lastChange(const std::vector<OfferSnapshot>& history) {

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "catalogue/source_change.h"  // IWYU pragma: export (SourceChange)
 #include "session/offer_catalogue.h"
 
 namespace quobix {
+
+struct OfferSnapshot;
 
 struct PricePoint {
     std::int64_t at = 0;  // seconds since 1970-01-01 UTC
@@ -25,6 +29,8 @@ struct PriceLine {
 // over the looks that had it. Looks that found the offer gone, and prices that are no
 // numbers, leave no point.
 std::vector<PriceLine> priceHistory(const std::vector<OfferSnapshot>& history);
+// The price history of one offer of the catalogue, as the 货源检查 tab charts it.
+std::vector<PriceLine> priceHistory(Catalogue& catalogue, std::string_view offerId);
 
 struct LastChange {
     std::int64_t at = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "run_fixture.h"
 #include "session/offer_catalogue.h"
 #include "support/temp_folder.h"

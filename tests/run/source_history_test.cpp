@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/offer_snapshot.h"
+
 namespace quobix::test {
 namespace {
 
