@@ -6,6 +6,7 @@
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
 #include "collect/add_command.h"
+#include "collect/item_list_file.h"
 #include "collect/page_offers.h"
 #include "session/list_file.h"
 #include "shell/run_log.h"

@@ -1,6 +1,7 @@
 #include "session/item_rows.h"
 
 #include "collect/item_list_file.h"
+#include "collect/item_list_store.h"
 #include "collect/spreadsheet_view.h"
 
 namespace quobix {
@@ -20,6 +21,16 @@ SpreadsheetResult writeListSpreadsheet(const std::vector<ItemRow>& rows,
 }
 
 KeptItemList::KeptItemList(ItemList& list, const std::filesystem::path& optionsDir)
-    : m_store(list, keptItemListPath(optionsDir)) {}
+    : m_store(std::make_unique<ItemListStore>(list, keptItemListPath(optionsDir))) {}
+
+KeptItemList::~KeptItemList() = default;
+
+Status KeptItemList::load() {
+    return m_store->load();
+}
+
+Status KeptItemList::save() {
+    return m_store->save();
+}
 
 }  // namespace quobix

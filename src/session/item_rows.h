@@ -5,14 +5,16 @@
 // The work lives in collect/; the front ends call it here.
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "base/result.h"
 #include "collect/item_list.h"          // IWYU pragma: export
 #include "collect/item_list_results.h"  // IWYU pragma: export
-#include "collect/item_list_store.h"
 
 namespace quobix {
+
+class ItemListStore;
 
 // "导出列表", after the save dialog: the list written to `file` (exportItemList).
 Result<ItemListFileDone> exportListFile(const ItemList& list, const std::filesystem::path& file);
@@ -33,15 +35,18 @@ SpreadsheetResult writeListSpreadsheet(const std::vector<ItemRow>& rows,
 class KeptItemList {
 public:
     KeptItemList(ItemList& list, const std::filesystem::path& optionsDir);
+    ~KeptItemList();
+    KeptItemList(const KeptItemList&) = delete;
+    KeptItemList& operator=(const KeptItemList&) = delete;
 
     // The kept rows into the list; fails with the message to show when they cannot be read
     // (the file is then never written over).
-    Status load() { return m_store.load(); }
+    Status load();
     // The list into the file; safe from any thread.
-    Status save() { return m_store.save(); }
+    Status save();
 
 private:
-    ItemListStore m_store;
+    std::unique_ptr<ItemListStore> m_store;
 };
 
 }  // namespace quobix

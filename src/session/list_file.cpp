@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "collect/item_list.h"
+#include "collect/item_list_file.h"
 #include "session/run_journal.h"
 
 namespace quobix {
@@ -82,14 +83,22 @@ Result<std::unique_ptr<HarvestListFile>> HarvestListFile::open(const std::filesy
         return read.failure();
     }
     return std::unique_ptr<HarvestListFile>(
-        new HarvestListFile(file, std::move(lock).value(), std::move(read).value()));
+        new HarvestListFile(file, std::move(lock).value(),
+                            std::make_unique<ItemListFileRead>(std::move(read).value())));
 }
 
-HarvestListFile::HarvestListFile(std::filesystem::path file, FileLock lock, ItemListFileRead read)
+HarvestListFile::HarvestListFile(std::filesystem::path file, FileLock lock,
+                                 std::unique_ptr<ItemListFileRead> read)
     : m_file(std::move(file)), m_lock(std::move(lock)), m_read(std::move(read)) {}
 
+HarvestListFile::~HarvestListFile() = default;
+
+std::vector<ItemRow> HarvestListFile::rows() const {
+    return m_read->itemRows();
+}
+
 Status HarvestListFile::writeBack(const ItemList& list) const {
-    const std::vector<ItemRow> taken = takenItemRows(m_read.itemRows(), list.rows());
+    const std::vector<ItemRow> taken = takenItemRows(m_read->itemRows(), list.rows());
     if (taken.empty()) {
         return Done{};
     }
@@ -98,7 +107,7 @@ Status HarvestListFile::writeBack(const ItemList& list) const {
         return Failure{FailureKind::Unwritable,
                        "无法写回列表文件 " + m_file.string() + "：" + now.failure().message};
     }
-    return writeListFile(m_file, itemListFileWithout(now ? *now : m_read, taken));
+    return writeListFile(m_file, itemListFileWithout(now ? *now : *m_read, taken));
 }
 
 }  // namespace quobix

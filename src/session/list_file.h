@@ -14,12 +14,12 @@
 
 #include "base/file_lock.h"
 #include "base/result.h"
-#include "collect/item_list_file.h"
 #include "session/item_rows.h"
 
 namespace quobix {
 
 class ItemList;
+struct ItemListFileRead;
 
 enum class EmptyList { Refused, Allowed };
 
@@ -54,8 +54,12 @@ public:
     static Result<std::unique_ptr<HarvestListFile>> open(const std::filesystem::path& file,
                                                          std::chrono::milliseconds wait);
 
+    ~HarvestListFile();
+    HarvestListFile(const HarvestListFile&) = delete;
+    HarvestListFile& operator=(const HarvestListFile&) = delete;
+
     const std::filesystem::path& file() const { return m_file; }
-    std::vector<ItemRow> rows() const { return m_read.itemRows(); }
+    std::vector<ItemRow> rows() const;
 
     // The file as it is now, less the lines of the rows the run harvested (the rows of the
     // start that `list` lacks); every other line stays byte for byte: the rows that failed,
@@ -65,11 +69,12 @@ public:
     Status writeBack(const ItemList& list) const;
 
 private:
-    HarvestListFile(std::filesystem::path file, FileLock lock, ItemListFileRead read);
+    HarvestListFile(std::filesystem::path file, FileLock lock,
+                    std::unique_ptr<ItemListFileRead> read);
 
     std::filesystem::path m_file;
     FileLock m_lock;
-    ItemListFileRead m_read;
+    std::unique_ptr<ItemListFileRead> m_read;
 };
 
 }  // namespace quobix

@@ -3,13 +3,22 @@
 // front end holds one in its main() before any thread that makes requests exists, and it is
 // cleaned up after the last of them has ended.
 
-#include "web/curl_global.h"
+#include <memory>
 
 namespace quobix {
+namespace web {
+class CurlGlobal;
+}
 
 class NetworkSetup {
+public:
+    NetworkSetup();
+    ~NetworkSetup();
+    NetworkSetup(const NetworkSetup&) = delete;
+    NetworkSetup& operator=(const NetworkSetup&) = delete;
+
 private:
-    web::CurlGlobal m_curl;
+    std::unique_ptr<web::CurlGlobal> m_curl;
 };
 
 }  // namespace quobix
