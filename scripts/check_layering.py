@@ -8,10 +8,14 @@ the files directly in its folder (a sub-folder is a module of its own). An inclu
 module whose folder is its longest leading match; includes of headers outside src/ (system
 and third-party headers, <...>) are not judged by it.
 
-The front ends take from the modules below session/ only what a session header re-exports
-(an include marked "IWYU pragma: export"), and a session header re-exports only the headers
-of EXPORTABLE_VALUE_HEADERS: values the front ends show or pass, with pure functions over
-them. What does the work (reads, writes, fetches, runs) is called through a session function.
+The front ends take from the modules below session/ only the headers of
+EXPORTABLE_VALUE_HEADERS: values the front ends show or pass, with pure functions over them.
+A session header re-exports (an include marked "IWYU pragma: export") no other header, and
+the session headers a front end includes, followed through the session headers they
+include, include no other header below session/ at all, plain or re-exported: what does the
+work (reads, writes, fetches, runs) is called through a session function, and a class of it
+that a session class holds is held behind a pointer, its header included by the session's
+.cpp alone.
 
 The calls that only one operating system has live in base/, and code-page conversion in
 text/code_page.cpp: no other file includes a POSIX-only or Windows-only header, or asks
@@ -50,6 +54,7 @@ EXPORTABLE_VALUE_HEADERS = {
     "harvest/run/run_events.h": "RunEvents, which the front ends implement, and the summary",
     "harvest/run/offer_outcome.h": "what a single offer came to",
     "harvest/run/offer_preview.h": "the preview the 预览 dialog shows, and its ticket",
+    "harvest/run/run_policy.h": "the choices a front end makes about a run: two enums",
     "catalogue/catalogue_entry.h": "an offer of the catalogue as a list shows it, and its file",
     "catalogue/source_change.h": "a change at the source as the reports and the tab show it",
     "package/package_paths.h": "the package file's names and filter: pure functions of a path",
@@ -101,6 +106,60 @@ def export_problems(src):
     return problems
 
 
+def quoted_includes(path):
+    """The quoted includes of one file: (header, line) in their order."""
+    text = path.read_text(encoding="utf-8")
+    return [(match.group(1), text.count("\n", 0, match.start()) + 1)
+            for match in INCLUDE.finditer(text)]
+
+
+def reach_problems(src, layers):
+    """Headers below session/ that a front end reaches through plain session includes.
+
+    From every file of a front end (a module that declares session), each session header it
+    includes is followed through the session headers that one includes, breadth first, so
+    that every lower header is named once, with the shortest chain that reaches it.
+    """
+    problems = []
+    for front_end, allowed in sorted(layers.items()):
+        if "session" not in allowed:
+            continue
+        chains = {}  # session header -> the chain of files that reaches it
+        queue = []
+        for source in sorted((src / front_end).glob("*")):
+            if source.suffix not in (".cpp", ".h"):
+                continue
+            for header, _ in quoted_includes(source):
+                if module_of(header, layers) == "session" and header not in chains:
+                    chains[header] = [f"src/{front_end}/{source.name}"]
+                    queue.append(header)
+        reported = set()
+        while queue:
+            header = queue.pop(0)
+            path = src / header
+            if not path.is_file():
+                continue
+            for target, line in quoted_includes(path):
+                module = module_of(target, layers)
+                if module == "session":
+                    if target not in chains:
+                        chains[target] = chains[header] + [header]
+                        queue.append(target)
+                    continue
+                if (module is None or module in allowed or target in EXPORTABLE_VALUE_HEADERS
+                        or (header, target) in reported):
+                    continue
+                reported.add((header, target))
+                chain = " -> ".join(chains[header] + [header, target])
+                problems.append(
+                    f"src/{header}:{line}: includes \"{target}\" of module {module}, which "
+                    f"{front_end} reaches through session/ ({chain}); keep it to the session's "
+                    ".cpp: give session/ a function for what the front ends call there, hold "
+                    "its class behind a pointer (a forward declaration, a pimpl), or split "
+                    "the values they show into a header of EXPORTABLE_VALUE_HEADERS")
+    return problems
+
+
 def read_layers(path):
     layers = {}
     for line in Path(path).read_text(encoding="utf-8").splitlines():
@@ -140,7 +199,7 @@ def main():
                     f"src/{folder}/{source.name}:{line}: includes \"{match.group(1)}\" of "
                     f"module {target}, which {folder} does not declare "
                     f"(it declares: {declared})")
-    exports = export_problems(src)
+    exports = export_problems(src) + reach_problems(src, layers)
     portability = platform_problems(src, layers)
     for problem in problems + exports + portability:
         print(problem, file=sys.stderr)
@@ -154,12 +213,13 @@ def main():
               "that re-exports the value type they show.", file=sys.stderr)
         return 1
     if exports:
-        print(f"{len(exports)} re-export(s) of work from below session/ to the front ends.",
-              file=sys.stderr)
+        print(f"{len(exports)} header(s) of work from below session/ reach the front ends "
+              "through session headers.", file=sys.stderr)
         return 1
     if portability:
         return 1
-    print(f"layering: {len(layers)} modules, every include declared, system calls in base/")
+    print(f"layering: {len(layers)} modules, every include declared, the front ends reach "
+          "only value headers below session/, system calls in base/")
     return 0
 
 
