@@ -59,7 +59,7 @@ EXPORTABLE_VALUE_HEADERS = {
     "catalogue/source_change.h": "a change at the source as the reports and the tab show it",
     "package/package_paths.h": "the package file's names and filter: pure functions of a path",
     "web/browser_address.h": "an address the browser may open: a pure function of a text",
-    "web/cookie_store.h": "the cookie jar the login window exchanges with its browser",
+    "web/cookie.h": "a cookie as the login window and its browser exchange it",
 }
 PLATFORM_FOLDERS = ("base",)
 PLATFORM_FILES = ("text/code_page.cpp",)

@@ -137,13 +137,13 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
          .cookieAdded =
              [this](const QNetworkCookie& added) {
                  if (std::optional<web::Cookie> cookie = fromBrowserCookie(added)) {
-                     m_store.set(std::move(*cookie));
+                     keepBrowserCookie(m_store, std::move(*cookie));
                  }
              },
          .cookieRemoved =
              [this](const QNetworkCookie& removed) {
                  if (std::optional<web::Cookie> cookie = fromBrowserCookie(removed)) {
-                     m_store.removeIfUnchanged(*cookie);
+                     dropBrowserCookie(m_store, *cookie);
                  }
              },
          .urlChanged =
@@ -154,7 +154,7 @@ LoginWindow::LoginWindow(web::CookieStore& store, QWidget* parent)
         this);
     m_browser->view()->setGeometry(kBrowserArea);
     // Before any page loads, so that the first request already carries the login.
-    for (const web::Cookie& cookie : m_store.cookies()) {
+    for (const web::Cookie& cookie : storedCookies(m_store)) {
         m_browser->setCookie(toBrowserCookie(cookie), browserCookieOrigin(cookie));
     }
 }

@@ -1,6 +1,9 @@
 #include "session/login_cookies.h"
 
+#include <utility>
+
 #include "web/cookie_persistence.h"
+#include "web/cookie_store.h"
 
 namespace quobix {
 
@@ -11,8 +14,24 @@ LoginCookies::LoginCookies(const std::filesystem::path& optionsDir)
 
 LoginCookies::~LoginCookies() = default;
 
+web::CookieStore& LoginCookies::store() {
+    return web::CookieStore::system();
+}
+
 const std::filesystem::path& LoginCookies::file() const {
     return m_persistence->file();
+}
+
+std::vector<web::Cookie> storedCookies(const web::CookieStore& store) {
+    return store.cookies();
+}
+
+void keepBrowserCookie(web::CookieStore& store, web::Cookie cookie) {
+    store.set(std::move(cookie));
+}
+
+void dropBrowserCookie(web::CookieStore& store, const web::Cookie& cookie) {
+    store.removeIfUnchanged(cookie);
 }
 
 }  // namespace quobix

@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "web/cookie_store.h"  // IWYU pragma: export (Cookie, CookieStore)
+#include "web/cookie.h"  // IWYU pragma: export
 
 namespace quobix {
 namespace web {
 class CookiePersistence;
-}
+class CookieStore;
+}  // namespace web
 
 class LoginCookies {
 public:
@@ -24,7 +26,7 @@ public:
     LoginCookies& operator=(const LoginCookies&) = delete;
 
     // The program's cookie store, which every request reads.
-    static web::CookieStore& store() { return web::CookieStore::system(); }
+    static web::CookieStore& store();
     // The cookie file the login is kept in.
     const std::filesystem::path& file() const;
     // The Run log line of a cookie file that held more than the jar keeps (it was written
@@ -35,5 +37,12 @@ private:
     std::string m_trimmed;  // before the persistence: set while the file is loaded
     std::unique_ptr<web::CookiePersistence> m_persistence;
 };
+
+// The login browser's side of a cookie store: the cookies it starts with, a cookie it
+// gained (it replaces the one of its slot), and a cookie it dropped (left alone when a
+// request has set that slot anew since).
+std::vector<web::Cookie> storedCookies(const web::CookieStore& store);
+void keepBrowserCookie(web::CookieStore& store, web::Cookie cookie);
+void dropBrowserCookie(web::CookieStore& store, const web::Cookie& cookie);
 
 }  // namespace quobix

@@ -76,14 +76,6 @@ std::string cookieSiteOf(std::string_view host) {
     return std::string(secondLast == std::string_view::npos ? host : host.substr(secondLast + 1));
 }
 
-bool Cookie::sameSlot(const Cookie& other) const {
-    return domain == other.domain && path == other.path && name == other.name;
-}
-
-bool Cookie::expiredAt(std::int64_t now) const {
-    return expires != 0 && expires <= now;
-}
-
 std::string toNetscapeLine(const Cookie& cookie) {
     std::string line;
     if (cookie.httpOnly) {

@@ -26,23 +26,9 @@
 #include <vector>
 
 #include "base/listener_list.h"
+#include "web/cookie.h"
 
 namespace quobix::web {
-
-struct Cookie {
-    std::string domain;              // lower-case, no leading dot
-    bool includeSubdomains = false;  // a Domain attribute was given
-    std::string path = "/";
-    bool secure = false;
-    bool httpOnly = false;
-    std::int64_t expires = 0;  // seconds since 1970 (UTC); 0 for a session cookie
-    std::string name;
-    std::string value;
-
-    bool operator==(const Cookie&) const = default;
-    bool sameSlot(const Cookie& other) const;  // same domain, path and name: one replaces the other
-    bool expiredAt(std::int64_t now) const;
-};
 
 // A cookie as one line of a Netscape cookie file (and of libcurl's cookie list), and back.
 std::string toNetscapeLine(const Cookie& cookie);
