@@ -1,19 +1,11 @@
 #include "cli_test.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 
+#include "base/process.h"
 #include "collect/item_list_file.h"
 #include "support/files.h"
-#include "support/waiting.h"
-
-extern char** environ;
 
 namespace quobix::test {
 
@@ -21,7 +13,7 @@ namespace fs = std::filesystem;
 
 void CliTest::SetUp() {
     m_dir = fs::temp_directory_path() /
-            ("quobix-cli-" + std::to_string(::getpid()) + "-" +
+            ("quobix-cli-" + std::to_string(currentProcessId()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(optionsDir());
@@ -37,36 +29,26 @@ void CliTest::TearDown() {
     fs::remove_all(m_dir, ignored);
 }
 
-pid_t CliTest::spawn(const std::vector<std::string>& words) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (m_dir / "stdout.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "stderr.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{QUOBIX_CLI_PATH};
-    all.insert(all.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& word : all) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, QUOBIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(error, 0);
-    return pid;
+ChildProcess CliTest::spawn(const std::vector<std::string>& words) {
+    const fs::path output = m_dir / "output";
+    fs::create_directories(output);
+    const std::string name = std::to_string(++m_started);
+    return ChildProcess(QUOBIX_CLI_PATH, words, output / (name + ".out"), output / (name + ".err"));
 }
 
-ProcessResult CliTest::finish(pid_t pid) {
-    int status = 0;
-    if (!eventually([&] { return ::waitpid(pid, &status, WNOHANG) != 0; })) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+ProcessResult CliTest::finish(ChildProcess& process) {
+    std::optional<int> exitCode = process.waitForEnd();
+    if (!exitCode) {
+        process.kill();
+        exitCode = process.waitForEnd();
         ADD_FAILURE() << "quobix-cli hung";
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileBytes(m_dir / "stdout.txt"),
-            fileBytes(m_dir / "stderr.txt")};
+    return {exitCode.value_or(-1), process.out(), process.err()};
+}
+
+ProcessResult CliTest::run(const std::vector<std::string>& words) {
+    ChildProcess process = spawn(words);
+    return finish(process);
 }
 
 void ListHarvestTest::SetUp() {

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/fake_marketplace.h"
 
 namespace quobix::test {
@@ -28,14 +27,17 @@ protected:
 
     std::filesystem::path optionsDir() const { return m_dir / "options"; }
 
-    // Starts quobix-cli with these words, its output in files; returns its process id.
-    pid_t spawn(const std::vector<std::string>& words);
+    // Starts quobix-cli with these words, its output in files of its own.
+    ChildProcess spawn(const std::vector<std::string>& words);
     // Waits for the process (killing it when it hangs) and reads its output.
-    ProcessResult finish(pid_t pid);
-    ProcessResult run(const std::vector<std::string>& words) { return finish(spawn(words)); }
+    ProcessResult finish(ChildProcess& process);
+    ProcessResult run(const std::vector<std::string>& words);
 
     FakeMarketplace m_market;
     std::filesystem::path m_dir;
+
+private:
+    int m_started = 0;
 };
 
 // A harvest from an item list file into a package, both in the test's folder.

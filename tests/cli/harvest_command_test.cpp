@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -182,12 +179,12 @@ TEST_F(HarvestCommandTest, NothingHarvestedLeavesTheExistingPackageAndExitsSix) 
         writeList(ids);
         std::ofstream(m_package, std::ios::binary) << earlier;
 
-        const pid_t pid = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
+        test::ChildProcess harvesting = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
         if (interrupted) {
             test::eventually([&] { return m_market.requests().size() >= ids.size(); });
-            ::kill(pid, SIGINT);
+            harvesting.interrupt();
         }
-        const test::ProcessResult result = finish(pid);
+        const test::ProcessResult result = finish(harvesting);
 
         EXPECT_EQ(result.exitCode, 6) << result.err;
         EXPECT_EQ(test::fileBytes(m_package), earlier);
@@ -394,13 +391,13 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     }
     writeList(ids);
 
-    const pid_t pid = spawn(harvestArguments());
+    test::ChildProcess harvesting = spawn(harvestArguments());
     test::eventually([&] {
-        return countOf(test::fileBytes(m_dir / "stdout.txt"), "个宝贝 下载完成！") >= 2 &&
+        return countOf(harvesting.out(), "个宝贝 下载完成！") >= 2 &&
                m_market.requests().size() >= ids.size();
     });
-    ::kill(pid, SIGINT);
-    const test::ProcessResult result = finish(pid);
+    harvesting.interrupt();
+    const test::ProcessResult result = finish(harvesting);
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(pythonRows(),
@@ -593,7 +590,7 @@ TEST_F(HarvestCommandTest, TheListIsHeldDuringTheRunAndLinesAddedMeanwhileStay) 
                    });
     writeList({"100001", "100002"});  // 100002 fails and stays
 
-    const pid_t pid = spawn(harvestArguments());
+    test::ChildProcess harvesting = spawn(harvestArguments());
     ASSERT_TRUE(
         test::eventually([&] { return !m_market.requestsTo("/offer/100001.html").empty(); }));
 
@@ -601,8 +598,8 @@ TEST_F(HarvestCommandTest, TheListIsHeldDuringTheRunAndLinesAddedMeanwhileStay) 
     const fs::path page = m_dir / "page.html";
     std::ofstream(page, std::ios::binary) << test::readFixture("listing/offers/search_data.html");
     const std::string listDuring = test::fileBytes(m_list);
-    const pid_t collect = spawn({"collect", "--list", m_list.string(), "--page", page.string(),
-                                 "--options", optionsDir().string()});
+    test::ChildProcess collect = spawn({"collect", "--list", m_list.string(), "--page",
+                                        page.string(), "--options", optionsDir().string()});
     const test::ProcessResult refused = finish(collect);
     EXPECT_EQ(refused.exitCode, 4) << refused.err;
     EXPECT_NE(refused.err.find("正被另一个命令使用"), std::string::npos) << refused.err;
@@ -610,7 +607,7 @@ TEST_F(HarvestCommandTest, TheListIsHeldDuringTheRunAndLinesAddedMeanwhileStay) 
     // ... and a row an editor adds meanwhile is still there after the write-back.
     std::ofstream(m_list, std::ios::binary | std::ios::app) << "added||300001||1||x\r\n";
     gate->open();
-    const test::ProcessResult harvested = finish(pid);
+    const test::ProcessResult harvested = finish(harvesting);
 
     ASSERT_EQ(harvested.exitCode, 0) << harvested.err;
     EXPECT_EQ(listIds(), (std::vector<std::string>{"100002", "300001"}));
@@ -655,10 +652,10 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithoutAskingForTheFinishedItemsAgai
     const std::string listBefore = test::fileBytes(m_list);
     const fs::path journal = runJournalPath(m_package);
 
-    const pid_t pid = spawn(harvestArguments({"--kind", "5"}));
+    test::ChildProcess harvesting = spawn(harvestArguments({"--kind", "5"}));
     ASSERT_TRUE(test::eventually([&] { return journalled() == 20; }));
-    ::kill(pid, SIGKILL);
-    const test::ProcessResult killed = finish(pid);
+    harvesting.kill();
+    const test::ProcessResult killed = finish(harvesting);
     gate->open();
     // Requests the killed run had sent are recorded before the count starts again.
     ASSERT_TRUE(test::eventually([&] { return m_market.idle(); }));
@@ -712,10 +709,10 @@ TEST_F(HarvestCommandTest, AKilledRunResumesWithItsOwnChoicesAndInTheListsOrder)
     }
     writeList(ids);
 
-    const pid_t pid = spawn(harvestArguments({"--price", "乘 2", "--links", "keep"}));
+    test::ChildProcess harvesting = spawn(harvestArguments({"--price", "乘 2", "--links", "keep"}));
     ASSERT_TRUE(test::eventually([&] { return journalled() == 4; }));
-    ::kill(pid, SIGKILL);
-    finish(pid);
+    harvesting.kill();
+    finish(harvesting);
     gate->open();
     ASSERT_TRUE(test::eventually([&] { return m_market.idle(); }));
 
@@ -753,7 +750,8 @@ TEST_F(HarvestCommandTest, AJournalThatCannotBeUsedIsNeverPassedOver) {
     serveOffer(ids[1]);
     writeList(ids);
     const fs::path journal = runJournalPath(m_package);
-    enum class Make { Bytes, Folder, Fifo };
+    // A journal that is a pipe is among the special files' tests.
+    enum class Make { Bytes, Folder };
     const struct {
         const char* name;
         Make make;
@@ -765,7 +763,6 @@ TEST_F(HarvestCommandTest, AJournalThatCannotBeUsedIsNeverPassedOver) {
         {"garbage", Make::Bytes, "\x89PNG\r\n\x1a\n", "它不是续传记录"},
         {"empty", Make::Bytes, "", "它是空的"},
         {"a folder", Make::Folder, "", "它是文件夹"},
-        {"a pipe nobody writes", Make::Fifo, "", "不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -776,9 +773,6 @@ TEST_F(HarvestCommandTest, AJournalThatCannotBeUsedIsNeverPassedOver) {
                 break;
             case Make::Folder:
                 fs::create_directory(journal);
-                break;
-            case Make::Fifo:
-                ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
                 break;
         }
         for (const bool resume : {false, true}) {
@@ -809,7 +803,7 @@ TEST_F(HarvestCommandTest, ASecondHarvestIntoTheSamePackageRefusesAtOnce) {
         }
         return count;
     };
-    const pid_t first = spawn(harvestArguments());
+    test::ChildProcess first = spawn(harvestArguments());
     // Every worker of the first run waits for its offer.
     ASSERT_TRUE(test::eventually([&] { return offerRequests() == 5; }));
     // The same package from a list of its own: the list's lock does not stop it first.
@@ -974,13 +968,13 @@ TEST_F(HarvestCommandTest, AFullDiskEndsWithExitFourAndTheNextRunNamesOnlyWholeP
         }
         writeList(ids);
 
-        const pid_t pid = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
+        test::ChildProcess harvesting = spawn(harvestArguments({"--kind", "5", "--overwrite"}));
         if (c.smallOffers > 0) {
             const bool through = test::eventually([&] { return journalled() >= c.smallOffers; });
             smallDone->open();
             EXPECT_TRUE(through);
         }
-        const test::ProcessResult full = finish(pid);
+        const test::ProcessResult full = finish(harvesting);
 
         EXPECT_EQ(full.exitCode, 4) << full.err;
         EXPECT_NE(full.out.find("磁盘空间不足"), std::string::npos) << full.out;

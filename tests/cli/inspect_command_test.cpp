@@ -194,9 +194,7 @@ TEST_F(InspectCommandTest, ReadsTheOfferFromTheConfiguredHostByIdOrAddress) {
     // Nothing is written: no package, no list, no pictures.
     for (const fs::directory_entry& entry : fs::directory_iterator(m_dir)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "options" || name == "stdout.txt" || name == "stderr.txt" ||
-                    name == "inspect.json")
-            << name;
+        EXPECT_TRUE(name == "options" || name == "output" || name == "inspect.json") << name;
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -67,11 +65,10 @@ TEST_F(LongRunCommandTest, InterruptDuringAWaitEndsTheRunAtOnce) {
     serveCheckedOffer("100001", 1000);
     writeList({"100001"});
 
-    const pid_t pid = spawn(harvestArguments({"--check-wait", "3600"}));
-    ASSERT_TRUE(test::eventually(
-        [&] { return countOf(test::fileBytes(m_dir / "stdout.txt"), "次等待）") == 1; }));
-    ::kill(pid, SIGINT);
-    const test::ProcessResult result = finish(pid);
+    test::ChildProcess harvesting = spawn(harvestArguments({"--check-wait", "3600"}));
+    ASSERT_TRUE(test::eventually([&] { return countOf(harvesting.out(), "次等待）") == 1; }));
+    harvesting.interrupt();
+    const test::ProcessResult result = finish(harvesting);
 
     EXPECT_EQ(result.exitCode, 6) << result.err << result.out;
     EXPECT_EQ(m_market.requestsTo("/offer/100001.html").size(), 1U);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_test.h"
+#include "session/run_journal.h"
 #include "support/fake_marketplace.h"
 #include "support/files.h"
 
@@ -110,6 +111,32 @@ TEST_F(SpecialFilesTest, AHarvestLeavesAPipeAtOutAlone) {
     EXPECT_NE(result.err.find("不是普通文件"), std::string::npos) << result.err;
     EXPECT_EQ(fs::symlink_status(out).type(), fs::file_type::fifo);
     EXPECT_TRUE(m_market.requests().empty());
+}
+
+TEST_F(SpecialFilesTest, AHarvestNeitherWaitsOnNorPassesOverAJournalThatIsAPipe) {
+    const fs::path list = m_dir / "list.txt";
+    std::ofstream(list, std::ios::binary) << "a||100001||1||x\r\n";
+    const fs::path out = m_dir / "out.csv";
+    const fs::path journal = runJournalPath(out);
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+
+    for (const bool resume : {false, true}) {
+        SCOPED_TRACE(resume ? "--resume" : "a fresh run");
+        std::vector<std::string> words{"harvest",    "--list",    list.string(),        "--out",
+                                       out.string(), "--options", optionsDir().string()};
+        if (resume) {
+            words.emplace_back("--resume");
+        }
+
+        const test::ProcessResult refused = run(words);
+
+        EXPECT_EQ(refused.exitCode, 5) << refused.err;
+        EXPECT_NE(refused.err.find(journal.string()), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("不是普通文件"), std::string::npos) << refused.err;
+        EXPECT_EQ(fs::symlink_status(journal).type(), fs::file_type::fifo);
+    }
+    EXPECT_TRUE(m_market.requests().empty());
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

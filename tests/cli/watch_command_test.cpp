@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -195,11 +193,10 @@ TEST_F(WatchCommandTest, AWatchKilledHalfWayLeavesOnlyWholeSnapshots) {
                        });
     }
 
-    const pid_t pid = spawn({"watch", "--options", optionsDir().string()});
-    ASSERT_TRUE(test::eventually(
-        [&] { return countOf(test::fileBytes(m_dir / "stderr.txt"), "已检查 10/20") == 1; }));
-    ::kill(pid, SIGKILL);
-    finish(pid);
+    test::ChildProcess watching = spawn({"watch", "--options", optionsDir().string()});
+    ASSERT_TRUE(test::eventually([&] { return countOf(watching.err(), "已检查 10/20") == 1; }));
+    watching.kill();
+    finish(watching);
     gate->open();
 
     EXPECT_EQ(test::pythonOutput(kWholeSnapshots, catalogue()),
@@ -220,7 +217,7 @@ TEST_F(WatchCommandTest, AHarvestAndAWatchWriteTheCatalogueAtOnce) {
     }
     m_market.setLatency(std::chrono::milliseconds(5));
 
-    const pid_t harvesting = spawn(harvestArguments({"--overwrite"}));
+    test::ChildProcess harvesting = spawn(harvestArguments({"--overwrite"}));
     const test::ProcessResult watching =
         watch({"--offers", first[0], first[1], first[2], first[3], first[4], first[5], first[6],
                first[7], first[8], first[9]});
