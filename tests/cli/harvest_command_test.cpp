@@ -429,6 +429,59 @@ TEST_F(HarvestCommandTest, InterruptPackagesTheItemsDoneSoFar) {
     EXPECT_TRUE(listIds().empty());
 }
 
+// Ctrl-C as each system delivers it (a signal; an event of the console) ends the run alike:
+// the same exit code, summary and files, read without any outside program so that this runs
+// wherever the command does.
+TEST_F(HarvestCommandTest, CtrlCEndsTheRunAlikeOnEverySystem) {
+    const std::vector<std::string> ids{"100001", "100002", "100003", "100004", "100005"};
+    const struct {
+        const char* name;
+        std::size_t done;  // the first items answer; the rest stall until the end
+        int exitCode;
+        const char* summary;
+        const char* err;
+    } cases[] = {
+        {"two items done", 2, 0,
+         "复制已经停止：\n下载总数： 5\n成功下载： 2\n下载失败： 0\n未处理： 3（留在列表中）\n",
+         ""},
+        {"nothing done yet", 0, 6, "没有下载成功的宝贝，不写文件。",
+         "没有写数据包：没有一个宝贝成功"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_package);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            test::FakeResponse response;
+            response.body = offerPage("宝贝" + ids[i]);
+            response.stall = i >= c.done;
+            m_market.serve("/offer/" + ids[i] + ".html", response);
+        }
+        writeList(ids);
+        m_market.clearRequests();
+
+        test::ChildProcess harvesting = spawn(harvestArguments({"--kind", "5"}));
+        ASSERT_TRUE(test::eventually([&] {
+            return countOf(harvesting.out(), "个宝贝 下载完成！") == c.done &&
+                   m_market.requests().size() >= ids.size();
+        }));
+        harvesting.interrupt();
+        const test::ProcessResult result = finish(harvesting);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.out.find(c.summary), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        const std::string package = test::fileBytes(m_package);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(countOf(package, test::toGbk("宝贝" + ids[i])), i < c.done ? 1U : 0U)
+                << ids[i];
+        }
+        EXPECT_EQ(listIds(), std::vector<std::string>(
+                                 ids.begin() + static_cast<std::ptrdiff_t>(c.done), ids.end()));
+        // Nothing is left for --resume: what was done is in the package, the rest in the list.
+        EXPECT_FALSE(fs::exists(runJournalPath(m_package)));
+    }
+}
+
 TEST_F(HarvestCommandTest, APackageAlreadyAtOutIsReplacedOrAppendedToOnlyWhenAsked) {
     serveOffer("100001");
     serveOffer("100002");
