@@ -13,6 +13,7 @@
 
 #include "support/files.h"
 #include "support/waiting.h"
+#include "text/strings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,18 +34,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string childText(const fs::path& file) {
-    std::string text = fileBytes(file);
 #ifdef _WIN32
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') {
-            lines.push_back(text[i]);
-        }
-    }
-    text = std::move(lines);
+    return replaceAll(fileBytes(file), "\r\n", "\n");
+#else
+    return fileBytes(file);
 #endif
-    return text;
 }
 
 }  // namespace
