@@ -7,6 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 bash scripts/windows/build.sh
+# One Wine session for the whole run, held by a command prompt that reads from this script
+# until it ends. Without it the first test's Wine starts the server and Wine's services, which
+# keep that test's output open until the server stops (ctest counts the wait to the test), and
+# a test that starts just as the server stops fails before its first line.
+bash scripts/windows/wine.sh cmd /c exit </dev/null >/dev/null 2>&1 || true  # makes the prefix
+exec 3> >(exec bash scripts/windows/wine.sh cmd >/dev/null 2>&1)
+bash scripts/windows/wine.sh cmd /c exit </dev/null >/dev/null 2>&1 || true  # the session is up
 start=$(date +%s)
 status=0
 ctest --preset windows || status=$?
