@@ -1,23 +1,65 @@
 #include "base/system_paths.h"
 
 #include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "base/path_text.h"
 
 namespace quobix {
 
 // The program never changes its environment, so reading it is safe from any thread.
-std::filesystem::path userSettingsRoot() {
+std::string environmentText(const char* name) {
 #ifdef _WIN32
-    if (const char* appData = std::getenv("APPDATA"); appData && *appData) {
-        return std::filesystem::path(appData);
+    // The narrow getenv gives the ANSI code page, which has no room for a Chinese user name.
+    const wchar_t* value = ::_wgetenv(wideOfUtf8(name).c_str());
+    return value != nullptr ? utf8OfWide(value) : std::string();
+#else
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
+    return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
+std::filesystem::path executableFolder() {
+#ifdef _WIN32
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size =
+            ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (size == 0) {
+            break;
+        }
+        if (size < name.size()) {
+            name.resize(size);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);  // cut short: a longer name
     }
 #else
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
-        xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-        return std::filesystem::path(xdg);
+    std::error_code error;
+    if (const auto self = std::filesystem::read_symlink("/proc/self/exe", error); !error) {
+        return self.parent_path();
     }
-    if (const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
-        home && *home) {
-        return std::filesystem::path(home) / ".config";
+#endif
+    std::error_code ignored;
+    return std::filesystem::current_path(ignored);
+}
+
+std::filesystem::path userSettingsRoot() {
+#ifdef _WIN32
+    if (const std::string appData = environmentText("APPDATA"); !appData.empty()) {
+        return pathOfUtf8(appData);
+    }
+#else
+    if (const std::filesystem::path xdg = pathOfUtf8(environmentText("XDG_CONFIG_HOME"));
+        xdg.is_absolute()) {
+        return xdg;
+    }
+    if (const std::string home = environmentText("HOME"); !home.empty()) {
+        return pathOfUtf8(home) / ".config";
     }
 #endif
     return {};

@@ -2,6 +2,7 @@
 // How the running system writes paths, and where it keeps a user's settings.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quobix {
@@ -15,6 +16,13 @@ inline constexpr std::string_view kPathSeparators = "\\/";
 inline constexpr char kPathSeparator = '/';
 inline constexpr std::string_view kPathSeparators = "/";
 #endif
+
+// The environment variable `name` as UTF-8 text; empty when it is not set.
+std::string environmentText(const char* name);
+
+// The folder of the running program's executable; the working folder when the system does
+// not tell.
+std::filesystem::path executableFolder();
 
 // The folder under which programs keep their settings for the user: %APPDATA% on Windows,
 // else $XDG_CONFIG_HOME (when absolute, as the XDG rules require) or ~/.config; empty when
