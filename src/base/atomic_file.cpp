@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "base/process.h"
 #include "base/regular_file.h"
 #include "base/windows_files.h"
@@ -116,12 +117,12 @@ bool writerGone(const TemporaryName& name) {
 void removeStaleTemporaries(const fs::path& target) {
     std::error_code ec;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string targetName = target.filename().string();
+    const std::string targetName = utf8Of(target.filename());
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         const std::optional<TemporaryName> temporary =
-            temporaryOf(entry.path().filename().string(), targetName);
+            temporaryOf(utf8Of(entry.path().filename()), targetName);
         if (!temporary || !entry.is_regular_file(ec)) {
             ec.clear();
             continue;
@@ -144,7 +145,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     const int fd = openSystemFile(file, GENERIC_WRITE, CREATE_NEW,
                                   mode == FileMode::OwnerOnly ? ownerOnly.attributes() : nullptr);
     if (fd < 0) {
-        failure.set("无法创建 " + file.string());
+        failure.set("无法创建 " + utf8Of(file));
         return false;
     }
     const char* data = bytes.data();
@@ -153,7 +154,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
         const unsigned chunk = left > 0x40000000U ? 0x40000000U : static_cast<unsigned>(left);
         const int written = ::_write(fd, data, chunk);
         if (written < 0) {
-            failure.set("无法写入 " + file.string());
+            failure.set("无法写入 " + utf8Of(file));
             ::_close(fd);
             fs::remove(file);
             return false;
@@ -164,7 +165,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
     if ((durability == Durability::Synced && ::_commit(fd) != 0) || ::_close(fd) != 0) {
-        failure.set("无法写入 " + file.string());
+        failure.set("无法写入 " + utf8Of(file));
         fs::remove(file);
         return false;
     }
@@ -179,13 +180,13 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     // O_EXCL: never write through a file or link that is already there.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (fd < 0) {
-        failure.set("无法创建 " + file.string());
+        failure.set("无法创建 " + utf8Of(file));
         return false;
     }
     // The umask may have taken the owner's own rights away as well; an owner-only file is
     // the owner's to read back, so it gets exactly 0600.
     if (mode == FileMode::OwnerOnly && ::fchmod(fd, permissions) != 0) {
-        failure.set("无法设置权限：" + file.string());
+        failure.set("无法设置权限：" + utf8Of(file));
         ::close(fd);
         ::unlink(file.c_str());
         return false;
@@ -198,7 +199,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
             if (errno == EINTR) {
                 continue;
             }
-            failure.set("无法写入 " + file.string());
+            failure.set("无法写入 " + utf8Of(file));
             ::close(fd);
             ::unlink(file.c_str());
             return false;
@@ -209,7 +210,7 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
     if ((durability == Durability::Synced && ::fsync(fd) != 0) || ::close(fd) != 0) {
-        failure.set("无法写入 " + file.string());
+        failure.set("无法写入 " + utf8Of(file));
         ::unlink(file.c_str());
         return false;
     }
@@ -232,11 +233,11 @@ Result<fs::path> linkTarget(const fs::path& file) {
         const fs::path next = fs::read_symlink(at, ec);
         if (ec) {
             return Failure{FailureKind::Unreadable,
-                           "无法读取链接 " + at.string() + "：" + ec.message()};
+                           "无法读取链接 " + utf8Of(at) + "：" + ec.message()};
         }
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    return Failure{FailureKind::Unreadable, file.string() + " 是循环链接"};
+    return Failure{FailureKind::Unreadable, utf8Of(file) + " 是循环链接"};
 }
 
 namespace {
@@ -269,16 +270,16 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::is_directory(status)) {
-        return fail("无法写入 " + given.string() + "：它是文件夹");
+        return fail("无法写入 " + utf8Of(given) + "：它是文件夹");
     }
     if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
-        return fail("无法写入 " + given.string() + "：它不是普通文件（是设备、管道或套接字）");
+        return fail("无法写入 " + utf8Of(given) + "：它不是普通文件（是设备、管道或套接字）");
     }
     const fs::path folder = target.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            return fail("无法创建文件夹 " + folder.string() + "：" + ec.message(), kindOf(ec));
+            return fail("无法创建文件夹 " + utf8Of(folder) + "：" + ec.message(), kindOf(ec));
         }
     }
 
@@ -293,7 +294,7 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
     fs::rename(temporary, target, ec);
     if (ec) {
         const FailureKind kind = kindOf(ec);
-        std::string reason = "无法替换 " + target.string() + "：" + ec.message();
+        std::string reason = "无法替换 " + utf8Of(target) + "：" + ec.message();
         fs::remove(temporary, ec);
         return fail(std::move(reason), kind);
     }
@@ -327,7 +328,7 @@ Status syncWrittenFiles(const std::vector<fs::path>& files) {
         }
         const bool synced = ::_commit(fd) == 0;
         if (!synced) {
-            failure.set("无法写入 " + file.string());
+            failure.set("无法写入 " + utf8Of(file));
         }
         ::_close(fd);
         if (!synced) {
@@ -347,7 +348,7 @@ Status syncWrittenFiles(const std::vector<fs::path>& files) {
         }
         const bool synced = ::fsync(fd) == 0;
         if (!synced) {
-            failure.set("无法写入 " + path.string());
+            failure.set("无法写入 " + utf8Of(path));
         }
         ::close(fd);
         return synced;

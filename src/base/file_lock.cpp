@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "base/windows_files.h"
 
 #ifdef _WIN32
@@ -100,7 +101,7 @@ std::string errnoText(int error) {
 
 Failure unusableLock(const std::filesystem::path& lockFile, const std::string& what) {
     return Failure{FailureKind::Invalid,
-                   "锁文件 " + lockFile.string() + " " + what + "，无法加锁；请删除或修正它后再试"};
+                   "锁文件 " + utf8Of(lockFile) + " " + what + "，无法加锁；请删除或修正它后再试"};
 }
 
 // Why the lock file cannot be opened as one, from the failed open's errno.
@@ -153,7 +154,7 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& file,
                                 std::string("所在的文件系统不能加锁（") + errnoText(error) + "）");
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return Failure{FailureKind::Unwritable, file.string() + " 正被另一个命令使用"};
+            return Failure{FailureKind::Unwritable, utf8Of(file) + " 正被另一个命令使用"};
         }
         std::this_thread::sleep_for(kRetryPause);
     }

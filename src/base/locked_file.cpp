@@ -1,5 +1,6 @@
 #include "base/locked_file.h"
 
+#include "base/path_text.h"
 #include "base/regular_file.h"
 #include "base/windows_files.h"
 
@@ -30,11 +31,11 @@ std::string errnoText(int error) {
 }
 
 Failure cannotWrite(const fs::path& file, const std::string& why) {
-    return Failure{FailureKind::Unwritable, "无法写入 " + file.string() + "：" + why};
+    return Failure{FailureKind::Unwritable, "无法写入 " + utf8Of(file) + "：" + why};
 }
 
 Failure cannotRead(const fs::path& file, const std::string& why) {
-    return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
+    return Failure{FailureKind::Unreadable, "无法读取 " + utf8Of(file) + "：" + why};
 }
 
 enum class LockKind { Shared, Exclusive };
@@ -214,7 +215,7 @@ Result<std::string> LockedFile::readAll(std::uintmax_t maxBytes) const {
     }
     if (size > maxBytes) {
         return Failure{FailureKind::TooLarge,
-                       m_path.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+                       utf8Of(m_path) + " 大于 " + std::to_string(maxBytes) + " 字节"};
     }
     return readWholeDescriptor(m_fd, m_path, maxBytes, size);
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/path_text.h"
 #include "base/windows_files.h"
 
 #ifdef _WIN32
@@ -25,7 +26,7 @@ std::string errnoText(int error) {
 }
 
 Failure unreadable(const std::filesystem::path& file, const std::string& why) {
-    return Failure{FailureKind::Unreadable, "无法读取 " + file.string() + "：" + why};
+    return Failure{FailureKind::Unreadable, "无法读取 " + utf8Of(file) + "：" + why};
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& fil
     const int fd = openSystemFile(file, access, OPEN_EXISTING);
     if (fd < 0) {
         if (errno == ENOENT) {
-            return Failure{FailureKind::Missing, "没有文件 " + file.string()};
+            return Failure{FailureKind::Missing, "没有文件 " + utf8Of(file)};
         }
         return unreadable(file, errnoText(errno));
     }
@@ -102,7 +103,7 @@ Result<OpenedRegularFile> openRegularDescriptor(const std::filesystem::path& fil
             if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
                 return unreadable(file, "它是指向不存在之处的链接");
             }
-            return Failure{FailureKind::Missing, "没有文件 " + file.string()};
+            return Failure{FailureKind::Missing, "没有文件 " + utf8Of(file)};
         }
         if (error == ELOOP) {
             return unreadable(
@@ -197,7 +198,7 @@ Result<std::string> readWholeDescriptor(int fd, const std::filesystem::path& fil
                                         std::uintmax_t maxBytes, std::uintmax_t sizeHint) {
     const auto tooLarge = [&] {
         return Failure{FailureKind::TooLarge,
-                       file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+                       utf8Of(file) + " 大于 " + std::to_string(maxBytes) + " 字节"};
     };
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(std::min(sizeHint, maxBytes)));
@@ -224,7 +225,7 @@ Result<std::string> readWholeDescriptor(int fd, const std::filesystem::path& fil
 Result<std::string> RegularFile::readAll(std::uintmax_t maxBytes) {
     if (m_size > maxBytes) {
         return Failure{FailureKind::TooLarge,
-                       m_file.string() + " 大于 " + std::to_string(maxBytes) + " 字节"};
+                       utf8Of(m_file) + " 大于 " + std::to_string(maxBytes) + " 字节"};
     }
     return readWholeDescriptor(m_fd, m_file, maxBytes, m_size);
 }

@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "base/path_text.h"
 
 #include <utility>
 
@@ -89,7 +90,7 @@ std::optional<std::int64_t> pragmaNumber(SqliteDatabase& db, const char* sql) {
 }
 
 Failure openFailure(const std::filesystem::path& file, const std::string& why) {
-    return {FailureKind::Invalid, "货源目录无法使用：" + file.string() + "：" + why};
+    return {FailureKind::Invalid, "货源目录无法使用：" + utf8Of(file) + "：" + why};
 }
 
 // Makes the tables of a file that has none; checks the mark of one that has.
@@ -151,7 +152,7 @@ Result<std::unique_ptr<Catalogue>> Catalogue::open(const std::filesystem::path& 
 
 Failure Catalogue::failure(std::string_view what) const {
     return {FailureKind::Unwritable,
-            std::string(what) + "：" + m_file.string() + "：" + m_db.lastError()};
+            std::string(what) + "：" + utf8Of(m_file) + "：" + m_db.lastError()};
 }
 
 Status Catalogue::record(const OfferSnapshot& snapshot) {

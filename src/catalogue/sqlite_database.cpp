@@ -1,4 +1,5 @@
 #include "catalogue/sqlite_database.h"
+#include "base/path_text.h"
 
 #include <utility>
 
@@ -59,7 +60,7 @@ std::int64_t SqliteStatement::integer(int column) const {
 Result<SqliteDatabase> SqliteDatabase::open(const std::filesystem::path& file, int busyWaitMs) {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(
-        file.string().c_str(), &db,
+        utf8Of(file).c_str(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
         nullptr);
     if (opened != SQLITE_OK) {

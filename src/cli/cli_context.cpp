@@ -4,18 +4,11 @@
 #include <ostream>
 #include <system_error>
 
+#include "base/path_text.h"
+#include "base/system_paths.h"
 #include "shell/options.h"
 
 namespace quobix::cli {
-namespace {
-
-std::filesystem::path executableDirectory() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
-
-}  // namespace
 
 int exitCodeOf(FailureKind kind) {
     switch (kind) {
@@ -52,17 +45,18 @@ int stopOnSettingsFile(std::ostream& err, const Failure& failure) {
 
 Result<std::unique_ptr<CliContext>> CliContext::open(const std::string& optionsArgument,
                                                      std::ostream& output, std::ostream& errors) {
-    if (std::optional<Failure> refusal = optionsFolderRefusal(optionsArgument)) {
+    const std::filesystem::path optionsOverride = pathOfUtf8(optionsArgument);
+    if (std::optional<Failure> refusal = optionsFolderRefusal(optionsOverride)) {
         return Failure{FailureKind::Missing, std::move(refusal->message)};
     }
-    const std::filesystem::path options = optionsFolder(executableDirectory(), optionsArgument);
+    const std::filesystem::path options = optionsFolder(executableFolder(), optionsOverride);
     // An unreadable file stops the command: its hosts are not to be replaced by the built-in
     // ones.
     const SettingsFile settings(settingsFilePath(options));
     const Result<SettingsValues> values = settings.values();
     if (!values) {
-        return Failure{values.failure().kind, "无法读取设置文件 " + settings.path().string() +
-                                                  "：" + values.failure().message};
+        return Failure{values.failure().kind, "无法读取设置文件 " + utf8Of(settings.path()) + "：" +
+                                                  values.failure().message};
     }
     return std::make_unique<CliContext>(options, *values, output, errors);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "cli/cli_context.h"
 #include "cli/console_run_log.h"
 #include "session/collecting.h"
@@ -66,7 +67,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         parseCollectionMode(arguments.mode).value_or(CollectionMode::Single);
     std::vector<std::string> lines = arguments.addresses;
     if (!arguments.addressesFile.empty()) {
-        const Result<std::string> bytes = readFileContents(arguments.addressesFile);
+        const Result<std::string> bytes = readFileContents(pathOfUtf8(arguments.addressesFile));
         if (!bytes) {
             err << "无法读取地址文件 " << arguments.addressesFile << "。\n";
             return exitCodeOf(bytes.failure().kind);
@@ -74,7 +75,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
         lines = addressLines(*bytes);
     }
     // A list file in a folder that is not there is a mistyped path: no folder is made for it.
-    if (const std::optional<Failure> refusal = listFileRefusal(arguments.list)) {
+    if (const std::optional<Failure> refusal = listFileRefusal(pathOfUtf8(arguments.list))) {
         err << refusal->message << "。\n";
         return kExitUsage;
     }
@@ -95,7 +96,7 @@ int runCollectCommand(const CollectArguments& arguments, std::ostream& out, std:
     const std::optional<PageRange> pages =
         arguments.pages.empty() ? std::nullopt : pageRangeOf(arguments.pages);
     ListFileCollect collect{
-        .listFile = arguments.list,
+        .listFile = pathOfUtf8(arguments.list),
         .requests = addRequestsOf(mode, lines),
         .savedPages = arguments.pageFiles,
         .settings = {.hosts = context.hosts,

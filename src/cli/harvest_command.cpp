@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/path_text.h"
 #include "base/stop_request.h"
 #include "cli/cli_context.h"
 #include "cli/console_progress.h"
@@ -45,8 +46,8 @@ std::optional<int> checkPackagePath(const HarvestArguments& arguments,
     const ExistingPackageAnswer told = arguments.append      ? ExistingPackageAnswer::Append
                                        : arguments.overwrite ? ExistingPackageAnswer::Overwrite
                                                              : ExistingPackageAnswer::Cancel;
-    const PackageTarget target = checkPackageTarget(packagePath, arguments.list, context.optionsDir,
-                                                    context.cookies.file(), told);
+    const PackageTarget target = checkPackageTarget(
+        packagePath, pathOfUtf8(arguments.list), context.optionsDir, context.cookies.file(), told);
     switch (target.problem) {
         case PackageTargetProblem::None:
             dialogs.setExistingPackageAnswer(target.answer);
@@ -195,7 +196,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         return kExitUsage;
     }
 
-    const std::string& listFile = arguments.list;
+    const std::filesystem::path listFile = pathOfUtf8(arguments.list);
     if (const std::optional<Failure> refusal = listFileRefusal(listFile)) {
         return stopOn(err, *refusal);
     }
@@ -298,7 +299,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
         session.startRun(arguments.resume ? RunStart::Resume : RunStart::Fresh);
     if (started == StartResult::UnfinishedRun) {
         err << "生成到 " << arguments.out << " 的上一次没有完成；已完成的宝贝记在 "
-            << session.unfinishedRunJournal().string()
+            << utf8Of(session.unfinishedRunJournal())
             << "。加 --resume 继续，或删除该文件重新生成全部。\n";
         return kExitNotStarted;
     }
@@ -350,7 +351,7 @@ int runHarvestCommand(const HarvestArguments& arguments, std::ostream& out, std:
             out << "已写入" << packageKindName(finishing->kind) << "数据包 "
                 << finishing->packagePath << "，" << items;
         }
-        out << "；" << listFile << " 中还剩 " << list.rowCount() << " 行。\n";
+        out << "；" << utf8Of(listFile) << " 中还剩 " << list.rowCount() << " 行。\n";
     }
     if (stoppedForSpace) {
         // Written, but not the whole list: a file could not be written for lack of space.

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/path_text.h"
 #include "cli/cli_context.h"
 #include "session/inspection.h"
 
@@ -46,7 +47,7 @@ int runInspectCommand(const InspectArguments& arguments, std::ostream& out, std:
     const Result<PageInspection> inspection =
         arguments.pageFile.empty()
             ? inspectOffer(arguments.offer, context.hosts, context.optionsDir)
-            : inspectSavedPage(arguments.pageFile, context.hosts, context.optionsDir);
+            : inspectSavedPage(pathOfUtf8(arguments.pageFile), context.hosts, context.optionsDir);
     if (!inspection) {
         return stopOn(err, inspection.failure());
     }

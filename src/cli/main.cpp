@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "cli/cli_context.h"
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
@@ -19,7 +20,9 @@
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     // Before any thread that makes requests exists.
     const quobix::NetworkSetup network;
+    const quobix::Utf8Console console;
     namespace cli = quobix::cli;
+    const std::vector<std::string> arguments = quobix::commandLineArguments(argc, argv);
 
     CLI::App app("Quobix：把 1688 的宝贝复制成导入数据包，无需窗口。", "quobix-cli");
     cli::useChineseUsageTexts(app);
@@ -38,13 +41,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli::nameCommandsGroup(app);
     cli::setExitCodeFooters(app);
     // What the parser would pass over or misname is named first, with the closest word.
-    if (const auto unknown =
-            cli::unknownWordsText(app, std::vector<std::string>(argv + 1, argv + argc))) {
+    if (const auto unknown = cli::unknownWordsText(
+            app, std::vector<std::string>(arguments.begin() + 1, arguments.end()))) {
         std::cerr << "quobix-cli：" << *unknown << "\n加 --help 查看用法。\n";
         return cli::kExitUsage;
     }
     try {
-        app.parse(argc, argv);
+        // The parser takes its words last first.
+        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend() - 1));
     } catch (const CLI::ParseError& error) {
         // --help and --version print what they show and end well; every other parse error
         // is a usage error.

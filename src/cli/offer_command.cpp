@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/path_text.h"
 #include "cli/cli_context.h"
 #include "cli/console_run.h"
 #include "cli/console_run_log.h"
@@ -34,7 +35,8 @@ int runOfferCommand(const OfferArguments& arguments, std::ostream& out, std::ost
     // asked, and checked before anything is downloaded.
     std::error_code ignored;
     if (!arguments.out.empty() && !arguments.overwrite &&
-        std::filesystem::exists(std::filesystem::symlink_status(arguments.out, ignored))) {
+        std::filesystem::exists(
+            std::filesystem::symlink_status(pathOfUtf8(arguments.out), ignored))) {
         err << arguments.out << " 已经存在：加 --overwrite 替换它。\n";
         return kExitUsage;
     }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <thread>
 
+#include "base/path_text.h"
 #include "base/stop_request.h"
 #include "cli/cli_context.h"
 #include "session/offer_catalogue.h"
@@ -91,7 +92,7 @@ int runWatchCommand(const WatchArguments& arguments, std::ostream& out, std::ost
     }
     CliContext& context = **opened;
     if (!std::filesystem::exists(catalogueFile(context.optionsDir))) {
-        err << "没有货源目录：" << catalogueFile(context.optionsDir).string()
+        err << "没有货源目录：" << utf8Of(catalogueFile(context.optionsDir))
             << "（生成过数据包后才有）。\n";
         return kExitNoInput;
     }
@@ -110,7 +111,8 @@ int runWatchCommand(const WatchArguments& arguments, std::ostream& out, std::ost
     setup.selection.offerIds = arguments.offers;
     if (!arguments.package.empty()) {
         std::error_code ignored;
-        setup.selection.package = std::filesystem::absolute(arguments.package, ignored).string();
+        setup.selection.package =
+            utf8Of(std::filesystem::absolute(pathOfUtf8(arguments.package), ignored));
     }
     if (arguments.olderThanDays >= 0) {
         setup.selection.olderThanDays = arguments.olderThanDays;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "base/regular_file.h"
 #include "text/encoding.h"
 #include "text/strings.h"
@@ -195,7 +196,7 @@ Result<ItemListFileRead> readItemListFile(const std::filesystem::path& file, std
     LineReader lines(read, maxRows);
     if (!lines.take(*bytes, true)) {
         return Failure{FailureKind::OverLimit,
-                       file.string() + " 超过 " + std::to_string(maxRows) + " 行"};
+                       utf8Of(file) + " 超过 " + std::to_string(maxRows) + " 行"};
     }
     return read;
 }
@@ -207,8 +208,8 @@ std::optional<Failure> listFolderRefusal(const std::filesystem::path& file) {
         return std::nullopt;
     }
     const bool there = std::filesystem::exists(folder, ec);
-    return Failure{FailureKind::Missing, "列表文件 " + file.string() + " 所在的文件夹 " +
-                                             folder.string() + (there ? " 不是文件夹" : " 不存在") +
+    return Failure{FailureKind::Missing, "列表文件 " + utf8Of(file) + " 所在的文件夹 " +
+                                             utf8Of(folder) + (there ? " 不是文件夹" : " 不存在") +
                                              "；程序不会新建它，请先建好文件夹或换一个路径"};
 }
 
@@ -264,7 +265,7 @@ Result<ItemListFileDone> exportItemList(const ItemList& list, const std::filesys
         return nothing;
     }
     if (const Status written = replaceFileContents(file, itemListFileBytes(rows)); !written) {
-        return Failure{FailureKind::Unwritable, "宝贝列表没有导出：无法写入文件 " + file.string() +
+        return Failure{FailureKind::Unwritable, "宝贝列表没有导出：无法写入文件 " + utf8Of(file) +
                                                     "（" + written.failure().message + "）"};
     }
     ItemListFileDone result;
@@ -287,10 +288,10 @@ Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::p
     if (!read) {
         const FailureKind kind = read.failure().kind;
         return Failure{kind, kind == FailureKind::TooLarge
-                                 ? "宝贝列表没有导入：文件 " + file.string() + " 太大（超过 " +
+                                 ? "宝贝列表没有导入：文件 " + utf8Of(file) + " 太大（超过 " +
                                        std::to_string(kMaxItemListFileBytes >> 20) +
                                        " MB），不是宝贝列表"
-                                 : "宝贝列表没有导入：无法读取文件 " + file.string()};
+                                 : "宝贝列表没有导入：无法读取文件 " + utf8Of(file)};
     }
     std::string bytes;
     for (const ItemListFileLine& line : read->lines) {
@@ -312,7 +313,7 @@ Result<ItemListFileDone> importItemList(ItemList& list, const std::filesystem::p
     // A file picked by mistake must not cost the seller the rows collected so far.
     if (rows.empty()) {
         return Failure{FailureKind::Invalid,
-                       "宝贝列表没有导入：文件 " + file.string() + " 中没有找到宝贝"};
+                       "宝贝列表没有导入：文件 " + utf8Of(file) + " 中没有找到宝贝"};
     }
     const std::size_t count = rows.size();
     if (!list.import(std::move(rows), how, undo)) {

@@ -6,6 +6,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "base/path_text.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 
@@ -29,7 +30,7 @@ Status ItemListStore::load() {
     if (status.type() != std::filesystem::file_type::regular || !read) {
         // A link is not followed: the file it leads to is not the kept list's to replace.
         m_notKept = Failure{read ? FailureKind::Unreadable : read.failure().kind,
-                            kMessageKeptListUnreadable + m_file.string()};
+                            kMessageKeptListUnreadable + utf8Of(m_file)};
         return *m_notKept;
     }
     m_list.replaceAll(read->itemRows());
@@ -54,7 +55,7 @@ Status ItemListStore::save() {
         if (fileLock.failure().kind != FailureKind::Unwritable) {
             return Failure{FailureKind::Unwritable, fileLock.failure().message};
         }
-        return Failure{FailureKind::Unwritable, kMessageKeptListBusy + m_file.string()};
+        return Failure{FailureKind::Unwritable, kMessageKeptListBusy + utf8Of(m_file)};
     }
     if (Status written = replaceFileContents(m_file, bytes); !written) {
         m_savedKnown = false;

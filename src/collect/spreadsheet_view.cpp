@@ -5,6 +5,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "base/process.h"
 
 namespace fs = std::filesystem;
@@ -14,7 +15,7 @@ namespace {
 
 SpreadsheetResult failure(const fs::path& file, const std::string& reason) {
     SpreadsheetResult result;
-    result.message.text = "无法生成表格文件 " + file.string() + "（" + reason + "）";
+    result.message.text = "无法生成表格文件 " + utf8Of(file) + "（" + reason + "）";
     result.message.isError = true;
     return result;
 }
@@ -28,7 +29,7 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
-        return failure(target, "无法创建文件夹 " + folder.string());
+        return failure(target, "无法创建文件夹 " + utf8Of(folder));
     }
 
     const long pid = currentProcessId();
@@ -37,7 +38,7 @@ SpreadsheetResult writeSpreadsheetView(const std::vector<ItemRow>& rows, const f
     fs::path partial = folder / ("temp-" + std::to_string(pid) + "-" + std::to_string(counter++) +
                                  ".partial.xlsx");
 
-    lxw_workbook* workbook = workbook_new(partial.string().c_str());
+    lxw_workbook* workbook = workbook_new(utf8Of(partial).c_str());
     if (workbook == nullptr) {
         return failure(target, "无法创建表格");
     }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "gui/collect_page.h"
 #include "gui/dialog_provider.h"
 #include "gui/item_list_model.h"
@@ -190,14 +191,14 @@ void HarvestController::offerUnfinishedRun() {
         static_cast<void>(discardRunJournal(journal));
         return;
     }
-    m_session->choosePackageFile(packagePathText(packageOfRunJournal(journal)));
+    m_session->choosePackageFile(utf8Of(packageOfRunJournal(journal)));
     m_session->startRun(RunStart::Resume);
 }
 
 bool HarvestController::askResume(const std::filesystem::path& journal) {
     const auto read = readRunJournal(journal);
     const UserMessage question = unfinishedRunQuestion(
-        packagePathText(packageOfRunJournal(journal).filename()), read ? read->entries.size() : 0);
+        utf8Of(packageOfRunJournal(journal).filename()), read ? read->entries.size() : 0);
     return m_context.dialogs.choose(&m_context.window, fromUtf8(question.title),
                                     fromUtf8(question.text),
                                     {fromUtf8(kResumeButton), fromUtf8(kDiscardButton)}, 0) == 0;

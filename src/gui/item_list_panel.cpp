@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "gui/dialog_provider.h"
 #include "gui/item_list_model.h"
 #include "gui/wrapping_item_delegate.h"
@@ -60,10 +61,6 @@ constexpr int kNameShareDenominator = 3;
 // The list is never narrower than this: room for the name, price, id, a short address and a
 // state on two lines at the most, in the window's smallest width.
 constexpr int kListMinimumWidth = 560;
-
-std::filesystem::path toPath(const QString& file) {
-    return std::filesystem::path(file.toStdU32String());
-}
 
 int columnIndex(ItemColumn column) {
     return static_cast<int>(column);
@@ -375,7 +372,8 @@ void ItemListPanel::exportList() {
     if (file.isEmpty()) {
         return;
     }
-    const Result<ItemListFileDone> exported = exportListFile(m_list, toPath(file));
+    const Result<ItemListFileDone> exported =
+        exportListFile(m_list, pathOfUtf8(file.toStdString()));
     showMessage(m_dialogs, this, exported ? exported->message : failureMessage(exported.failure()));
 }
 
@@ -403,7 +401,8 @@ void ItemListPanel::importList() {
         return;
     }
     ItemList::RemovedRows undo;
-    const Result<ItemListFileDone> imported = importListFile(m_list, toPath(file), how, &undo);
+    const Result<ItemListFileDone> imported =
+        importListFile(m_list, pathOfUtf8(file.toStdString()), how, &undo);
     if (imported) {
         rememberRemoval(std::move(undo));
     }

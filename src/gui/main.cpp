@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include "base/path_text.h"
 #include "base/process.h"
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
@@ -21,14 +22,6 @@
 #include "shell/options.h"
 #include "shell/run_log.h"
 #include "shell/settings_file.h"
-
-namespace {
-
-std::filesystem::path toPath(const QString& path) {
-    return path.isEmpty() ? std::filesystem::path() : std::filesystem::path(path.toStdU32String());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // Before any thread that makes requests exists; cleaned up after the last has ended.
@@ -63,12 +56,14 @@ int main(int argc, char** argv) {
     parser.addOption(optionsOption);
     parser.process(app);
 
-    if (const auto refusal = quobix::optionsFolderRefusal(toPath(parser.value(optionsOption)))) {
+    if (const auto refusal = quobix::optionsFolderRefusal(
+            quobix::pathOfUtf8(parser.value(optionsOption).toStdString()))) {
         std::fprintf(stderr, "quobix：%s。\n", refusal->message.c_str());
         return 2;
     }
     const std::filesystem::path optionsDir = quobix::optionsFolder(
-        toPath(QCoreApplication::applicationDirPath()), toPath(parser.value(optionsOption)));
+        quobix::pathOfUtf8(QCoreApplication::applicationDirPath().toStdString()),
+        quobix::pathOfUtf8(parser.value(optionsOption).toStdString()));
     quobix::SettingsFile settings(quobix::settingsFilePath(optionsDir));
     quobix::QtDialogProvider dialogs;
     const std::optional<quobix::SettingsValues> settingsValues =

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "base/regular_file.h"
 #include "package/package_columns.h"
 #include "package/package_paths.h"
@@ -90,7 +91,7 @@ std::optional<PackageKind> packageKindOfBytes(std::string_view bytes) {
 }
 
 Result<std::string> readPackageFile(const std::string& path) {
-    return readRegularFile(packageFile(path), kMaxPackageFileBytes);
+    return readRegularFile(pathOfUtf8(path), kMaxPackageFileBytes);
 }
 
 Result<PackageKind> packageFileKind(const std::string& path) {
@@ -136,7 +137,7 @@ Result<std::string> appendedPackage(std::string_view existing, std::string_view 
 }
 
 Status writePackageFile(const std::string& path, std::string_view bytes, PackageWrite write) {
-    const std::filesystem::path file = packageFile(path);
+    const std::filesystem::path file = pathOfUtf8(path);
     std::string appended;
     if (write == PackageWrite::Append) {
         Result<std::string> existing = readPackageFile(path);

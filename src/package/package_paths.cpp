@@ -1,5 +1,6 @@
 #include "package/package_paths.h"
 
+#include "base/path_text.h"
 #include "base/system_paths.h"
 #include "text/time_stamps.h"
 
@@ -10,18 +11,13 @@ std::string defaultPackageFileName(PackageKind kind, std::chrono::system_clock::
            kPackageFileExtension;
 }
 
+std::filesystem::path defaultPackageFolder(const std::filesystem::path& desktop) {
+    return desktop / pathOfUtf8(kPackageFolderName);
+}
+
 std::string defaultPackagePath(const std::filesystem::path& desktop, PackageKind kind,
                                std::chrono::system_clock::time_point now) {
-    return (desktop / std::string(kPackageFolderName) / defaultPackageFileName(kind, now)).string();
-}
-
-std::filesystem::path packageFile(std::string_view packagePath) {
-    return std::u8string(packagePath.begin(), packagePath.end());
-}
-
-std::string packagePathText(const std::filesystem::path& file) {
-    const std::u8string text = file.u8string();
-    return {text.begin(), text.end()};
+    return utf8Of(defaultPackageFolder(desktop) / pathOfUtf8(defaultPackageFileName(kind, now)));
 }
 
 PackageTexts derivePackageTexts(std::string_view packagePath) {

@@ -21,7 +21,10 @@ inline constexpr const char* kPackageFileExtension = ".csv";
 // "aliT" (Taobao Assistant) or "aliS" (商机助理), the Second time stamp of `now`, ".csv".
 std::string defaultPackageFileName(PackageKind kind, std::chrono::system_clock::time_point now);
 
-// desktop / "Tavrel生成数据包" / defaultPackageFileName(kind, now).
+// desktop / "Tavrel生成数据包".
+std::filesystem::path defaultPackageFolder(const std::filesystem::path& desktop);
+
+// defaultPackageFolder(desktop) / defaultPackageFileName(kind, now), as UTF-8 text.
 std::string defaultPackagePath(const std::filesystem::path& desktop, PackageKind kind,
                                std::chrono::system_clock::time_point now);
 
@@ -35,10 +38,6 @@ struct PackageTexts {
     // in between since the directory ends in its separator.
     std::string pictureFolderPath() const { return outputDirectory + pictureFolderName; }
 };
-
-// The file of a package path as the Save-path box holds it (UTF-8), and back.
-std::filesystem::path packageFile(std::string_view packagePath);
-std::string packagePathText(const std::filesystem::path& file);
 
 // Separators are '/' and, on Windows, '\\' too.
 PackageTexts derivePackageTexts(std::string_view packagePath);

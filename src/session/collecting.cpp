@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "base/path_text.h"
 #include "collect/add_command.h"
 #include "collect/item_list_file.h"
 #include "collect/page_offers.h"
@@ -23,7 +24,7 @@ std::string listLockRefusal(const std::filesystem::path& listFile, const Failure
     if (failure.kind != FailureKind::Unwritable) {
         return failure.message + "。";
     }
-    return "列表文件 " + listFile.string() +
+    return "列表文件 " + utf8Of(listFile) +
            " 正被另一个命令使用（有生成正在用它）；请等它结束后再收集。";
 }
 
@@ -84,7 +85,7 @@ Result<std::size_t> addSavedPages(const std::vector<std::string>& files, const H
                                   ItemList& list, RunLog& log) {
     std::size_t added = 0;
     for (const std::string& file : files) {
-        const Result<std::string> bytes = readFileContents(file);
+        const Result<std::string> bytes = readFileContents(pathOfUtf8(file));
         if (!bytes) {
             return Failure{bytes.failure().kind, "无法读取页面 " + file + "。"};
         }

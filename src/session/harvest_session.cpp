@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/path_text.h"
 #include "catalogue/catalogue.h"
 #include "collect/item_list.h"
 #include "harvest/taobao/category_catalog.h"
@@ -33,7 +34,7 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        log.log(" 无法创建文件夹 " + folder.string() + "：" + error.message());
+        log.log(" 无法创建文件夹 " + utf8Of(folder) + "：" + error.message());
     }
 }
 
@@ -47,7 +48,7 @@ std::function<void(const RunItem&, const ItemRecord&, std::string_view)> itemJou
     return [kind, journal = std::move(journal), copies = std::move(copies), failed, &log](
                const RunItem& item, const ItemRecord& record, std::string_view page) {
         if (!journal->append(item.offerId, storedRow(record, kind)) && !failed->exchange(true)) {
-            log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + journal->file().string());
+            log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + utf8Of(journal->file()));
         }
         copies->record(item.offerId, page);
     };
@@ -99,13 +100,13 @@ UserMessage unusableJournalMessage(const Failure& failure) {
 
 UserMessage unusablePackageFolderMessage(const std::filesystem::path& folder,
                                          const Failure& failure) {
-    return {"数据包文件夹 " + folder.string() + " " + packageFolderProblem(folder, failure) +
+    return {"数据包文件夹 " + utf8Of(folder) + " " + packageFolderProblem(folder, failure) +
                 "，没有开始生成数据包。\r\n请换一个保存位置。",
             kMessageHintTitle, true};
 }
 
 UserMessage runInProgressMessage(const std::filesystem::path& journal) {
-    return {"另一个采集正在生成这个数据包，没有开始：\r\n" + journal.string() +
+    return {"另一个采集正在生成这个数据包，没有开始：\r\n" + utf8Of(journal) +
                 "\r\n请等它完成后再生成，或换一个保存位置。",
             kMessageHintTitle, true};
 }
@@ -143,7 +144,7 @@ std::filesystem::path HarvestSession::unfinishedRunJournal() const {
     if (m_state.savePathIsDefault()) {
         return {};
     }
-    const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
+    const std::filesystem::path journal = runJournalPath(pathOfUtf8(m_state.savePath()));
     return !runJournalInUse(journal) && readRunJournal(journal) ? journal : std::filesystem::path();
 }
 
@@ -154,7 +155,7 @@ bool HarvestSession::discardUnfinishedRun() {
 
 std::filesystem::path HarvestSession::unfinishedDefaultRun() const {
     for (const std::filesystem::path& journal :
-         runJournalsIn(m_setup.desktop / std::string(kPackageFolderName))) {
+         runJournalsIn(defaultPackageFolder(m_setup.desktop))) {
         if (runJournalInUse(journal)) {
             continue;  // another run's, going on now
         }
@@ -239,7 +240,7 @@ std::optional<StartResult> HarvestSession::checkUnfinishedRunAndList(
 
 std::optional<StartResult> HarvestSession::checkJournal(RunStart how,
                                                         std::optional<EarlierRun>& earlier) {
-    const std::filesystem::path journal = runJournalPath(packageFile(m_state.savePath()));
+    const std::filesystem::path journal = runJournalPath(pathOfUtf8(m_state.savePath()));
     if (runJournalInUse(journal)) {
         m_setup.dialogs.showMessage(runInProgressMessage(journal));
         return StartResult::RunInProgress;
@@ -294,7 +295,7 @@ void HarvestSession::preparePackagePath() {
     // An empty box (a refused "更改") is treated like the default text: writing the package
     // to no file at all would lose the run.
     if (m_state.savePathIsDefault()) {
-        createFolder(m_setup.desktop / std::string(kPackageFolderName), m_setup.log);
+        createFolder(defaultPackageFolder(m_setup.desktop), m_setup.log);
         const std::string path =
             defaultPackagePath(m_setup.desktop, m_setup.options.snapshot().packageKindSelection,
                                std::chrono::system_clock::now());
@@ -329,7 +330,7 @@ std::optional<StartResult> HarvestSession::choosePackageWrite(
     if (!existing && existing.failure().kind == FailureKind::Missing) {
         return std::nullopt;
     }
-    const std::string file = packageFile(path).string();
+    const std::string file = std::string(path);
     const bool sameKind = existing && *existing == kind;
     switch (m_setup.dialogs.askExistingPackage(
         {std::string(kMessagePackageExists) + file, kMessageHintTitle},
@@ -407,14 +408,14 @@ StartResult HarvestSession::startWorkers(const RunChoices& choices, bool resume)
             // A fresh run's journal is the first file made beside the package: when it
             // cannot be made, the folder is what is wrong.
             m_setup.dialogs.showMessage(unusablePackageFolderMessage(
-                packageFile(m_state.savePath()).parent_path(), created.failure()));
+                pathOfUtf8(m_state.savePath()).parent_path(), created.failure()));
             return StartResult::UnusableJournal;
         }
         journal = std::move(created).value();
     }
     if (!journal) {
         m_setup.dialogs.showMessage(
-            runInProgressMessage(runJournalPath(packageFile(m_state.savePath()))));
+            runInProgressMessage(runJournalPath(pathOfUtf8(m_state.savePath()))));
         return StartResult::RunInProgress;
     }
     ItemList& list = m_setup.list;
@@ -530,11 +531,10 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     setup.pacer =
         marketplacePacer(std::chrono::milliseconds(options.paceMilliseconds), m_setup.hosts);
     setup.incompleteToPackage = options.incompleteToPackage;
-    setup.keptPages = options.keepPagesFolder;
+    setup.keptPages = pathOfUtf8(options.keepPagesFolder);
     std::error_code ignored;
     auto copies = std::make_shared<CopyRecorder>(
-        catalogue,
-        packagePathText(std::filesystem::absolute(packageFile(m_state.savePath()), ignored)),
+        catalogue, utf8Of(std::filesystem::absolute(pathOfUtf8(m_state.savePath()), ignored)),
         choices.kind, [this](std::string_view line) { m_setup.log.log(line); });
     setup.rowAdded = itemJournaller(choices.kind, journal, std::move(copies), m_setup.log);
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
@@ -590,7 +590,7 @@ void HarvestSession::endRun(RunJournal* journal) {
 }
 
 Result<std::unique_ptr<RunJournal>> HarvestSession::createJournal(const RunChoices& choices) {
-    const std::filesystem::path file = runJournalPath(packageFile(m_state.savePath()));
+    const std::filesystem::path file = runJournalPath(pathOfUtf8(m_state.savePath()));
     std::error_code ignored;  // a folder that cannot be made fails the creation below
     std::filesystem::create_directories(file.parent_path(), ignored);
     return RunJournal::create(file, choices);

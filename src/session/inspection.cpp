@@ -1,6 +1,7 @@
 #include "session/inspection.h"
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "collect/listing_offers.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/page/inspect_page.h"
@@ -54,7 +55,7 @@ Result<PageInspection> inspectSavedPage(const std::filesystem::path& file, const
     const Result<std::string> bytes = readFileContents(file);
     if (!bytes) {
         return Failure{bytes.failure().kind,
-                       "无法读取页面 " + file.string() + "：" + bytes.failure().message};
+                       "无法读取页面 " + utf8Of(file) + "：" + bytes.failure().message};
     }
     return inspectionOf(savedPageText(*bytes), hosts, optionsDir);
 }

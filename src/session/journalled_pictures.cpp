@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "harvest/pictures/picture_names.h"
 
 namespace quobix {
@@ -16,9 +17,9 @@ constexpr std::string_view kAddressEnds = "\"'> \t\r\n)";
 // The local path of a "file:///" address: a drive path as it stands, else from the root.
 std::filesystem::path pathOfFileAddress(std::string_view rest) {
     if (rest.size() >= 2 && rest[1] == ':') {
-        return std::filesystem::path(std::string(rest));
+        return pathOfUtf8(rest);
     }
-    return std::filesystem::path("/" + std::string(rest));
+    return pathOfUtf8("/" + std::string(rest));
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ std::vector<std::filesystem::path> picturesNamedBy(const ItemRecord& item, Packa
         list.remove_prefix(end == std::string_view::npos ? list.size() : end + kEntryEnd.size());
         const std::string_view name = entry.substr(0, entry.find(':'));
         if (!name.empty()) {
-            files.emplace_back(joinPath(pictureFolder, std::string(name) + extension));
+            files.push_back(pathOfUtf8(joinPath(pictureFolder, std::string(name) + extension)));
         }
     }
     const std::string_view description = item.description;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "collect/item_list.h"
 #include "collect/item_list_file.h"
 #include "session/run_journal.h"
@@ -17,7 +18,7 @@ std::optional<Failure> listFileRefusal(const std::filesystem::path& file) {
 Result<ItemListFileRead> readListFile(const std::filesystem::path& file, EmptyList empty,
                                       std::size_t maxRows) {
     Result<ItemListFileRead> read = readItemListFile(file, maxRows);
-    const std::string name = file.string();
+    const std::string name = utf8Of(file);
     if (!read) {
         const FailureKind kind = read.failure().kind;
         const std::string limit = std::to_string(maxRows);
@@ -50,7 +51,7 @@ Status writeListFile(const std::filesystem::path& file, const std::string& bytes
     Status written = replaceFileContents(file, bytes);
     if (!written) {
         return Failure{FailureKind::Unwritable,
-                       "无法写入列表文件 " + file.string() + "：" + written.failure().message};
+                       "无法写入列表文件 " + utf8Of(file) + "：" + written.failure().message};
     }
     return written;
 }
@@ -74,7 +75,7 @@ Result<std::unique_ptr<HarvestListFile>> HarvestListFile::open(const std::filesy
         // (its words say why).
         return Failure{FailureKind::Unwritable,
                        lock.failure().kind == FailureKind::Unwritable
-                           ? "列表文件 " + file.string() +
+                           ? "列表文件 " + utf8Of(file) +
                                  " 正被另一个命令使用（生成或收集）；请等它结束后再运行。"
                            : lock.failure().message + "。"};
     }
@@ -105,7 +106,7 @@ Status HarvestListFile::writeBack(const ItemList& list) const {
     Result<ItemListFileRead> now = readItemListFile(m_file);
     if (!now && now.failure().kind != FailureKind::Missing) {
         return Failure{FailureKind::Unwritable,
-                       "无法写回列表文件 " + m_file.string() + "：" + now.failure().message};
+                       "无法写回列表文件 " + utf8Of(m_file) + "：" + now.failure().message};
     }
     return writeListFile(m_file, itemListFileWithout(now ? *now : *m_read, taken));
 }

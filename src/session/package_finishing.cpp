@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/path_text.h"
 #include "collect/item_list.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
@@ -95,9 +96,9 @@ Result<std::optional<std::string>> earlierPackagePart(const std::string& path,
     if (writing.earlierBytes == 0) {
         return std::optional<std::string>();
     }
-    const Failure changed{FailureKind::Invalid,
-                          "数据包 " + packageFile(path).string() +
-                              " 在上次生成后被改动或删除了，续传无法保留它原有的宝贝"};
+    const Failure changed{
+        FailureKind::Invalid,
+        "数据包 " + std::string(path) + " 在上次生成后被改动或删除了，续传无法保留它原有的宝贝"};
     Result<std::string> now = readPackageFile(path);
     if (!now) {
         return changed;
@@ -151,7 +152,7 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
         // adding the run's rows to it a second time.
         if (context.journal != nullptr) {
             if (!context.journal->recordPackageWriting(writing)) {
-                context.log.log(" 续传记录写不进去：" + context.journal->file().string());
+                context.log.log(" 续传记录写不进去：" + utf8Of(context.journal->file()));
             }
         }
     };

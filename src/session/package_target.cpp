@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/path_text.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
 #include "session/run_files.h"
@@ -25,7 +26,7 @@ PackageTarget checkPackageTarget(const std::string& packagePath,
                                  const std::filesystem::path& cookieFile,
                                  ExistingPackageAnswer told) {
     if (const std::optional<std::string> ownFile =
-            runFileNamedBy(packageFile(packagePath), listFile, optionsDir, cookieFile)) {
+            runFileNamedBy(pathOfUtf8(packagePath), listFile, optionsDir, cookieFile)) {
         return problemOf(PackageTargetProblem::OwnFile, *ownFile);
     }
     const Result<PackageKind> existing = packageFileKind(packagePath);

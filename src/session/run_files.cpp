@@ -4,6 +4,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "base/path_text.h"
 #include "shell/settings_file.h"
 
 namespace quobix {
@@ -29,20 +30,20 @@ std::optional<std::string> runFileNamedBy(const std::filesystem::path& package,
                                           const std::filesystem::path& optionsDir,
                                           const std::filesystem::path& cookieFile) {
     if (sameFile(package, list)) {
-        return "列表文件 " + list.string();
+        return "列表文件 " + utf8Of(list);
     }
     if (sameFile(package, lockFilePath(list))) {
-        return "列表文件 " + list.string() + " 的锁文件";
+        return "列表文件 " + utf8Of(list) + " 的锁文件";
     }
     if (sameFile(package.parent_path(), list.parent_path()) &&
-        isTemporaryName(package.filename().string(), list.filename().string())) {
-        return "列表文件 " + list.string() + " 的临时文件";
+        isTemporaryName(utf8Of(package.filename()), utf8Of(list.filename()))) {
+        return "列表文件 " + utf8Of(list) + " 的临时文件";
     }
     if (!optionsDir.empty() && sameFile(package, settingsFilePath(optionsDir))) {
-        return "设置文件 " + settingsFilePath(optionsDir).string();
+        return "设置文件 " + utf8Of(settingsFilePath(optionsDir));
     }
     if (!cookieFile.empty() && sameFile(package, cookieFile)) {
-        return "登录记录 " + cookieFile.string();
+        return "登录记录 " + utf8Of(cookieFile);
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "session/run_journal.h"
 
+#include "base/path_text.h"
 #include "base/regular_file.h"
 
 #include <algorithm>
@@ -128,11 +129,12 @@ fs::path runJournalPath(const fs::path& package) {
 }
 
 fs::path packageOfRunJournal(const fs::path& journal) {
-    const std::string name = journal.filename().string();
+    const std::string name = utf8Of(journal.filename());
     if (name.size() <= kRunJournalSuffix.size() || !name.ends_with(kRunJournalSuffix)) {
         return {};
     }
-    return journal.parent_path() / name.substr(0, name.size() - kRunJournalSuffix.size());
+    return journal.parent_path() /
+           pathOfUtf8(name.substr(0, name.size() - kRunJournalSuffix.size()));
 }
 
 namespace {
@@ -168,7 +170,7 @@ private:
 
 Failure unusable(const fs::path& file, const std::string& why,
                  FailureKind kind = FailureKind::Invalid) {
-    return Failure{kind, "无法使用续传记录 " + file.string() + "：" + why};
+    return Failure{kind, "无法使用续传记录 " + utf8Of(file) + "：" + why};
 }
 
 Result<RunJournalContents> parseRunJournal(std::string_view bytes, const fs::path& file) {
@@ -260,7 +262,7 @@ Failure readFailure(const fs::path& file, const Failure& failure) {
                             " 个宝贝）能写出的续传记录",
                         FailureKind::TooLarge);
     }
-    const std::string prefix = "无法读取 " + file.string() + "：";
+    const std::string prefix = "无法读取 " + utf8Of(file) + "：";
     const std::string why = failure.message.starts_with(prefix)
                                 ? failure.message.substr(prefix.size())
                                 : failure.message;
@@ -288,7 +290,7 @@ Status removeFile(const fs::path& file) {
     fs::remove(file, ec);
     if (ec) {
         return Failure{FailureKind::Unwritable,
-                       "无法删除续传记录 " + file.string() + "：" + ec.message()};
+                       "无法删除续传记录 " + utf8Of(file) + "：" + ec.message()};
     }
     return Done{};
 }
@@ -301,7 +303,7 @@ Status discardRunJournal(const fs::path& file) {
     }
     if (runJournalInUse(file)) {
         return Failure{FailureKind::Unwritable,
-                       "无法删除续传记录 " + file.string() + "：有生成正在写它"};
+                       "无法删除续传记录 " + utf8Of(file) + "：有生成正在写它"};
     }
     return removeFile(file);
 }
@@ -368,7 +370,7 @@ Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file,
     if (whole < bytes->size()) {
         if (const Status cut = locked.truncate(whole); !cut) {
             return Failure{FailureKind::Unwritable,
-                           "无法修复续传记录 " + file.string() + "：" + cut.failure().message};
+                           "无法修复续传记录 " + utf8Of(file) + "：" + cut.failure().message};
         }
     }
     contents = std::move(read).value();
@@ -393,7 +395,7 @@ Status RunJournal::recordPackageWriting(const PackageWriting& writing) {
 Status RunJournal::appendLine(const std::string& line) {
     std::lock_guard lock(m_mutex);
     const auto notWritten = [this] {
-        return Failure{FailureKind::Unwritable, "无法写入续传记录 " + m_file.string()};
+        return Failure{FailureKind::Unwritable, "无法写入续传记录 " + utf8Of(m_file)};
     };
     if (m_failed || !m_out.isOpen()) {
         return notWritten();

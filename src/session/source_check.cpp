@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/file_lock.h"
+#include "base/path_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/source_changes.h"
 #include "harvest/page/detail_page.h"
@@ -183,18 +184,18 @@ SourceCheckOutcome SourceCheck::run(const SourceCheckSetup& setup) {
         return outcome;
     }
     // One check at a time: two would read every offer twice and record each look twice.
-    Result<FileLock> lock =
-        FileLock::acquire(catalogue->file().string() + "-check", std::chrono::milliseconds(0));
+    Result<FileLock> lock = FileLock::acquire(pathOfUtf8(utf8Of(catalogue->file()) + "-check"),
+                                              std::chrono::milliseconds(0));
     if (!lock) {
         outcome.refusal = SourceCheckRefusal::Busy;
-        outcome.message = "另一个货源检查正在使用货源目录：" + catalogue->file().string();
+        outcome.message = "另一个货源检查正在使用货源目录：" + utf8Of(catalogue->file());
         return outcome;
     }
     CheckJob job(setup, *catalogue, *m_control,
                  selectedOffers(*catalogue, setup.selection, std::chrono::system_clock::now()));
     if (job.offers.empty()) {
         outcome.refusal = SourceCheckRefusal::NothingToCheck;
-        outcome.message = "货源目录中没有要检查的宝贝：" + catalogue->file().string();
+        outcome.message = "货源目录中没有要检查的宝贝：" + utf8Of(catalogue->file());
         return outcome;
     }
     if (setup.checkWait.count() > 0) {

@@ -1,17 +1,13 @@
 #include "shell/desktop_folder.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "base/path_text.h"
+#include "base/system_paths.h"
 
 namespace quobix {
 namespace {
-
-std::string environment(const char* name) {
-    // The program never changes its environment, so reading it is safe from any thread.
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
-    return value != nullptr ? std::string(value) : std::string();
-}
 
 // The desktop folder as xdg-user-dirs knows it; "" when the tool is missing or says nothing
 // useful.
@@ -35,15 +31,19 @@ std::string xdgDesktop() {
 }  // namespace
 
 std::filesystem::path desktopFolder() {
-    if (std::string desktop = environment("XDG_DESKTOP_DIR"); !desktop.empty()) {
-        return desktop;
+    if (const std::string desktop = environmentText("XDG_DESKTOP_DIR"); !desktop.empty()) {
+        return pathOfUtf8(desktop);
     }
-    if (std::string desktop = xdgDesktop(); !desktop.empty()) {
-        return desktop;
+    if (const std::string desktop = xdgDesktop(); !desktop.empty()) {
+        return pathOfUtf8(desktop);
     }
-    const std::string home = environment("HOME");
-    return home.empty() ? std::filesystem::path("Desktop")
-                        : std::filesystem::path(home) / "Desktop";
+    // USERPROFILE is a Windows user's home, where HOME is rarely set.
+    for (const char* home : {"HOME", "USERPROFILE"}) {
+        if (const std::string folder = environmentText(home); !folder.empty()) {
+            return pathOfUtf8(folder) / "Desktop";
+        }
+    }
+    return "Desktop";
 }
 
 }  // namespace quobix

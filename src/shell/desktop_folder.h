@@ -5,7 +5,8 @@
 
 namespace quobix {
 
-// $XDG_DESKTOP_DIR, else what `xdg-user-dir DESKTOP` says, else ~/Desktop.
+// $XDG_DESKTOP_DIR, else what `xdg-user-dir DESKTOP` says, else ~/Desktop (on Windows
+// %USERPROFILE%\Desktop).
 std::filesystem::path desktopFolder();
 
 }  // namespace quobix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/path_text.h"
 #include "shell/settings_file.h"
 #include "text/strings.h"
 
@@ -58,7 +59,7 @@ int storedCount(const std::string& text, int maximum) {
 
 UserMessage writeFailure(const SettingsFile& file, const std::string& reason) {
     UserMessage message;
-    message.text = "配置没有保存：无法写入设置文件 " + file.path().string();
+    message.text = "配置没有保存：无法写入设置文件 " + utf8Of(file.path());
     if (!reason.empty()) {
         message.text += "（" + reason + "）";
     }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "base/regular_file.h"
 #include "base/system_paths.h"
 #include "text/encoding.h"
@@ -191,7 +192,7 @@ Status SettingsFile::write(const std::vector<SettingsEntry>& entries) {
     CSimpleIniA ini;
     if (const FileBytes file = loadIni(m_path, ini); file.state == FileState::Unreadable) {
         return Failure{file.problem.kind,
-                       "无法读取 " + m_path.string() + "：" + file.problem.message};
+                       "无法读取 " + utf8Of(m_path) + "：" + file.problem.message};
     }
     const Failure outOfMemory{FailureKind::Unwritable, "内存不足"};
     for (const SettingsEntry& entry : entries) {
@@ -215,7 +216,7 @@ std::optional<Failure> optionsFolderRefusal(const fs::path& overrideDir) {
     }
     const bool there = fs::exists(overrideDir, ec);
     return Failure{there ? FailureKind::Invalid : FailureKind::Missing,
-                   "配置文件夹 " + overrideDir.string() + (there ? " 不是文件夹" : " 不存在") +
+                   "配置文件夹 " + utf8Of(overrideDir) + (there ? " 不是文件夹" : " 不存在") +
                        "；请给出已有的配置文件夹（程序不会新建它，也不会改用内置的主机）"};
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_lock.h"
+#include "base/path_text.h"
 #include "text/md5.h"
 #include "text/strings.h"
 
@@ -140,7 +141,7 @@ bool isEntry(const fs::path& path) {
 }
 
 bool isTemporary(const fs::path& path) {
-    return path.filename().string().find(kTemporaryMark) != std::string::npos;
+    return utf8Of(path.filename()).find(kTemporaryMark) != std::string::npos;
 }
 
 // What the entries in `folder` take, and each with its last use.

@@ -8,6 +8,7 @@
 
 #include "base/atomic_file.h"
 #include "base/owner_only.h"
+#include "base/path_text.h"
 #include "base/regular_file.h"
 
 namespace fs = std::filesystem;
@@ -94,7 +95,7 @@ std::string loadTrimmedCookieFile(CookieStore& store, const fs::path& file) {
         return {};
     }
     saveCookieFile(store, file);
-    return "cookie 文件 " + file.string() + " 存有的 cookie 超出上限（每个域名 " +
+    return "cookie 文件 " + utf8Of(file) + " 存有的 cookie 超出上限（每个域名 " +
            std::to_string(kMaxCookiesPerHost) + " 个，共 " + std::to_string(kMaxCookies) +
            " 个）：已舍弃最旧的 " + std::to_string(dropped) + " 个";
 }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/path_text.h"
 #include "collect/item_list.h"
 #include "collect/item_list_store.h"
 #include "gui/address_bar.h"
@@ -994,7 +995,7 @@ private slots:
         QCOMPARE(m_dialogs.questions.first().title, QStringLiteral("提示"));
         QVERIFY2(m_dialogs.questions.first().text.startsWith(
                      QStringLiteral("上次生成数据包未完成：") +
-                     QString::fromStdString(packageFile(package).filename().string()) +
+                     QString::fromStdString(utf8Of(pathOfUtf8(package).filename())) +
                      QStringLiteral("，已完成 3 个宝贝。")),
                  qPrintable(m_dialogs.questions.first().text));
         QCOMPARE(m_dialogs.choiceButtons.first(),
@@ -1017,7 +1018,7 @@ private slots:
         for (std::size_t i = 0; i < 3; ++i) {
             QVERIFY(m_market->requestsTo("/offer/" + ids[i] + ".html").empty());
         }
-        QVERIFY(!std::filesystem::exists(runJournalPath(packageFile(package))));
+        QVERIFY(!std::filesystem::exists(runJournalPath(pathOfUtf8(package))));
         QCOMPARE(listIds(), std::vector<std::string>{"100004"});
         // The resumed run harvested rows 4 and 5 only; its failure is on the row it belongs to.
         QVERIFY2(shownState(0).startsWith(QStringLiteral("失败：")), qPrintable(shownState(0)));

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "base/path_text.h"
 #include "run_fixture.h"
 #include "support/temp_folder.h"
 #include "text/md5.h"
@@ -372,7 +373,7 @@ TEST_F(ResumeTest, ARunIntoTheDefaultFolderIsFoundAtTheNextStart) {
     EXPECT_EQ(session().unfinishedDefaultRun(), fs::path());
     ASSERT_EQ(session().startRun(), StartResult::Started);
     ASSERT_TRUE(eventually([&] { return run().progress().done == 7; }));
-    const fs::path package = packageFile(session().state().savePath());
+    const fs::path package = pathOfUtf8(session().state().savePath());
     m_session.reset();
 
     // A damaged journal beside it, newer, is passed over with a line that names it.

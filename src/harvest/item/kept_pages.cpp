@@ -9,6 +9,7 @@
 #include "base/atomic_file.h"
 #include "base/local_time.h"
 #include "base/owner_only.h"
+#include "base/path_text.h"
 #include "text/strings.h"
 
 namespace quobix {
@@ -54,10 +55,10 @@ Status ensureOwnerOnlyFolder(const std::filesystem::path& folder) {
     createOwnerOnlyFolder(folder, error);
     if (error) {
         return Failure{FailureKind::Unwritable,
-                       "无法创建文件夹 " + folder.string() + "：" + error.message()};
+                       "无法创建文件夹 " + utf8Of(folder) + "：" + error.message()};
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        return Failure{FailureKind::Unwritable, "不是文件夹：" + folder.string()};
+        return Failure{FailureKind::Unwritable, "不是文件夹：" + utf8Of(folder)};
     }
     return Done{};
 }

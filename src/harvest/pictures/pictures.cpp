@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "harvest/item/pending_fetches.h"
 #include "harvest/pictures/picture_content.h"
 #include "harvest/pictures/picture_names.h"
@@ -45,15 +46,16 @@ enum class PictureName {
 // then stops (ItemWork::noSpaceLeft).
 bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
                   PictureName name = PictureName::Fresh, bool itemOwnsFile = true) {
+    const std::filesystem::path file = pathOfUtf8(path);
     // Synced once for the whole item, by picturesDurableStage.
     const Status written = name == PictureName::Fresh
-                               ? writeFreshFile(path, bytes, Durability::Deferred)
-                               : replaceFileContentsDeferred(path, bytes);
+                               ? writeFreshFile(file, bytes, Durability::Deferred)
+                               : replaceFileContentsDeferred(file, bytes);
     if (written) {
         if (itemOwnsFile) {
             work.storedFiles.push_back(path);
         }
-        work.unsyncedFiles.emplace_back(path);
+        work.unsyncedFiles.push_back(file);
         return true;
     }
     const std::string& why = written.failure().message;
@@ -284,7 +286,7 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
         // address gives the same file: one the item found already stored is not its own to
         // take away again.
         std::error_code error;
-        const bool itemOwnsFile = !std::filesystem::exists(path, error);
+        const bool itemOwnsFile = !std::filesystem::exists(pathOfUtf8(path), error);
         if (!storePicture(path, fetch.bytes, work, PictureName::OfAddress, itemOwnsFile)) {
             // A description never points at a file that is not there.
             work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
@@ -462,11 +464,12 @@ void picturesDurableStage(ItemWork& work, const RunInputs&) {
 void removeStoredPictures(ItemWork& work, const RunInputs& inputs) {
     std::error_code error;
     for (const std::string& path : work.storedFiles) {
-        std::filesystem::remove(path, error);
+        const std::filesystem::path file = pathOfUtf8(path);
+        std::filesystem::remove(file, error);
         // A description picture's folder goes with its last picture; a folder that still
         // holds anything stays (remove takes only an empty one).
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (folder != std::filesystem::path(inputs.pictureFolder)) {
+        const std::filesystem::path folder = file.parent_path();
+        if (folder != pathOfUtf8(inputs.pictureFolder)) {
             std::filesystem::remove(folder, error);
         }
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "harvest/page/inspect_page.h"
 #include "harvest/price/sale_properties.h"
 #include "text/json_literal.h"
@@ -57,7 +58,7 @@ std::string storedPicture(const fs::path& folder, std::string_view name) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (entry->is_regular_file() && entry->path().stem().string() == name) {
+        if (entry->is_regular_file() && utf8Of(entry->path().stem()) == name) {
             const Result<std::string> bytes = readFileContents(entry->path());
             return bytes ? *bytes : std::string();
         }
@@ -154,7 +155,7 @@ OfferPreview previewOffer(std::string_view offerId, RunInputs inputs,
         preview.reason = "无法建立临时图片文件夹";
         return preview;
     }
-    inputs.pictureFolder = folder.path().string();
+    inputs.pictureFolder = utf8Of(folder.path());
     OfferHarvest harvested = harvestOffer(offerId, inputs, standardPipeline(), stopped);
     preview.outcome = harvested.outcome;
     preview.reason = std::move(harvested.reason);
