@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "run_fixture.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"
@@ -135,9 +136,11 @@ TEST_F(CurrentPageRunTest, TaobaoRowEqualsTheMarkedPagesRow) {
         }
         EXPECT_TRUE(entries[3].ends_with(":2:0:1627207:28326")) << entries[3];
     }
-    EXPECT_EQ(fileBytes(current[20].substr(
-                  current[20].find("file://") + 7,
-                  current[20].find("\"></p>") - current[20].find("file://") - 7)),
+    // The description picture, in the folder named after the title: "file:///C:/..." names
+    // C:/... on Windows, "file:///tmp/..." names /tmp/... elsewhere.
+    const std::size_t address = current[20].find("file:///") + 8;
+    const std::string local = current[20].substr(address, current[20].find("\"></p>") - address);
+    EXPECT_EQ(fileBytes(pathOfUtf8(local.size() > 1 && local[1] == ':' ? local : "/" + local)),
               m_pictures[5]);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "harvest/pictures/picture_content.h"
 #include "harvest/pictures/picture_names.h"
 #include "harvest/run/item_pipeline.h"
@@ -142,25 +143,30 @@ TEST_F(PicturesRunTest, TaobaoRowNamesStoredMainColourAndDescriptionPictures) {
     }
 
     // The description points at the stored files; pictures that could not be had are cut.
-    const fs::path folder = pictureFolder() / "宝贝100001";
+    const fs::path folder = pictureFolder() / pathOfUtf8("宝贝100001");
     const auto stored = [&](const std::string& address, const std::string& type) {
-        return (folder / descriptionPictureName(address, type)).string();
+        return utf8Of(folder / pathOfUtf8(descriptionPictureName(address, type)));
+    };
+    // "file://" and the path with '/' between its parts ("file:///C:/..." on Windows).
+    const auto fileAddress = [](const std::string& path) {
+        const std::string generic = genericUtf8Of(pathOfUtf8(path));
+        return "file:///" + (generic.starts_with('/') ? generic.substr(1) : generic);
     };
     const std::string pathA = stored(a, "jpg");
     const std::string pathB = stored(at("/d/b.png"), "png");
     const std::string pathC = stored(at("/d/c.webp"), "webp");
     const std::string pathHtml = stored(at("/d/page.htm"), "3C68746D6C.JPG");
     const std::string pathBg = stored(at("/d/bg.jpg"), "jpg");
-    EXPECT_EQ(fields[20], "<p><img src=\"file://" + pathA + "\" /><IMG alt=\"x\" src=\"file://" +
-                              pathB + "\"><img src=\"file://" + pathC +
-                              "\"><img src=\"\"><img src=\"\"><img src=\"file://" + pathHtml +
-                              "\"></p><table background=\"file://" + pathBg +
+    EXPECT_EQ(fields[20], "<p><img src=\"" + fileAddress(pathA) + "\" /><IMG alt=\"x\" src=\"" +
+                              fileAddress(pathB) + "\"><img src=\"" + fileAddress(pathC) +
+                              "\"><img src=\"\"><img src=\"\"><img src=\"" + fileAddress(pathHtml) +
+                              "\"></p><table background=\"" + fileAddress(pathBg) +
                               "\"><tr><td>x</td></tr></table>");
-    EXPECT_EQ(fileBytes(pathA), m_served.at("/d/a.jpg"));
-    EXPECT_EQ(fileBytes(pathB), png);
-    EXPECT_EQ(fileBytes(pathC), webp);
-    EXPECT_EQ(fileBytes(pathHtml), html);
-    EXPECT_EQ(fileBytes(pathBg), m_served.at("/d/bg.jpg"));
+    EXPECT_EQ(fileBytes(pathOfUtf8(pathA)), m_served.at("/d/a.jpg"));
+    EXPECT_EQ(fileBytes(pathOfUtf8(pathB)), png);
+    EXPECT_EQ(fileBytes(pathOfUtf8(pathC)), webp);
+    EXPECT_EQ(fileBytes(pathOfUtf8(pathHtml)), html);
+    EXPECT_EQ(fileBytes(pathOfUtf8(pathBg)), m_served.at("/d/bg.jpg"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
 
     // Only pictures over 7168 bytes get a mobile entry.

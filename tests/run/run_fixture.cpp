@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "base/path_text.h"
 #include "shell/settings_file.h"
 #include "support/taobao_services.h"
 #include "support/temp_folder.h"
@@ -290,7 +291,7 @@ HarvestSession& RunTest::session() {
             HarvestSessionSetup{m_list, m_options, m_wizard, m_log, m_events, m_dialogs, m_hosts,
                                 m_dir / "desk", SecurityCheckPolicy::PauseAll, std::nullopt,
                                 m_dir / "options", m_saveList, m_checkWaitSecond});
-        m_session->choosePackageFile(m_package.string());
+        m_session->choosePackageFile(utf8Of(m_package));
     }
     return *m_session;
 }

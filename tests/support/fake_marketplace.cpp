@@ -18,6 +18,7 @@
 #include <thread>
 #include <variant>
 
+#include "base/path_text.h"
 #include "support/files.h"
 #include "support/sockets.h"
 #include "text/encoding.h"
@@ -582,11 +583,12 @@ std::string fixturePath(std::string_view name) {
 }
 
 std::string readFixture(std::string_view name) {
-    if (!std::filesystem::is_regular_file(fixturePath(name))) {
+    const std::filesystem::path file = pathOfUtf8(fixturePath(name));
+    if (!std::filesystem::is_regular_file(file)) {
         ADD_FAILURE() << "missing fixture " << fixturePath(name);
         return {};
     }
-    return fileBytes(fixturePath(name));
+    return fileBytes(file);
 }
 
 std::string toGbk(std::string_view utf8) {

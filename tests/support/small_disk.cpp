@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "base/process.h"
 
 namespace quobix::test {
@@ -28,7 +29,7 @@ SmallDisk::SmallDisk(std::size_t bytes) {
     std::error_code error;
     std::filesystem::create_directories(m_path, error);
     if (error) {
-        m_whyNot = "cannot create " + m_path.string() + ": " + error.message();
+        m_whyNot = "cannot create " + utf8Of(m_path) + ": " + error.message();
         return;
     }
 #ifdef _WIN32

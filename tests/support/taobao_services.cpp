@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "base/path_text.h"
 #include "support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -153,10 +154,11 @@ void serveSecondary(FakeMarketplace& market, const std::string& categoryId,
 
 std::string zipArchive(const std::vector<ZipEntry>& entries) {
     TempFolder folder;
-    const std::string path = (folder / "archive.zip").string();
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    const std::filesystem::path file = folder / "archive.zip";
+    // minizip opens the name with fopen, which takes it in the system's code page.
+    zipFile zip = zipOpen64(file.string().c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr) {
-        throw std::runtime_error("zip: cannot create " + path);
+        throw std::runtime_error("zip: cannot create " + utf8Of(file));
     }
     for (const ZipEntry& entry : entries) {
         zip_fileinfo info{};
@@ -176,7 +178,7 @@ std::string zipArchive(const std::vector<ZipEntry>& entries) {
         }
     }
     zipClose(zip, nullptr);
-    return readBytes(path);
+    return readBytes(file);
 }
 
 }  // namespace quobix::test

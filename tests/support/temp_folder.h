@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/path_text.h"
 #include "base/process.h"
 
 namespace quobix::test {
@@ -31,7 +32,9 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    std::filesystem::path operator/(std::string_view name) const {
+        return m_path / pathOfUtf8(name);
+    }
 
 private:
     std::filesystem::path m_path;
