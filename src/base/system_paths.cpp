@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,7 +35,8 @@ std::filesystem::path executableFolder() {
         }
         if (size < name.size()) {
             name.resize(size);
-            return std::filesystem::path(name).parent_path();
+            const std::filesystem::path executable = std::move(name);  // the system's wide name
+            return executable.parent_path();
         }
         name.resize(name.size() * 2);  // cut short: a longer name
     }
