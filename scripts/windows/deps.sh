@@ -133,7 +133,14 @@ build_minizip() {
 }
 
 build_xlsxwriter() {
-  cmake_build "$(fetch libxlsxwriter)" -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF \
+  local xlsxwriter
+  xlsxwriter=$(fetch libxlsxwriter)
+  # libxlsxwriter opens the workbook by its UTF-8 name through the wide Windows calls, but
+  # turns that off for MinGW (#undef _WIN32), whose fopen reads the name in the ANSI code
+  # page and garbles a Chinese one: those lines go.
+  sed -i '/^#ifdef __MINGW32__$/{N;N;/\n#undef _WIN32\n#endif$/d}' \
+    "$xlsxwriter/src/packager.c" "$xlsxwriter/src/utility.c"
+  cmake_build "$xlsxwriter" -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF \
     -DBUILD_EXAMPLES=OFF -DMINIZIP_INCLUDE_DIRS="$prefix/include/minizip" \
     -DMINIZIP_LIBRARIES="$prefix/lib/libminizip.a"
 }

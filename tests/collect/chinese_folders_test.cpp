@@ -1,6 +1,7 @@
 // The seller's files under folders with Chinese names (a Chinese user name, a folder named
-// after a shop): the list file, the kept list and the settings, written and read back by
-// their UTF-8 names, and every message naming them in the same characters.
+// after a shop): the list file, the kept list, the settings and the Spreadsheet view's
+// workbook, written and read back by their UTF-8 names, and every message naming them in the
+// same characters.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "base/path_text.h"
 #include "collect/item_list_file.h"
 #include "collect/item_list_store.h"
+#include "collect/spreadsheet_view.h"
 #include "shell/options.h"
 #include "shell/settings_file.h"
 #include "support/temp_folder.h"
@@ -87,6 +89,14 @@ TEST_F(ChineseFolders, TheOptionsFolderKeepsTheSettingsAndTheList) {
     const std::vector<std::string> names = namesIn(m_shop);
     EXPECT_NE(std::find(names.begin(), names.end(), kSettingsFileName), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), kKeptItemListName), names.end());
+
+    // The Spreadsheet view's workbook, made in the options folder (a folder of its own,
+    // created when missing).
+    const SpreadsheetResult sheet =
+        writeSpreadsheetView(m_list.rows(), pathOfUtf8(m_shopText + "/表格"));
+    ASSERT_TRUE(sheet.ok) << sheet.message.text;
+    EXPECT_EQ(namesIn(pathOfUtf8(m_shopText + "/表格")), std::vector<std::string>{"temp.xlsx"});
+    EXPECT_TRUE(test::readBytes(pathOfUtf8(m_shopText + "/表格/temp.xlsx")).starts_with("PK"));
 
     const auto refusal = optionsFolderRefusal(pathOfUtf8(m_shopText + "/旧配置"));
     ASSERT_TRUE(refusal);
