@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path_text.h"
 #include "run_fixture.h"
 #include "shell/desktop_folder.h"
+#include "support/scoped_environment.h"
 #include "text/encoding.h"
 
 namespace quobix::test {
@@ -176,24 +178,21 @@ TEST_F(RunStartTest, AnEmptiedSavePathGetsTheDefaultPackage) {
 
 TEST(RunStartPaths, DefaultPackagePathCarriesTheSecondTimeStamp) {
     const auto moment = std::chrono::system_clock::from_time_t(1501234567);
-    const std::string taobao = defaultPackagePath("/home/u/Desktop", PackageKind::Taobao, moment);
-    const std::string alibaba = defaultPackagePath("/home/u/Desktop", PackageKind::Alibaba, moment);
-    const std::string prefix = "/home/u/Desktop/Tavrel生成数据包/aliT";
-    ASSERT_EQ(taobao.size(), prefix.size() + 14) << taobao;
-    EXPECT_TRUE(taobao.starts_with(prefix) && taobao.ends_with(".csv")) << taobao;
-    EXPECT_EQ(taobao.find_first_not_of("0123456789", prefix.size()), prefix.size() + 10);
-    EXPECT_EQ(alibaba.substr(alibaba.rfind('/') + 1, 4), "aliS");
+    const fs::path desktop("/home/u/Desktop");
+    const fs::path taobao = pathOfUtf8(defaultPackagePath(desktop, PackageKind::Taobao, moment));
+    const fs::path alibaba = pathOfUtf8(defaultPackagePath(desktop, PackageKind::Alibaba, moment));
+    EXPECT_EQ(taobao.parent_path(), desktop / pathOfUtf8("Tavrel生成数据包"));
+    const std::string name = utf8Of(taobao.filename());
+    ASSERT_EQ(name.size(), 18U) << name;
+    EXPECT_TRUE(name.starts_with("aliT") && name.ends_with(".csv")) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789", 4), 14U);
+    EXPECT_EQ(utf8Of(alibaba.filename()).substr(0, 4), "aliS");
 }
 
 TEST(RunStartPaths, DesktopFolderFollowsXdgDesktopDir) {
-    const char* previous = std::getenv("XDG_DESKTOP_DIR");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("XDG_DESKTOP_DIR", "/srv/desk", 1);
-    EXPECT_EQ(desktopFolder(), fs::path("/srv/desk"));
-    if (previous != nullptr) {
-        ::setenv("XDG_DESKTOP_DIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DESKTOP_DIR");
+    {
+        const ScopedEnvironment desktop("XDG_DESKTOP_DIR", "/srv/desk");
+        EXPECT_EQ(desktopFolder(), fs::path("/srv/desk"));
     }
     EXPECT_FALSE(desktopFolder().empty());
 }

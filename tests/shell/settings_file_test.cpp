@@ -4,16 +4,18 @@
 
 #include <fstream>
 
-#include <cstdlib>
 #include <optional>
 
+#include "base/path_text.h"
 #include "shell/hosts.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 namespace quobix {
 namespace {
 
 using test::readBytes;
+using test::ScopedEnvironment;
 using test::TempFolder;
 using test::writeBytes;
 
@@ -179,32 +181,6 @@ TEST(SettingsFile, HostsComeFromTheHostsSection) {
     EXPECT_EQ(hosts.value(HostKey::Archive), "");
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(OptionsFolder, OverrideThenBesideTheExecutableThenPerUser) {
     TempFolder dir;
     const auto exeDir = dir / "bin";
@@ -216,7 +192,7 @@ TEST(OptionsFolder, OverrideThenBesideTheExecutableThenPerUser) {
     const std::optional<Failure> missing = optionsFolderRefusal(dir / "chosen");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->kind, FailureKind::Missing);
-    EXPECT_NE(missing->message.find((dir / "chosen").string() + " 不存在"), std::string::npos);
+    EXPECT_NE(missing->message.find(utf8Of(dir / "chosen") + " 不存在"), std::string::npos);
     std::ofstream(dir / "a-file") << "x";
     ASSERT_TRUE(optionsFolderRefusal(dir / "a-file"));
     EXPECT_NE(optionsFolderRefusal(dir / "a-file")->message.find("不是文件夹"), std::string::npos);
@@ -231,13 +207,13 @@ TEST(OptionsFolder, OverrideThenBesideTheExecutableThenPerUser) {
     const auto blocked = dir / "blocked";
     writeBytes(blocked, "not a folder");
     {
-        ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "xdg").c_str());
+        ScopedEnvironment xdg("XDG_CONFIG_HOME", utf8Of(dir / "xdg").c_str());
         EXPECT_EQ(optionsFolder(blocked), dir / "xdg" / "quobix");
         EXPECT_TRUE(std::filesystem::is_directory(dir / "xdg" / "quobix"));
     }
     {
-        ScopedEnv xdg("XDG_CONFIG_HOME", "relative/ignored");
-        ScopedEnv home("HOME", (dir / "home").c_str());
+        ScopedEnvironment xdg("XDG_CONFIG_HOME", "relative/ignored");
+        ScopedEnvironment home("HOME", utf8Of(dir / "home").c_str());
         EXPECT_EQ(optionsFolder(blocked), dir / "home" / ".config" / "quobix");
     }
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/scoped_environment.h"
 
 namespace quobix {
 namespace {
@@ -38,24 +40,14 @@ TEST(TimeStamps, LogTimeStampForms) {
 // Runs the body with the process time zone set to a POSIX TZ value, then restores it.
 class TimeZone {
 public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit TimeZone(const char* zone) : m_zone(std::in_place, "TZ", zone) { tzset(); }
     ~TimeZone() {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        m_zone.reset();
         tzset();
     }
 
 private:
-    std::optional<std::string> m_old;
+    std::optional<test::ScopedEnvironment> m_zone;
 };
 
 TEST(TimeStamps, CountedFromEightOClockLocalTime) {
