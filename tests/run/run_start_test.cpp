@@ -37,16 +37,16 @@ TEST_F(RunStartTest, DefaultPackageGoesToTheDesktopFolderNamedAfterTheKindButton
     ASSERT_TRUE(session().lastFinishing().has_value());
     const std::string path = session().lastFinishing()->packagePath;
 
-    const fs::path folder = m_dir / "desk" / "Tavrel生成数据包";
-    const std::string prefix = (folder / "aliS").string();
+    const fs::path folder = m_dir / "desk" / pathOfUtf8("Tavrel生成数据包");
+    const std::string prefix = utf8Of(folder / "aliS");
     ASSERT_EQ(path.size(), prefix.size() + 14) << path;
     EXPECT_TRUE(path.starts_with(prefix) && path.ends_with(".csv")) << path;
     EXPECT_EQ(path.find_first_not_of("0123456789", prefix.size()), prefix.size() + 10) << path;
     EXPECT_EQ(m_events.savePaths().at(1), path);
     // The offer has no picture: no picture folder beside the package.
-    EXPECT_FALSE(fs::exists(folder / fs::path(path).stem())) << "the picture folder";
+    EXPECT_FALSE(fs::exists(folder / pathOfUtf8(path).stem())) << "the picture folder";
     EXPECT_EQ(m_dialogs.wizardOpenings, 1) << "the saved kind is still Taobao";
-    EXPECT_EQ(packageRows(path).size(), 1U);
+    EXPECT_EQ(packageRows(pathOfUtf8(path)).size(), 1U);
     EXPECT_EQ(session().state().savePath(), kSavePathDefaultText);
 }
 
@@ -172,8 +172,8 @@ TEST_F(RunStartTest, AnEmptiedSavePathGetsTheDefaultPackage) {
 
     ASSERT_TRUE(session().lastFinishing().has_value());
     EXPECT_TRUE(session().lastFinishing()->written);
-    EXPECT_EQ(fs::path(session().lastFinishing()->packagePath).parent_path(),
-              m_dir / "desk" / "Tavrel生成数据包");
+    EXPECT_EQ(pathOfUtf8(session().lastFinishing()->packagePath).parent_path(),
+              m_dir / "desk" / pathOfUtf8("Tavrel生成数据包"));
 }
 
 TEST(RunStartPaths, DefaultPackagePathCarriesTheSecondTimeStamp) {
