@@ -1,12 +1,14 @@
 // Pictures through whole runs: main, colour and description pictures fetched from the fake
-// marketplace, stored beside the package with exactly the bytes served, and named in the
-// picture column and the rewritten description.
+// marketplace, stored beside the package with exactly the bytes served (under the very
+// characters of a Chinese package and title on every system), and named in the picture
+// column and the rewritten description.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,6 +207,51 @@ TEST_F(PicturesRunTest, TaobaoRowNamesStoredMainColourAndDescriptionPictures) {
                                   "  正在下载 第：6  张 宝贝主图数据... ",
                                   "  下载完毕 第：1/1  个宝贝   宝贝主图数据！",
                               }));
+}
+
+// The names under `folder`, as UTF-8 text relative to it with '/' between the parts.
+std::set<std::string> namesUnder(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(genericUtf8Of(entry.path().lexically_relative(folder)));
+    }
+    return names;
+}
+
+TEST_F(PicturesRunTest, AChinesePackageInAChineseFolderIsWrittenAndReadBackByItsUtf8Names) {
+    const std::string folderText = utf8Of(m_dir) + "/张三的数据包";
+    m_package = pathOfUtf8(folderText + "/女装（夏季）.csv");
+    fs::create_directories(pathOfUtf8(folderText));
+    servePicture("/d/a.jpg", fakeJpeg("a", 9000));
+    serveOffer("<p><img src=\"" + at("/d/a.jpg") + "\"></p>");
+    m_options.setDownloadDescriptionPictures(true);
+
+    runToEnd();
+
+    const auto rows = packageRows(pathOfUtf8(folderText + "/女装（夏季）.csv"));
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> fields = csvFields(rows[0]);
+    ASSERT_EQ(fields.size(), 49U);
+    // Beside the package its picture folder, named after it; in that the main and colour
+    // pictures, and the description's picture in a folder named after the title.
+    const std::string description =
+        "女装（夏季）/宝贝100001/" + descriptionPictureName(at("/d/a.jpg"), "jpg");
+    std::set<std::string> expected = {"女装（夏季）.csv", "女装（夏季）", "女装（夏季）/宝贝100001",
+                                      description};
+    std::multiset<std::string> stored;
+    for (const std::vector<std::string>& entry : entries(fields[28])) {
+        expected.insert("女装（夏季）/" + entry[0] + ".tbi");
+        stored.insert(fileBytes(pathOfUtf8(folderText + "/女装（夏季）/" + entry[0] + ".tbi")));
+    }
+    EXPECT_EQ(namesUnder(pathOfUtf8(folderText)), expected);
+    std::multiset<std::string> served = {m_served.at("/pic/red.jpg"), m_served.at("/pic/blue.jpg")};
+    for (int i = 1; i <= 6; ++i) {
+        served.insert(m_served.at("/pic/main" + std::to_string(i) + ".jpg"));
+    }
+    EXPECT_EQ(stored, served);
+    EXPECT_EQ(fileBytes(pathOfUtf8(folderText + "/" + description)), m_served.at("/d/a.jpg"));
+    EXPECT_NE(fields[20].find("/张三的数据包/女装（夏季）/宝贝100001/"), std::string::npos)
+        << fields[20];
 }
 
 TEST_F(PicturesRunTest, AlibabaRowKeepsFiveMainPicturesAndNoColourPictures) {
