@@ -17,7 +17,7 @@ std::vector<std::string> commandLineArguments(int argc, const char* const* argv)
 class Utf8Console {
 public:
     Utf8Console();
-    ~Utf8Console();
+    ~Utf8Console();  // NOLINT(performance-trivially-destructible): not so on Windows
     Utf8Console(const Utf8Console&) = delete;
     Utf8Console& operator=(const Utf8Console&) = delete;
 

@@ -56,7 +56,7 @@ std::filesystem::path userSettingsRoot() {
         return pathOfUtf8(appData);
     }
 #else
-    if (const std::filesystem::path xdg = pathOfUtf8(environmentText("XDG_CONFIG_HOME"));
+    if (std::filesystem::path xdg = pathOfUtf8(environmentText("XDG_CONFIG_HOME"));
         xdg.is_absolute()) {
         return xdg;
     }
