@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -124,6 +125,16 @@ void HarvestSession::choosePackageFile(const std::string& chosenFile) {
     std::string path = chosenFile;
     if (path.find('.') == std::string::npos) {
         path += kPackageFileExtension;
+    }
+    // The description pictures' file addresses are made from this path: a relative one (as
+    // `--out` may give) would name "file:///out/..." wherever the package is imported.
+    if (const std::filesystem::path chosen = pathOfUtf8(path);
+        !path.empty() && !chosen.has_root_directory()) {
+        std::error_code error;
+        const std::filesystem::path whole = std::filesystem::absolute(chosen, error);
+        if (!error) {
+            path = utf8Of(whole.lexically_normal());
+        }
     }
     m_state.setSavePath(path);
     PackageTexts texts = quobix::derivePackageTexts(path);

@@ -254,6 +254,30 @@ TEST_F(PicturesRunTest, AChinesePackageInAChineseFolderIsWrittenAndReadBackByIts
         << fields[20];
 }
 
+// A package named by a relative path (as `--out pkg.csv` names it) gets the description
+// pictures' addresses from its whole path: "file:///pkg/..." names nothing on the importing PC.
+TEST_F(PicturesRunTest, ARelativePackagePathGivesWholePictureAddresses) {
+    servePicture("/d/a.jpg", fakeJpeg("a", 9000));
+    serveOffer("<p><img src=\"" + at("/d/a.jpg") + "\"></p>");
+    m_options.setDownloadDescriptionPictures(true);
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        ~WorkingFolder() { fs::current_path(before); }
+    } restore;
+    fs::create_directories(m_package.parent_path());
+    fs::current_path(m_package.parent_path());
+    session().choosePackageFile(utf8Of(m_package.filename()));
+
+    runToEnd();
+
+    const auto rows = packageRows(m_package);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::string folder = genericUtf8Of(fs::absolute(pictureFolder()));
+    const std::string address = "file:///" + (folder.starts_with('/') ? folder.substr(1) : folder);
+    EXPECT_NE(csvFields(rows[0])[20].find("<img src=\"" + address + "/"), std::string::npos)
+        << csvFields(rows[0])[20];
+}
+
 TEST_F(PicturesRunTest, AlibabaRowKeepsFiveMainPicturesAndNoColourPictures) {
     ASSERT_NO_FATAL_FAILURE(useAlibabaKindFromSettings());
     serveOffer("<p><img src=\"" + at("/d/a.jpg") + "\"></p>");
