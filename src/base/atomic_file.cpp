@@ -17,6 +17,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include <chrono>
+#include <thread>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -292,6 +295,15 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
         return fail(failure.reason, failure.kind);
     }
     fs::rename(temporary, target, ec);
+#ifdef _WIN32
+    // Windows refuses to replace a file while another handle has it open: another item's
+    // writing or sync of the same picture, a virus scanner. The refusal passes within moments;
+    // about a second of tries in all before it counts.
+    for (int attempt = 1; ec == std::errc::permission_denied && attempt <= 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        fs::rename(temporary, target, ec);
+    }
+#endif
     if (ec) {
         const FailureKind kind = kindOf(ec);
         std::string reason = "无法替换 " + utf8Of(target) + "：" + ec.message();
