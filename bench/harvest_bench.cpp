@@ -249,7 +249,6 @@ void harvestRun(benchmark::State& state, int idBase, bool pictures, Jar jar) {
                                                    dir,
                                                    SecurityCheckPolicy::FailItem,
                                                    PackageKind::Taobao,
-                                                   true,
                                                    dir / "options",
                                                    {}});
         session.choosePackageFile((dir / "bench.csv").string());
