@@ -72,6 +72,7 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
           QStringLiteral("不完整的宝贝（缺少价格、主图、库存或类目）也生成数据包"), this)),
       m_keepPagesFolder(new QLineEdit(this)),
       m_skipCopied(new QCheckBox(QStringLiteral("跳过已复制过的宝贝（货源目录中有记录的）"), this)),
+      m_pictureStore(new FocusWheelSpinBox(this)),
 
       m_unsavedLabel(new QLabel(QString::fromUtf8(kUnsavedMark), this)) {
     setObjectName(QStringLiteral("配置"));
@@ -87,6 +88,15 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
     picturesLayout->addSpacing(16);
     picturesLayout->addWidget(m_mobileDescription);
     picturesLayout->addStretch(1);
+    // The picture store: pictures fetched before are asked for again only if they changed.
+    m_pictureStore->setObjectName(QStringLiteral("图片缓存"));
+    m_pictureStore->setRange(0, kMaxPictureStoreMegabytes);
+    m_pictureStore->setSingleStep(256);
+    m_pictureStore->setSpecialValueText(QStringLiteral("不保留"));
+    m_pictureStore->setSuffix(QStringLiteral(" MB"));
+    picturesLayout->addWidget(
+        new QLabel(QStringLiteral("保留下载过的图片（再次采集时只下载改动过的），最多"), this));
+    picturesLayout->addWidget(m_pictureStore);
 
     // 特殊选项: custom sale properties, link handling, attribute mappings.
     auto* special = new QGroupBox(QStringLiteral("特殊选项"), this);
@@ -221,6 +231,8 @@ OptionsPage::OptionsPage(Options& options, SettingsFile& settings, DialogProvide
             [this](bool on) { m_options.setIncompleteToPackage(on); });
     connect(m_skipCopied, &QCheckBox::toggled, this,
             [this](bool on) { m_options.setSkipCopied(on); });
+    connect(m_pictureStore, &QSpinBox::valueChanged, this,
+            [this](int value) { m_options.setPictureStoreMegabytes(value); });
     connect(m_keepPagesFolder, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_options.setKeepPagesFolder(text.toStdString()); });
     connect(m_addMapping, &QPushButton::clicked, this, &OptionsPage::addMapping);
@@ -321,6 +333,7 @@ void OptionsPage::showOptions() {
     const QSignalBlocker blockIncomplete(m_incompleteToPackage);
     const QSignalBlocker blockKeepPages(m_keepPagesFolder);
     const QSignalBlocker blockSkipCopied(m_skipCopied);
+    const QSignalBlocker blockPictureStore(m_pictureStore);
 
     m_downloadPictures->setChecked(options.downloadDescriptionPictures);
     m_mobileDescription->setChecked(options.makeMobileDescription);
@@ -346,6 +359,7 @@ void OptionsPage::showOptions() {
     m_checkWait->setValue(options.checkWaitSeconds);
     m_incompleteToPackage->setChecked(options.incompleteToPackage);
     m_skipCopied->setChecked(options.skipCopied);
+    m_pictureStore->setValue(options.pictureStoreMegabytes);
     // The model trims the folder; a box being typed in keeps its text and cursor.
     if (const QString folder = QString::fromStdString(options.keepPagesFolder);
         m_keepPagesFolder->text().trimmed() != folder) {

@@ -62,6 +62,7 @@ public:
     QSpinBox* checkWait() const { return m_checkWait; }
     QCheckBox* incompleteToPackage() const { return m_incompleteToPackage; }
     QCheckBox* skipCopied() const { return m_skipCopied; }
+    QSpinBox* pictureStore() const { return m_pictureStore; }
     QLineEdit* keepPagesFolder() const { return m_keepPagesFolder; }
     QLabel* unsavedLabel() const { return m_unsavedLabel; }
 
@@ -103,6 +104,7 @@ private:
     QCheckBox* m_incompleteToPackage;
     QLineEdit* m_keepPagesFolder;
     QCheckBox* m_skipCopied;
+    QSpinBox* m_pictureStore;
     QLabel* m_unsavedLabel;
 };
 

@@ -249,6 +249,8 @@ UserMessage Options::save(SettingsFile& file) {
     entries.push_back({kSectionRun, kKeyKeepPages, state.keepPagesFolder});
     entries.push_back({kSectionRun, kKeyPictureRoot, state.pictureAddressRoot});
     entries.push_back({kSectionRun, kKeySkipCopied, boolText(state.skipCopied)});
+    entries.push_back(
+        {kSectionPictures, kKeyPictureStore, std::to_string(state.pictureStoreMegabytes)});
 
     const Status written = file.write(entries);
     update([kind](OptionsSnapshot& s) { s.packageKind = kind; });

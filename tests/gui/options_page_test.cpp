@@ -289,6 +289,27 @@ private slots:
         QCOMPARE(page.keepPagesFolder()->text(), QStringLiteral("/tmp/问题页面"));
     }
 
+    void pictureStoreBoxReachesTheModelAndTheSettingsFile() {
+        {
+            Session first(settingsPath());
+            OptionsPage& page = *first.page;
+            QCOMPARE(page.pictureStore()->value(), kDefaultPictureStoreMegabytes);
+            page.pictureStore()->setValue(0);
+            QCOMPARE(page.pictureStore()->text(), QStringLiteral("不保留"));
+            QCOMPARE(first.options.snapshot().pictureStoreMegabytes, 0);
+            QTest::mouseClick(page.saveButton(), Qt::LeftButton);
+        }
+        SettingsFile written(settingsPath());
+        QCOMPARE(written.read(kSectionPictures, kKeyPictureStore), std::string("0"));
+        QVERIFY(written.write({{kSectionPictures, kKeyPictureStore, "512"}}));
+
+        Session second(settingsPath());
+        OptionsPage& page = *second.page;
+        page.loadSettings();
+        QCOMPARE(page.pictureStore()->value(), 512);
+        QCOMPARE(second.options.snapshot().pictureStoreMegabytes, 512);
+    }
+
     // The wheel turned over a spin box is left to the page, which scrolls as the seller
     // meant; the box takes the wheel only once it has the focus. (A wheel event the box
     // leaves unaccepted goes on to the widgets under it.)
@@ -296,7 +317,8 @@ private slots:
         Session session(settingsPath());
         session.page->show();
         QVERIFY(QTest::qWaitForWindowExposed(session.page.get()));
-        for (QSpinBox* box : {session.page->pace(), session.page->checkWait()}) {
+        for (QSpinBox* box :
+             {session.page->pace(), session.page->checkWait(), session.page->pictureStore()}) {
             box->setValue(500);
             const auto turnWheelOver = [box] {
                 const QPointF at(box->width() / 2.0, box->height() / 2.0);
