@@ -66,8 +66,11 @@ constexpr std::string_view kTemporaryMark = ".part-";
 // writer's pid in it tells a later writer whether the write may still be going on.
 fs::path temporarySibling(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    std::random_device device;
-    const unsigned salt = device() ^ (counter.fetch_add(1) * 2654435761U);
+    // Drawn once: opening the system's random source for every file cost a run of pictures
+    // more than the names' uniqueness needs, which the counter gives within the process and
+    // the pid across processes.
+    static const unsigned seed = std::random_device{}();
+    const unsigned salt = seed ^ (counter.fetch_add(1) * 2654435761U);
     fs::path temporary = target;
     temporary += std::string(kTemporaryMark) + std::to_string(currentProcessId()) + "-" +
                  std::to_string(salt);
