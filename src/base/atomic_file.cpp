@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "base/hard_link.h"
 #include "base/path_text.h"
 #include "base/process.h"
 #include "base/regular_file.h"
@@ -250,8 +251,22 @@ namespace {
 
 enum class Leftovers { Remove, NoneCanBeThere };
 
+// `name` made another name of the file at `source`, when that holds `size` bytes there: a
+// file replaced since (another program's copy of another version) is not taken.
+bool linkedWhole(const fs::path& source, const fs::path& name, std::uintmax_t size) {
+    if (source.empty() || hardLink(source, name)) {
+        return false;
+    }
+    std::error_code ec;
+    if (fs::file_size(name, ec) == size && !ec) {
+        return true;
+    }
+    fs::remove(name, ec);
+    return false;
+}
+
 Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, Leftovers leftovers,
-                  Durability durability = Durability::Synced) {
+                  Durability durability = Durability::Synced, const fs::path& sameBytes = {}) {
     const auto fail = [](std::string reason, FailureKind kind = FailureKind::Unwritable) {
         return Failure{kind, std::move(reason)};
     };
@@ -289,12 +304,19 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
         }
     }
 
+    // A synced write puts its own bytes on disk; a link to a file not synced yet would not.
+    const fs::path noSource;
+    const fs::path& linkSource = durability == Durability::Deferred ? sameBytes : noSource;
     if (leftovers == Leftovers::Remove) {
         removeStaleTemporaries(target);
+    } else if (linkedWhole(linkSource, target, bytes.size())) {
+        // A fresh name: the link makes it whole at once, with no temporary to rename.
+        return Done{};
     }
     const fs::path temporary = temporarySibling(target);
     WriteFailure failure;
-    if (!writeNewFile(temporary, bytes, mode, durability, failure)) {
+    if (!linkedWhole(linkSource, temporary, bytes.size()) &&
+        !writeNewFile(temporary, bytes, mode, durability, failure)) {
         return fail(failure.reason, failure.kind);
     }
     fs::rename(temporary, target, ec);
@@ -322,12 +344,16 @@ Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMo
     return writeWhole(given, bytes, mode, Leftovers::Remove);
 }
 
-Status writeFreshFile(const fs::path& target, std::string_view bytes, Durability durability) {
-    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere, durability);
+Status writeFreshFile(const fs::path& target, std::string_view bytes, Durability durability,
+                      const fs::path& sameBytes) {
+    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere, durability,
+                      sameBytes);
 }
 
-Status replaceFileContentsDeferred(const fs::path& target, std::string_view bytes) {
-    return writeWhole(target, bytes, FileMode::Shared, Leftovers::Remove, Durability::Deferred);
+Status replaceFileContentsDeferred(const fs::path& target, std::string_view bytes,
+                                   const fs::path& sameBytes) {
+    return writeWhole(target, bytes, FileMode::Shared, Leftovers::Remove, Durability::Deferred,
+                      sameBytes);
 }
 
 Status syncWrittenFiles(const std::vector<fs::path>& files) {

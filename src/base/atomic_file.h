@@ -55,11 +55,21 @@ Status replaceFileContents(const std::filesystem::path& target, std::string_view
 // named by a digest over a time stamp), Shared: no temporaries of it can be left over, so
 // its folder is not searched for them. A folder that fills with thousands of such files
 // would otherwise be read through once for every file written into it.
+//
+// `sameBytes`, when given, is a file that holds `bytes` already (the picture store's copy):
+// the target becomes another name of that file (a hard link), so the bytes are not written
+// a second time. The file is never changed in place by either name: each is replaced whole
+// by a rename, which leaves the other name with the bytes it had. Where no link can be made
+// (another file system, one without links), or that file no longer holds as many bytes,
+// `bytes` are written.
 Status writeFreshFile(const std::filesystem::path& target, std::string_view bytes,
-                      Durability durability = Durability::Synced);
+                      Durability durability = Durability::Synced,
+                      const std::filesystem::path& sameBytes = {});
 
-// replaceFileContents (Shared) that leaves the sync to syncWrittenFiles.
-Status replaceFileContentsDeferred(const std::filesystem::path& target, std::string_view bytes);
+// replaceFileContents (Shared) that leaves the sync to syncWrittenFiles; `sameBytes` as for
+// writeFreshFile.
+Status replaceFileContentsDeferred(const std::filesystem::path& target, std::string_view bytes,
+                                   const std::filesystem::path& sameBytes = {});
 
 // Makes files written with Durability::Deferred durable, with the folders that name them, in
 // one go: synced together, their data and names reach the disk in one commit of the file

@@ -1,5 +1,6 @@
 #include "base/locked_file.h"
 
+#include "base/hard_link.h"
 #include "base/path_text.h"
 #include "base/regular_file.h"
 #include "base/windows_files.h"
@@ -48,13 +49,6 @@ bool lockNow(int fd, LockKind kind) {
 int createExclusive(const fs::path& file) {
     return openSystemFile(file, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
 }
-bool linkFile(const fs::path& from, const fs::path& to) {
-    if (::CreateHardLinkW(to.c_str(), from.c_str(), nullptr) == 0) {
-        setErrnoFromSystem();
-        return false;
-    }
-    return true;
-}
 void removeName(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -95,9 +89,6 @@ bool lockNow(int fd, LockKind kind) {
 }
 int createExclusive(const fs::path& file) {
     return ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-bool linkFile(const fs::path& from, const fs::path& to) {
-    return ::link(from.c_str(), to.c_str()) == 0;
 }
 void removeName(const fs::path& file) {
     ::unlink(file.c_str());
@@ -176,9 +167,11 @@ Result<std::optional<LockedFile>> LockedFile::createNew(const fs::path& file,
     Status written = lockNow(fd, LockKind::Exclusive) ? locked.append(firstBytes)
                                                       : Status(cannotWrite(file, errnoText(errno)));
     bool exists = false;
-    if (written && !linkFile(temporary, file)) {
-        exists = errno == EEXIST;
-        written = cannotWrite(file, errnoText(errno));
+    if (written) {
+        if (const std::error_code linked = hardLink(temporary, file)) {
+            exists = linked == std::errc::file_exists;
+            written = cannotWrite(file, linked.message());
+        }
     }
     removeName(temporary);
     if (exists) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -18,8 +19,11 @@ namespace fs = std::filesystem;
 namespace quobix {
 namespace {
 
-constexpr std::string_view kEntryMark = "quobix picture 1";
-constexpr std::string_view kEntryExtension = ".pic";
+constexpr std::string_view kEntryMark = "quobix picture 2";
+// An entry is two files: its record (the address, the validators, the size and CRC of the
+// bytes), named by the address, and the bytes alone, named by the address and their CRC.
+constexpr std::string_view kRecordExtension = ".entry";
+constexpr std::string_view kBytesExtension = ".pic";
 // The lock that keeps two programs from sweeping the folder at once.
 constexpr std::string_view kSweepLockName = "sweep";
 constexpr std::string_view kTemporaryMark = ".part-";
@@ -74,14 +78,15 @@ bool nextLine(std::string_view text, std::size_t& at, std::string_view& line) {
     return true;
 }
 
-struct Entry {
+struct Record {
     std::string address;
     PictureValidators validators;
-    std::string_view bytes;
+    std::uintmax_t size = 0;
+    std::uint32_t crc = 0;
 };
 
-// The entry in a file's bytes, when it is a whole one.
-std::optional<Entry> parseEntry(std::string_view file) {
+// The record in a record file's text, when it is a whole one.
+std::optional<Record> parseRecord(std::string_view file) {
     std::size_t at = 0;
     std::string_view mark;
     std::string_view address;
@@ -90,37 +95,34 @@ std::optional<Entry> parseEntry(std::string_view file) {
     std::string_view check;
     if (!nextLine(file, at, mark) || mark != kEntryMark || !nextLine(file, at, address) ||
         !nextLine(file, at, etag) || !nextLine(file, at, lastModified) ||
-        !nextLine(file, at, check)) {
+        !nextLine(file, at, check) || at != file.size()) {
         return std::nullopt;
     }
     const std::size_t space = check.find(' ');
     if (space == std::string_view::npos) {
         return std::nullopt;
     }
-    std::uintmax_t size = 0;
-    std::uint32_t crc = 0;
+    Record record{std::string(address), {std::string(etag), std::string(lastModified)}};
     const std::string_view sizeText = check.substr(0, space);
     const std::string_view crcText = check.substr(space + 1);
-    if (std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size).ec !=
+    if (std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), record.size).ec !=
             std::errc{} ||
-        std::from_chars(crcText.data(), crcText.data() + crcText.size(), crc, 16).ec !=
+        std::from_chars(crcText.data(), crcText.data() + crcText.size(), record.crc, 16).ec !=
             std::errc{}) {
         return std::nullopt;
     }
-    const std::string_view bytes = file.substr(at);
-    if (bytes.size() != size || crcOf(bytes) != crc) {
-        return std::nullopt;
-    }
-    return Entry{std::string(address), {std::string(etag), std::string(lastModified)}, bytes};
+    return record;
 }
 
-std::string entryText(std::string_view address, std::string_view bytes,
-                      const PictureValidators& validators) {
-    char crc[9];
-    const auto written = std::to_chars(crc, crc + 8, crcOf(bytes), 16);
-    std::string text;
-    text.reserve(bytes.size() + address.size() + 128);
-    text += kEntryMark;
+std::string crcText(std::uint32_t crc) {
+    char text[9];
+    const auto written = std::to_chars(text, text + 8, crc, 16);
+    return {text, written.ptr};
+}
+
+std::string recordText(std::string_view address, std::uintmax_t size, std::uint32_t crc,
+                       const PictureValidators& validators) {
+    std::string text(kEntryMark);
     text += '\n';
     text += address;
     text += '\n';
@@ -128,61 +130,109 @@ std::string entryText(std::string_view address, std::string_view bytes,
     text += '\n';
     text += validators.lastModified;
     text += '\n';
-    text += std::to_string(bytes.size());
+    text += std::to_string(size);
     text += ' ';
-    text.append(crc, written.ptr);
+    text += crcText(crc);
     text += '\n';
-    text += bytes;
     return text;
-}
-
-bool isEntry(const fs::path& path) {
-    return path.extension() == kEntryExtension;
 }
 
 bool isTemporary(const fs::path& path) {
     return utf8Of(path.filename()).find(kTemporaryMark) != std::string::npos;
 }
 
-// What the entries in `folder` take, and each with its last use.
-struct FolderEntry {
+// The address digest that begins the name of each file of an entry.
+std::string entryKey(const fs::path& path) {
+    const std::string name = path.stem().string();
+    return name.substr(0, name.find('-'));
+}
+
+struct FolderFile {
     fs::path path;
     std::uintmax_t size = 0;
-    fs::file_time_type used;
+    fs::file_time_type written;
 };
 
-std::vector<FolderEntry> listEntries(const fs::path& folder, std::vector<fs::path>* stale) {
-    std::vector<FolderEntry> entries;
+// The files of the store's entries in `folder`, and the temporaries that killed writes left
+// long enough ago (when `stale` is given).
+std::vector<FolderFile> listFiles(const fs::path& folder, std::vector<fs::path>* stale) {
+    std::vector<FolderFile> files;
     std::error_code error;
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code entryError;
         const fs::path& path = it->path();
-        if (stale != nullptr && isTemporary(path)) {
+        if (isTemporary(path)) {
             const auto written = it->last_write_time(entryError);
-            if (!entryError && now - written >= kStaleTemporaryAge) {
+            if (stale != nullptr && !entryError && now - written >= kStaleTemporaryAge) {
                 stale->push_back(path);
             }
             continue;
         }
-        if (!isEntry(path) || !it->is_regular_file(entryError)) {
+        const fs::path extension = path.extension();
+        if ((extension != kRecordExtension && extension != kBytesExtension) ||
+            !it->is_regular_file(entryError)) {
             continue;
         }
         const std::uintmax_t size = it->file_size(entryError);
-        const fs::file_time_type used = it->last_write_time(entryError);
+        const fs::file_time_type written = it->last_write_time(entryError);
         if (!entryError) {
-            entries.push_back({path, size, used});
+            files.push_back({path, size, written});
         }
     }
-    return entries;
+    return files;
 }
 
-std::uintmax_t totalOf(const std::vector<FolderEntry>& entries) {
+std::uintmax_t totalOf(const std::vector<FolderFile>& files) {
     std::uintmax_t total = 0;
-    for (const FolderEntry& entry : entries) {
-        total += entry.size;
+    for (const FolderFile& file : files) {
+        total += file.size;
     }
     return total;
+}
+
+// One address's files: its record (whose last change is its last use) and its bytes, those
+// of the version the record names and of any it replaced.
+struct EntryFiles {
+    std::optional<FolderFile> record;
+    std::vector<FolderFile> bytes;
+
+    fs::file_time_type used() const {
+        if (record) {
+            return record->written;
+        }
+        fs::file_time_type newest = fs::file_time_type::min();
+        for (const FolderFile& file : bytes) {
+            newest = std::max(newest, file.written);
+        }
+        return newest;
+    }
+};
+
+// Removes the bytes no record names that were written long enough ago not to be a keep in
+// progress: versions replaced since (still there for a reader that read the old record, and
+// as the file of a package's picture), and those of a write killed before its record.
+void dropReplacedBytes(EntryFiles& entry, fs::file_time_type now, std::uintmax_t& held) {
+    if (entry.record && entry.bytes.size() <= 1) {
+        return;
+    }
+    std::string current;
+    if (entry.record) {
+        if (const Result<std::string> text = readFileContents(entry.record->path)) {
+            if (const std::optional<Record> record = parseRecord(*text)) {
+                current = entryKey(entry.record->path) + "-" + crcText(record->crc);
+            }
+        }
+    }
+    std::error_code error;
+    std::erase_if(entry.bytes, [&](const FolderFile& file) {
+        if (file.path.stem() == current || now - file.written < kStaleTemporaryAge ||
+            !fs::remove(file.path, error)) {
+            return false;
+        }
+        held -= file.size;
+        return true;
+    });
 }
 
 }  // namespace
@@ -213,45 +263,77 @@ std::vector<std::string> conditionalHeaderLines(const PictureValidators& validat
 
 PictureStore::PictureStore(fs::path folder, std::uintmax_t capacityBytes)
     : m_folder(std::move(folder)), m_capacity(capacityBytes) {
-    m_held = totalOf(listEntries(m_folder, nullptr));
+    m_held = totalOf(listFiles(m_folder, nullptr));
 }
 
-fs::path PictureStore::entryPath(std::string_view address) const {
-    return m_folder / (md5Hex(address) + std::string(kEntryExtension));
+fs::path PictureStore::recordPath(std::string_view address) const {
+    return m_folder / (md5Hex(address) + std::string(kRecordExtension));
+}
+
+fs::path PictureStore::bytesPath(std::string_view address, std::uint32_t crc) const {
+    return m_folder / (md5Hex(address) + "-" + crcText(crc) + std::string(kBytesExtension));
 }
 
 std::optional<KeptPicture> PictureStore::find(std::string_view address) const {
-    const fs::path path = entryPath(address);
-    Result<std::string> file = readFileContents(path);
-    if (!file) {
+    const fs::path record = recordPath(address);
+    Result<std::string> text = readFileContents(record);
+    if (!text) {
         return std::nullopt;
     }
-    const std::optional<Entry> entry = parseEntry(*file);
+    const std::optional<Record> parsed = parseRecord(*text);
     // Two addresses of one digest: the entry is the other one's.
-    if (!entry || entry->address != address) {
+    if (!parsed || parsed->address != address) {
         return std::nullopt;
     }
-    // Used now: the sweep drops the entries used longest ago.
+    fs::path file = bytesPath(address, parsed->crc);
+    Result<std::string> bytes = readFileContents(file);
+    if (!bytes) {
+        return std::nullopt;
+    }
     std::error_code error;
-    fs::last_write_time(path, fs::file_time_type::clock::now(), error);
-    return KeptPicture{std::string(entry->bytes), entry->validators};
+    if (bytes->size() != parsed->size || crcOf(*bytes) != parsed->crc) {
+        // Damaged (cut short by a power cut, or a package's picture that is this file as
+        // well edited in place): gone, so that the next keep writes the bytes again. The
+        // files are only ever replaced whole, so a reader never sees one half written.
+        fs::remove(file, error);
+        return std::nullopt;
+    }
+    // Used now: the sweep drops the entries used longest ago. The record, never the bytes,
+    // whose file may be a package's picture as well.
+    fs::last_write_time(record, fs::file_time_type::clock::now(), error);
+    return KeptPicture{std::move(bytes).value(), parsed->validators, std::move(file)};
 }
 
-void PictureStore::keep(std::string_view address, std::string_view bytes,
-                        const PictureValidators& validators) {
+fs::path PictureStore::keep(std::string_view address, std::string_view bytes,
+                            const PictureValidators& validators) {
     if (validators.empty() || address.empty() || !fitsOneLine(address) ||
         bytes.size() > m_capacity) {
-        return;
+        return {};
     }
-    const std::string text = entryText(address, bytes, validators);
+    const std::uint32_t crc = crcOf(bytes);
+    fs::path file = bytesPath(address, crc);
     // A store is a copy of what the host has: it need not survive a power cut, and an entry
-    // that did not is found out by its CRC. Its folder is swept of leftover temporaries.
-    if (!writeFreshFile(entryPath(address), text, Durability::Deferred)) {
-        return;
+    // that did not is found out by its CRC (its folder is swept of leftover temporaries).
+    // The bytes go first, under a name of their own: a record names bytes that are whole,
+    // and a version kept by another program at the same time is never half of either. Bytes
+    // there already are these bytes (a damaged file is removed when found).
+    std::uintmax_t added = 0;
+    std::error_code error;
+    if (fs::file_size(file, error) != bytes.size() || error) {
+        if (!writeFreshFile(file, bytes, Durability::Deferred)) {
+            return {};
+        }
+        added += bytes.size();
     }
-    if (m_held.fetch_add(text.size()) + text.size() > m_capacity) {
+    const std::string record = recordText(address, bytes.size(), crc, validators);
+    if (!writeFreshFile(recordPath(address), record, Durability::Deferred)) {
+        return {};
+    }
+    added += record.size();
+    if (m_held.fetch_add(added) + added > m_capacity) {
         sweep();
     }
+    return file;
 }
 
 void PictureStore::sweep() {
@@ -265,21 +347,45 @@ void PictureStore::sweep() {
         return;  // another program sweeps
     }
     std::vector<fs::path> stale;
-    std::vector<FolderEntry> entries = listEntries(m_folder, &stale);
+    const std::vector<FolderFile> files = listFiles(m_folder, &stale);
     std::error_code error;
     for (const fs::path& path : stale) {
         fs::remove(path, error);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.used < b.used; });
-    std::uintmax_t held = totalOf(entries);
+    std::map<std::string, EntryFiles> entries;
+    for (const FolderFile& file : files) {
+        EntryFiles& entry = entries[entryKey(file.path)];
+        if (file.path.extension() == kRecordExtension) {
+            entry.record = file;
+        } else {
+            entry.bytes.push_back(file);
+        }
+    }
+    std::uintmax_t held = totalOf(files);
+    const auto now = fs::file_time_type::clock::now();
+    for (auto& [key, entry] : entries) {
+        dropReplacedBytes(entry, now, held);
+    }
+    std::vector<const EntryFiles*> byUse;
+    byUse.reserve(entries.size());
+    for (const auto& [key, entry] : entries) {
+        byUse.push_back(&entry);
+    }
+    std::sort(byUse.begin(), byUse.end(),
+              [](const EntryFiles* a, const EntryFiles* b) { return a->used() < b->used(); });
     const std::uintmax_t target = m_capacity / 10 * 9;
-    for (const FolderEntry& entry : entries) {
+    for (const EntryFiles* entry : byUse) {
         if (held <= target) {
             break;
         }
-        if (fs::remove(entry.path, error)) {
-            held -= entry.size;
+        // The record first: an entry is never found without its bytes.
+        if (entry->record && fs::remove(entry->record->path, error)) {
+            held -= entry->record->size;
+        }
+        for (const FolderFile& file : entry->bytes) {
+            if (fs::remove(file.path, error)) {
+                held -= file.size;
+            }
         }
     }
     m_held = held;
@@ -297,10 +403,12 @@ PictureAnswer fetchThroughStore(PictureStore* store, std::string_view address,
         answer.status = 200;
         answer.body = std::move(kept->bytes);
         answer.fromStore = true;
+        answer.keptFile = std::move(kept->file);
         return answer;
     }
     if (!answer.failure && answer.status == 200 && !answer.body.empty()) {
-        store->keep(address, answer.body, keepableValidatorsOf(answer.headerLines));
+        answer.keptFile =
+            store->keep(address, answer.body, keepableValidatorsOf(answer.headerLines));
     }
     return answer;
 }

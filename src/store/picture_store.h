@@ -5,14 +5,18 @@
 // without downloading them again. A seller who harvests the same shop again next week then
 // downloads only what is new.
 //
-// One file per address, named by the MD5 of the address: a header (the address, the
-// validators, the size and CRC-32 of the bytes) and the bytes. A file is written whole under
-// a temporary name and renamed into place, so a reader, in this program or in another one
-// that uses the same folder at the same time, finds the old entry or the new one, never half
-// of one; an entry whose bytes do not match its size and CRC (a power cut before the disk
-// had them) is no entry. The store is bounded: once it holds more than its capacity, the
-// entries used longest ago go until it holds nine tenths of it. One program sweeps at a time
-// (a lock file in the folder); a sweep is never waited for.
+// Two files per address: its record, named by the MD5 of the address (the address, the
+// validators, the size and CRC-32 of the bytes), and the bytes alone, named by the MD5 and
+// the CRC. The bytes are a file of their own so that a package's picture can be another name
+// of the same file (a hard link) in place of a second copy. Every file is written whole
+// under a temporary name and renamed into place, never changed where it is, so a reader, in
+// this program or in another one that uses the same folder at the same time, finds the old
+// entry or the new one, never half of one, and a link to an older version keeps its bytes;
+// an entry whose bytes do not match the record's size and CRC (a power cut before the disk
+// had them, a package picture edited in place) is no entry. The store is bounded: once it
+// holds more than its capacity, the entries used longest ago (the record's last change) go
+// until it holds nine tenths of it, the bytes of versions replaced since among the first.
+// One program sweeps at a time (a lock file in the folder); a sweep is never waited for.
 
 #include <atomic>
 #include <cstdint>
@@ -49,6 +53,7 @@ std::vector<std::string> conditionalHeaderLines(const PictureValidators& validat
 struct KeptPicture {
     std::string bytes;
     PictureValidators validators;
+    std::filesystem::path file;  // the store's file that holds exactly `bytes`
 };
 
 class PictureStore {
@@ -59,17 +64,19 @@ public:
 
     // The entry kept for `address`, when there is a whole one; it counts as used now.
     std::optional<KeptPicture> find(std::string_view address) const;
-    // Keeps `bytes` for `address` with its validators, in place of any earlier entry. Nothing
-    // is kept without validators, for an address that cannot stand in the header, or for
-    // bytes larger than the store. Failures to write are passed over: a store that cannot be
+    // Keeps `bytes` for `address` with its validators, in place of any earlier entry, and
+    // gives the store's file that holds them (empty when nothing was kept). Nothing is kept
+    // without validators, for an address that cannot stand in the record, or for bytes
+    // larger than the store. Failures to write are passed over: a store that cannot be
     // written is a store that keeps nothing.
-    void keep(std::string_view address, std::string_view bytes,
-              const PictureValidators& validators);
+    std::filesystem::path keep(std::string_view address, std::string_view bytes,
+                               const PictureValidators& validators);
 
     const std::filesystem::path& folder() const { return m_folder; }
 
 private:
-    std::filesystem::path entryPath(std::string_view address) const;
+    std::filesystem::path recordPath(std::string_view address) const;
+    std::filesystem::path bytesPath(std::string_view address, std::uint32_t crc) const;
     // Drops the entries used longest ago until the store holds nine tenths of its capacity
     // (and the temporaries that killed writes left); skipped while another sweep runs.
     void sweep();
@@ -88,6 +95,8 @@ struct PictureAnswer {
     std::string body;
     std::optional<Failure> failure;  // why no answer came
     bool fromStore = false;          // the body is the kept one: the host answered 304
+    // The store's file that holds exactly `body` (kept now, or the kept one); empty: none.
+    std::filesystem::path keptFile{};
 };
 
 // Sends the picture request with `extraHeaderLines` added.
@@ -95,7 +104,8 @@ using PictureGet = std::function<PictureAnswer(const std::vector<std::string>& e
 
 // The picture at `address` through `store` (null: `get` alone): with a kept entry the request
 // carries its validators, and a 304 gives the kept bytes (status 200, fromStore); a 200 whose
-// answer has validators is kept. Any other answer is handed back as it came.
+// answer has validators is kept. Either way the answer names the store's file of its body.
+// Any other answer is handed back as it came.
 PictureAnswer fetchThroughStore(PictureStore* store, std::string_view address,
                                 const PictureGet& get);
 

@@ -122,6 +122,47 @@ TEST(WriteFreshFile, WritesTheFileWholeInAFolderItMakes) {
               3);
 }
 
+// A file that holds the bytes already (the picture store's) gives the target its bytes as a
+// second name of it; each name is replaced whole after that, leaving the other's bytes as
+// they were. Where the link cannot stand for the bytes, the bytes are written.
+TEST(WriteFreshFile, TakesTheBytesAsAnotherNameOfAFileThatHoldsThem) {
+    test::TempFolder folder;
+    const fs::path kept = folder / "store" / "kept.pic";
+    ASSERT_TRUE(writeFreshFile(kept, "picture"));
+    const fs::path fresh = folder / "pictures" / "0123abcd.jpg";
+    const fs::path ofAddress = folder / "pictures" / "desc" / "89abcdef.jpg";
+    ASSERT_TRUE(writeFreshFile(fresh, "picture", Durability::Deferred, kept));
+    test::writeBytes(ofAddress, "an earlier picture");
+    ASSERT_TRUE(replaceFileContentsDeferred(ofAddress, "picture", kept));
+    EXPECT_EQ(fs::hard_link_count(kept), 3U);
+    EXPECT_TRUE(fs::equivalent(fresh, kept));
+    EXPECT_TRUE(fs::equivalent(ofAddress, kept));
+
+    ASSERT_TRUE(replaceFileContents(kept, "a later version"));
+    EXPECT_EQ(test::readBytes(fresh), "picture");
+    ASSERT_TRUE(replaceFileContentsDeferred(ofAddress, "changed"));
+    EXPECT_EQ(test::readBytes(fresh), "picture");
+    EXPECT_EQ(fs::hard_link_count(fresh), 1U);
+
+    struct Case {
+        const char* name;
+        fs::path source;
+        Durability durability;
+    };
+    const Case written[] = {
+        {"a source of another size", kept, Durability::Deferred},
+        {"no source there", folder / "store" / "gone.pic", Durability::Deferred},
+        // A synced write must put its own bytes on disk.
+        {"a synced write", fresh, Durability::Synced},
+    };
+    for (const Case& c : written) {
+        const fs::path target = folder / "pictures" / (std::string(c.name) + ".jpg");
+        ASSERT_TRUE(writeFreshFile(target, "picture", c.durability, c.source)) << c.name;
+        EXPECT_EQ(test::readBytes(target), "picture") << c.name;
+        EXPECT_EQ(fs::hard_link_count(target), 1U) << c.name;
+    }
+}
+
 // Files whose sync is left to the caller are whole at once, and one sync puts a batch of them
 // (in two folders, one of them replaced, one gone again) on disk.
 TEST(SyncWrittenFiles, PutsABatchOfDeferredWritesOnDisk) {

@@ -78,14 +78,21 @@ protected:
     }
 
     // Every file in the package's picture folder is one of the served pictures, whole; how
-    // many there are.
-    std::size_t checkPicturesWhole(const fs::path& package) {
+    // many there are. Taken from the store, each is another name of the store's file, its
+    // bytes not written twice. (A first run's may not be: workers that fetch one address at
+    // once each keep it, and the last one's file stays in the store.)
+    enum class Links { ToTheStore, None, Unchecked };
+    std::size_t checkPicturesWhole(const fs::path& package, Links links) {
         std::size_t count = 0;
         for (const auto& entry :
              fs::recursive_directory_iterator(package.parent_path() / package.stem())) {
             if (entry.is_regular_file()) {
                 ++count;
                 EXPECT_EQ(m_served.count(fileBytes(entry.path())), 1U) << entry.path();
+                if (links != Links::Unchecked) {
+                    EXPECT_EQ(fs::hard_link_count(entry.path()) >= 2, links == Links::ToTheStore)
+                        << entry.path();
+                }
             }
         }
         return count;
@@ -97,7 +104,8 @@ protected:
 TEST_F(PictureStoreRunTest, ASecondHarvestTakesTheKeptPicturesOnTheHostsWord) {
     serveOffers();
     const std::uint64_t first = harvestInto(m_dir / "first" / "pkg.csv");
-    const std::size_t firstFiles = checkPicturesWhole(m_dir / "first" / "pkg.csv");
+    const std::size_t firstFiles =
+        checkPicturesWhole(m_dir / "first" / "pkg.csv", Links::Unchecked);
     // Per offer 3 main and 1 colour picture of its own; the description's 3 shared by title.
     EXPECT_EQ(firstFiles, kOffers.size() * 4 + kOffers.size() * 3);
 
@@ -105,7 +113,7 @@ TEST_F(PictureStoreRunTest, ASecondHarvestTakesTheKeptPicturesOnTheHostsWord) {
 
     EXPECT_GT(first, 0U);
     EXPECT_LE(second * 10, first) << "first " << first << ", second " << second;
-    EXPECT_EQ(checkPicturesWhole(m_dir / "second" / "pkg.csv"), firstFiles);
+    EXPECT_EQ(checkPicturesWhole(m_dir / "second" / "pkg.csv", Links::ToTheStore), firstFiles);
     // The second run asked for each picture with the validator it kept.
     const auto asked = m_market.requestsTo("/pic/main1.jpg");
     ASSERT_FALSE(asked.empty());
@@ -125,7 +133,7 @@ TEST_F(PictureStoreRunTest, TurnedOffInTheSettingsEveryPictureComesAgain) {
     const std::uint64_t second = harvestInto(m_dir / "second" / "pkg.csv");
 
     EXPECT_EQ(second, first);
-    EXPECT_EQ(checkPicturesWhole(m_dir / "second" / "pkg.csv"), kOffers.size() * 7);
+    EXPECT_EQ(checkPicturesWhole(m_dir / "second" / "pkg.csv", Links::None), kOffers.size() * 7);
     EXPECT_TRUE(m_market.requestsTo("/pic/main1.jpg").front().header("If-None-Match").empty());
     EXPECT_FALSE(fs::exists(m_dir / "options" / kPictureStoreFolderName));
 }

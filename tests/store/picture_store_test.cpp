@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "store/picture_store.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -22,15 +23,21 @@ using test::TempFolder;
 
 constexpr std::uintmax_t kLarge = 1U << 30U;
 
-std::vector<fs::path> entriesIn(const fs::path& folder) {
-    std::vector<fs::path> entries;
+// The files of one sort in the store's folder: the entries' records (".entry"), or their
+// bytes (".pic").
+std::vector<fs::path> filesIn(const fs::path& folder, std::string_view extension) {
+    std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == ".pic") {
-            entries.push_back(it->path());
+        if (it->path().extension() == extension) {
+            files.push_back(it->path());
         }
     }
-    return entries;
+    return files;
+}
+
+std::vector<fs::path> entriesIn(const fs::path& folder) {
+    return filesIn(folder, ".entry");
 }
 
 TEST(PictureStoreTest, KeepsPicturesByAddressWithTheirValidators) {
@@ -69,10 +76,12 @@ TEST(PictureStoreTest, AnEntryThatIsNotWholeIsNoEntry) {
     const TempFolder dir;
     PictureStore store(dir / "store", kLarge);
     const std::string address = "http://img.example/a.jpg";
-    store.keep(address, std::string(5000, 'p'), {"\"v1\"", ""});
-    const std::vector<fs::path> entries = entriesIn(store.folder());
-    ASSERT_EQ(entries.size(), 1U);
+    const std::string bytes(5000, 'p');
+    const fs::path kept = store.keep(address, bytes, {"\"v1\"", ""});
+    const std::vector<fs::path> entries = filesIn(store.folder(), ".pic");
+    ASSERT_EQ(entries, std::vector<fs::path>{kept});
     const std::string whole = test::readBytes(entries[0]);
+    EXPECT_EQ(whole, bytes);
 
     // Cut short (a power cut before the disk had it all), one byte changed, emptied.
     std::string changed = whole;
@@ -81,6 +90,11 @@ TEST(PictureStoreTest, AnEntryThatIsNotWholeIsNoEntry) {
         test::writeBytes(entries[0], damaged);
         EXPECT_FALSE(store.find(address)) << damaged.size();
     }
+    // Kept again, it is whole again: the damaged bytes were not taken for these.
+    test::writeBytes(entries[0], changed);
+    EXPECT_FALSE(store.find(address));
+    store.keep(address, bytes, {"\"v1\"", ""});
+    EXPECT_EQ(store.find(address)->bytes, bytes);
 }
 
 TEST(PictureStoreTest, ValidatorsOfAnAnswer) {
@@ -100,7 +114,7 @@ TEST(PictureStoreTest, ValidatorsOfAnAnswer) {
 
 TEST(PictureStoreTest, DropsTheEntriesUsedLongestAgoOnceItHoldsTooMuch) {
     const TempFolder dir;
-    // Room for four of the pictures below with their headers.
+    // Room for four of the pictures below with their records.
     PictureStore store(dir / "store", 4400);
     const auto address = [](int n) { return "http://img.example/" + std::to_string(n) + ".jpg"; };
     for (int n = 1; n <= 4; ++n) {
@@ -130,6 +144,38 @@ TEST(PictureStoreTest, DropsTheEntriesUsedLongestAgoOnceItHoldsTooMuch) {
     // Larger than the whole store: never kept.
     store.keep(address(6), std::string(5000, '6'), {"\"v\"", ""});
     EXPECT_FALSE(store.find(address(6)));
+}
+
+// The bytes of a version replaced since stay for a while (a reader of the old record, a
+// package picture that is another name of them), then a sweep takes them first, as it takes
+// the bytes of a write killed before its record, and a store of an earlier version's files.
+TEST(PictureStoreTest, ASweepTakesTheBytesNoRecordNamesOnceTheyAreOld) {
+    const TempFolder dir;
+    PictureStore store(dir / "store", 12'000);
+    const std::string address = "http://img.example/a.jpg";
+    const fs::path first = store.keep(address, std::string(2000, '1'), {"\"v1\"", ""});
+    const fs::path second = store.keep(address, std::string(2000, '2'), {"\"v2\"", ""});
+    ASSERT_NE(first, second);
+    const fs::path killed = dir / "store" / "0123456789abcdef0123456789abcdef-1234abcd.pic";
+    const fs::path earlierVersion = dir / "store" / "fedcba9876543210fedcba9876543210.pic";
+    const fs::path inProgress = dir / "store" / "00112233445566778899aabbccddeeff-0.pic";
+    for (const fs::path& file : {killed, earlierVersion, inProgress}) {
+        test::writeBytes(file, std::string(100, 'x'));
+    }
+    const auto old = fs::file_time_type::clock::now() - 2 * kStaleTemporaryAge;
+    for (const fs::path& file : {first, killed, earlierVersion}) {
+        fs::last_write_time(file, old);
+    }
+
+    // Over the capacity: a sweep.
+    store.keep("http://img.example/b.jpg", std::string(8000, 'b'), {"\"v1\"", ""});
+
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(earlierVersion));
+    EXPECT_TRUE(fs::exists(inProgress));
+    EXPECT_EQ(store.find(address)->bytes, std::string(2000, '2'));
+    EXPECT_TRUE(store.find("http://img.example/b.jpg"));
 }
 
 TEST(PictureStoreTest, TwoProgramsKeepingAndFindingTheSameAddressesAtOnce) {

@@ -5,6 +5,7 @@
 // as it came.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,9 @@ struct FetchedPicture {
     // Why no picture came ("" when one came whole): the transfer failed, ended short of its
     // announced length, was stopped, or the answer was empty.
     std::string failure;
+    // The picture store's file that holds exactly `bytes`: the stored picture is made
+    // another name of it. Empty: the bytes are written.
+    std::filesystem::path keptFile;
 };
 
 using PendingPictures = PendingFetches<FetchedPicture>;
@@ -72,7 +76,8 @@ struct FetchedDescriptionPicture {
     std::string name;   // its file name
     // The size of the content before the retry, which counts towards the running total.
     std::size_t countedBytes = 0;
-    bool retried = false;  // the first content was bad and was fetched again
+    bool retried = false;            // the first content was bad and was fetched again
+    std::filesystem::path keptFile;  // as FetchedPicture's, for the content held at the end
 };
 
 // The pictures of a description's two passes, fetched side by side.

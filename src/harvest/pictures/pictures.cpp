@@ -44,13 +44,15 @@ enum class PictureName {
 // stored files. False when it cannot be written: the Run log says why, and the caller leaves
 // the picture unreferenced. A write that fails for lack of space marks the item, whose run
 // then stops (ItemWork::noSpaceLeft).
-bool storePicture(const std::string& path, std::string_view bytes, ItemWork& work,
+bool storePicture(const std::string& path, std::string_view bytes,
+                  const std::filesystem::path& keptFile, ItemWork& work,
                   PictureName name = PictureName::Fresh, bool itemOwnsFile = true) {
     const std::filesystem::path file = pathOfUtf8(path);
-    // Synced once for the whole item, by picturesDurableStage.
+    // Synced once for the whole item, by picturesDurableStage. A picture the store keeps
+    // becomes another name of the store's file, not a second copy of its bytes.
     const Status written = name == PictureName::Fresh
-                               ? writeFreshFile(file, bytes, Durability::Deferred)
-                               : replaceFileContentsDeferred(file, bytes);
+                               ? writeFreshFile(file, bytes, Durability::Deferred, keptFile)
+                               : replaceFileContentsDeferred(file, bytes, keptFile);
     if (written) {
         if (itemOwnsFile) {
             work.storedFiles.push_back(path);
@@ -70,14 +72,14 @@ bool storePicture(const std::string& path, std::string_view bytes, ItemWork& wor
 }
 
 // A picture as a transfer left it: whole, or why there is none.
-FetchedPicture pictureOf(std::string bytes, const std::optional<Failure>& failure) {
-    if (failure) {
-        return {{}, failure->message};
+FetchedPicture pictureOf(PictureAnswer answer) {
+    if (answer.failure) {
+        return {{}, answer.failure->message, {}};
     }
-    if (bytes.empty()) {
-        return {{}, std::string(kEmptyPicture)};
+    if (answer.body.empty()) {
+        return {{}, std::string(kEmptyPicture), {}};
     }
-    return {std::move(bytes), {}};
+    return {std::move(answer.body), {}, std::move(answer.keptFile)};
 }
 
 // Header lines as the page request takes them, joined by CR LF.
@@ -134,16 +136,14 @@ PictureAnswer pictureRequestGet(std::string_view url, const std::vector<std::str
 // The colour pictures' fetch: the page request.
 PendingPictures::Fetch colourPictureGet(std::shared_ptr<PictureStore> store) {
     return [store = std::move(store)](std::string_view url) {
-        PictureAnswer answer = throughStore(store, url, pageGet);
-        return pictureOf(std::move(answer.body), answer.failure);
+        return pictureOf(throughStore(store, url, pageGet));
     };
 }
 
 // The main pictures' fetch: the plain URL reader.
 PendingPictures::Fetch mainPictureGet(std::shared_ptr<PictureStore> store) {
     return [store = std::move(store)](std::string_view url) {
-        PictureAnswer answer = throughStore(store, url, urlReaderGet);
-        return pictureOf(std::move(answer.body), answer.failure);
+        return pictureOf(throughStore(store, url, urlReaderGet));
     };
 }
 
@@ -181,6 +181,7 @@ void nameFetched(FetchedDescriptionPicture& fetch, std::string_view address,
     std::string type = pictureType(fetch.bytes);
     if (wantsSecondFetch(type)) {
         fetch.bytes = timeLimitedGet(url);
+        fetch.keptFile.clear();
         type = pictureType(fetch.bytes);
     }
     fetch.name = descriptionPictureName(address, type);
@@ -193,14 +194,16 @@ FetchedDescriptionPicture fetchDescriptionPicture(const std::shared_ptr<PictureS
                                                   std::string_view address, DescriptionPass pass) {
     const std::string url = replaceAll(address, "amp;", "");
     FetchedDescriptionPicture fetch;
-    fetch.bytes =
-        throughStore(store, url, pass == DescriptionPass::ImageTags ? pageGet : pictureRequestGet)
-            .body;
+    PictureAnswer answer =
+        throughStore(store, url, pass == DescriptionPass::ImageTags ? pageGet : pictureRequestGet);
+    fetch.bytes = std::move(answer.body);
+    fetch.keptFile = std::move(answer.keptFile);
     nameFetched(fetch, address, url);
     fetch.countedBytes = fetch.bytes.size();
     if (isBadPictureContent(fetch.bytes)) {
         fetch.retried = true;
         fetch.bytes = pictureGet(url);
+        fetch.keptFile.clear();
         nameFetched(fetch, address, url);
     }
     return fetch;
@@ -287,7 +290,8 @@ void storePass(ItemWork& work, const RunInputs& inputs, DescriptionPass pass,
         // take away again.
         std::error_code error;
         const bool itemOwnsFile = !std::filesystem::exists(pathOfUtf8(path), error);
-        if (!storePicture(path, fetch.bytes, work, PictureName::OfAddress, itemOwnsFile)) {
+        if (!storePicture(path, fetch.bytes, fetch.keptFile, work, PictureName::OfAddress,
+                          itemOwnsFile)) {
             // A description never points at a file that is not there.
             work.item.description = replaceAllIgnoreCase(work.item.description, address, "");
             if (work.log) {
@@ -380,7 +384,7 @@ void colourPicturesStage(ItemWork& work, const RunInputs& inputs) {
             itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
         if (!storePicture(joinPath(inputs.pictureFolder,
                                    name + std::string(pictureFileExtension(PackageKind::Taobao))),
-                          contents[i].bytes, work)) {
+                          contents[i].bytes, contents[i].keptFile, work)) {
             if (work.noSpaceLeft) {
                 return;
             }
@@ -430,7 +434,7 @@ void mainPicturesStage(ItemWork& work, const RunInputs& inputs) {
         const std::string name =
             itemDigestName(work.item.title, work.item.offerId, work.lastPictureStamp);
         if (!storePicture(joinPath(inputs.pictureFolder, name + std::string(extension)),
-                          contents[i].bytes, work)) {
+                          contents[i].bytes, contents[i].keptFile, work)) {
             if (!work.failure) {
                 work.failure = mainPictureFailedReason(i + 1, "无法写入文件");
             }
