@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "base/hard_link.h"
 #include "base/path_text.h"
@@ -144,7 +145,22 @@ void removeStaleTemporaries(const fs::path& target) {
 
 #ifdef _WIN32
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
+bool writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const unsigned chunk = left > 0x40000000U ? 0x40000000U : static_cast<unsigned>(left);
+        const int written = ::_write(fd, data, chunk);
+        if (written < 0) {
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
                   Durability durability, WriteFailure& failure) {
     // CREATE_NEW: never write through a file or link that is already there. An owner-only
     // file gets its access list as it is made.
@@ -155,19 +171,13 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
         failure.set("无法创建 " + utf8Of(file));
         return false;
     }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const unsigned chunk = left > 0x40000000U ? 0x40000000U : static_cast<unsigned>(left);
-        const int written = ::_write(fd, data, chunk);
-        if (written < 0) {
+    for (std::optional<std::string_view> piece = pieces(); piece; piece = pieces()) {
+        if (!writeAll(fd, *piece)) {
             failure.set("无法写入 " + utf8Of(file));
             ::_close(fd);
             fs::remove(file);
             return false;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
     }
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
@@ -181,7 +191,24 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
 
 #else
 
-bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
+bool writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
                   Durability durability, WriteFailure& failure) {
     const mode_t permissions = mode == FileMode::OwnerOnly ? 0600 : 0666;
     // O_EXCL: never write through a file or link that is already there.
@@ -198,21 +225,13 @@ bool writeNewFile(const fs::path& file, std::string_view bytes, FileMode mode,
         ::unlink(file.c_str());
         return false;
     }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+    for (std::optional<std::string_view> piece = pieces(); piece; piece = pieces()) {
+        if (!writeAll(fd, *piece)) {
             failure.set("无法写入 " + utf8Of(file));
             ::close(fd);
             ::unlink(file.c_str());
             return false;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
     }
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
@@ -265,8 +284,20 @@ bool linkedWhole(const fs::path& source, const fs::path& name, std::uintmax_t si
     return false;
 }
 
-Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, Leftovers leftovers,
-                  Durability durability = Durability::Synced, const fs::path& sameBytes = {}) {
+// The bytes as one piece.
+FilePieces wholePiece(std::string_view bytes) {
+    return [bytes, given = false]() mutable -> std::optional<std::string_view> {
+        if (std::exchange(given, true)) {
+            return std::nullopt;
+        }
+        return bytes;
+    };
+}
+
+// `sameBytes` stands for pieces of `size` bytes (linkedWhole).
+Status writeWhole(const fs::path& given, const FilePieces& pieces, FileMode mode,
+                  Leftovers leftovers, Durability durability = Durability::Synced,
+                  const fs::path& sameBytes = {}, std::uintmax_t size = 0) {
     const auto fail = [](std::string reason, FailureKind kind = FailureKind::Unwritable) {
         return Failure{kind, std::move(reason)};
     };
@@ -309,14 +340,14 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
     const fs::path& linkSource = durability == Durability::Deferred ? sameBytes : noSource;
     if (leftovers == Leftovers::Remove) {
         removeStaleTemporaries(target);
-    } else if (linkedWhole(linkSource, target, bytes.size())) {
+    } else if (linkedWhole(linkSource, target, size)) {
         // A fresh name: the link makes it whole at once, with no temporary to rename.
         return Done{};
     }
     const fs::path temporary = temporarySibling(target);
     WriteFailure failure;
-    if (!linkedWhole(linkSource, temporary, bytes.size()) &&
-        !writeNewFile(temporary, bytes, mode, durability, failure)) {
+    if (!linkedWhole(linkSource, temporary, size) &&
+        !writeNewFile(temporary, pieces, mode, durability, failure)) {
         return fail(failure.reason, failure.kind);
     }
     fs::rename(temporary, target, ec);
@@ -341,19 +372,23 @@ Status writeWhole(const fs::path& given, std::string_view bytes, FileMode mode, 
 }  // namespace
 
 Status replaceFileContents(const fs::path& given, std::string_view bytes, FileMode mode) {
-    return writeWhole(given, bytes, mode, Leftovers::Remove);
+    return writeWhole(given, wholePiece(bytes), mode, Leftovers::Remove);
+}
+
+Status replaceFileContentsInPieces(const fs::path& target, const FilePieces& pieces) {
+    return writeWhole(target, pieces, FileMode::Shared, Leftovers::Remove);
 }
 
 Status writeFreshFile(const fs::path& target, std::string_view bytes, Durability durability,
                       const fs::path& sameBytes) {
-    return writeWhole(target, bytes, FileMode::Shared, Leftovers::NoneCanBeThere, durability,
-                      sameBytes);
+    return writeWhole(target, wholePiece(bytes), FileMode::Shared, Leftovers::NoneCanBeThere,
+                      durability, sameBytes, bytes.size());
 }
 
 Status replaceFileContentsDeferred(const fs::path& target, std::string_view bytes,
                                    const fs::path& sameBytes) {
-    return writeWhole(target, bytes, FileMode::Shared, Leftovers::Remove, Durability::Deferred,
-                      sameBytes);
+    return writeWhole(target, wholePiece(bytes), FileMode::Shared, Leftovers::Remove,
+                      Durability::Deferred, sameBytes, bytes.size());
 }
 
 Status syncWrittenFiles(const std::vector<fs::path>& files) {

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,13 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 // user's quota is full, its message saying why in plain words.
 Status replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                            FileMode mode = FileMode::Shared);
+
+// A file's bytes piece by piece, each made when the writer asks for it; std::nullopt after
+// the last. A piece stays valid until the next is asked for.
+using FilePieces = std::function<std::optional<std::string_view>()>;
+
+// replaceFileContents (Shared) of the pieces' bytes, which are never in memory at once.
+Status replaceFileContentsInPieces(const std::filesystem::path& target, const FilePieces& pieces);
 
 // replaceFileContents for a file under a name that no earlier write can have used (a picture
 // named by a digest over a time stamp), Shared: no temporaries of it can be left over, so

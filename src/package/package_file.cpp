@@ -105,16 +105,26 @@ Result<PackageKind> packageFileKind(const std::string& path) {
     return Failure{FailureKind::Invalid, path + " 不是数据包文件"};
 }
 
-Result<std::string> appendedPackage(std::string_view existing, std::string_view added) {
-    const std::optional<PackageKind> kind = packageKindOfBytes(added);
+Status rowsCanFollow(std::string_view existing, PackageKind kind) {
     const std::optional<PackageKind> existingKind = packageKindOfBytes(existing);
-    if (!kind || !existingKind) {
+    if (!existingKind) {
         return Failure{FailureKind::Invalid, "那里的文件不是数据包"};
     }
-    if (*kind != *existingKind) {
+    if (*existingKind != kind) {
         return Failure{FailureKind::Invalid,
                        "那里的文件是" + std::string(packageKindName(*existingKind)) +
-                           "数据包，不是" + std::string(packageKindName(*kind)) + "数据包"};
+                           "数据包，不是" + std::string(packageKindName(kind)) + "数据包"};
+    }
+    return Done{};
+}
+
+Result<std::string> appendedPackage(std::string_view existing, std::string_view added) {
+    const std::optional<PackageKind> kind = packageKindOfBytes(added);
+    if (!kind) {
+        return Failure{FailureKind::Invalid, "那里的文件不是数据包"};
+    }
+    if (const Status fits = rowsCanFollow(existing, *kind); !fits) {
+        return fits.failure();
     }
     std::string bytes(existing);
     if (*kind == PackageKind::Alibaba) {
@@ -157,6 +167,72 @@ Status writePackageFile(const std::string& path, std::string_view bytes, Package
     Status written = replaceFileContents(file, bytes);
     if (!written) {
         return Failure{written.failure().kind, "数据包文件没有写成：" + written.failure().message};
+    }
+    return written;
+}
+
+namespace {
+
+// The earlier part as the rows that follow it need it: a kind 4 file without its closing
+// zero, a kind 5 file whose last row has its line end.
+std::string_view earlierPartBeforeRows(std::string_view earlier, PackageKind kind,
+                                       std::string& withLineEnd) {
+    if (kind == PackageKind::Alibaba) {
+        if (earlier.ends_with(kAlibabaEnd) && earlier.size() % 2 == 0) {
+            earlier.remove_suffix(kAlibabaEnd.size());
+        }
+        return earlier;
+    }
+    if (!earlier.empty() && !earlier.ends_with('\n')) {
+        withLineEnd = std::string(earlier) + "\r\n";
+        return withLineEnd;
+    }
+    return earlier;
+}
+
+std::string encodedRow(const ItemRecord& item, PackageKind kind) {
+    const std::string row = packageRow(item, kind);
+    return kind == PackageKind::Alibaba ? utf8ToUtf16le(row) : utf8ToGbk(row);
+}
+
+}  // namespace
+
+Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
+                        std::span<const ItemRecord> items, PackageKind kind) {
+    const auto notWritten = [](FailureKind failure, const std::string& why) {
+        return Failure{failure, "数据包文件没有写成：" + why};
+    };
+    if (earlierPart) {
+        if (const Status fits = rowsCanFollow(*earlierPart, kind); !fits) {
+            return notWritten(fits.failure().kind, fits.failure().message);
+        }
+    }
+    std::string earlierWithLineEnd;
+    const std::string alibabaHeader = kind == PackageKind::Alibaba ? alibabaHeaderBytes() : "";
+    const std::string_view head =
+        earlierPart ? earlierPartBeforeRows(*earlierPart, kind, earlierWithLineEnd)
+        : kind == PackageKind::Alibaba ? std::string_view(alibabaHeader)
+                                       : taobaoHeaderBytes();
+    // The head, each item's row, then for kind 4 the closing zero.
+    std::size_t next = 0;
+    std::string row;
+    const FilePieces pieces = [&]() -> std::optional<std::string_view> {
+        const std::size_t at = next++;
+        if (at == 0) {
+            return head;
+        }
+        if (at <= items.size()) {
+            row = encodedRow(items[at - 1], kind);
+            return row;
+        }
+        if (at == items.size() + 1 && kind == PackageKind::Alibaba) {
+            return kAlibabaEnd;
+        }
+        return std::nullopt;
+    };
+    const Status written = replaceFileContentsInPieces(packageFile(path), pieces);
+    if (!written) {
+        return notWritten(written.failure().kind, written.failure().message);
     }
     return written;
 }

@@ -39,6 +39,10 @@ enum class PackageWrite {
     Append,   // this run's rows go after those of the package already there, of the same kind
 };
 
+// Whether rows of a package of `kind` can follow `existing` (a whole package file): Invalid,
+// saying why, when it is no package or one of the other kind.
+Status rowsCanFollow(std::string_view existing, PackageKind kind);
+
 // `existing` (a whole package file) with the rows of `added` (a rendered package of the
 // same kind) after its own, the header once. Fails as Invalid when the two are not packages
 // of one kind.
@@ -52,5 +56,13 @@ Result<std::string> appendedPackage(std::string_view existing, std::string_view 
 // of reading the existing package.
 Status writePackageFile(const std::string& path, std::string_view bytes,
                         PackageWrite write = PackageWrite::Replace);
+
+// Writes the package file at `path` as writePackageFile does with the bytes of
+// appendedPackage(*earlierPart, renderPackage(items, kind)) (without an earlier part, those
+// of renderPackage alone), each row rendered and encoded as it is written: the package's
+// bytes are never whole in memory. Fails as appendedPackage when the earlier part is no
+// package of `kind`, else as writePackageFile.
+Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
+                        std::span<const ItemRecord> items, PackageKind kind);
 
 }  // namespace quobix

@@ -71,23 +71,22 @@ Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
                         const std::function<void(std::string_view)>& log,
                         const std::function<void(const PackageWriting&)>& writing) {
     finishRecords(items, choices, log);
-    std::string bytes = renderPackage(items, choices.kind);
     Result<std::optional<std::string>> earlier = earlierPartFor(path, choices);
     if (!earlier) {
         return earlier.failure();
     }
     const std::string& earlierBytes = earlier->value_or(std::string());
-    if (*earlier) {
-        Result<std::string> joined = appendedPackage(earlierBytes, bytes);
-        if (!joined) {
-            return notWritten(joined.failure());
-        }
-        bytes = std::move(joined).value();
+    // Refused before the writing is recorded.
+    if (const Status fits = *earlier ? rowsCanFollow(earlierBytes, choices.kind) : Status(Done{});
+        !fits) {
+        return notWritten(fits.failure());
     }
     if (writing) {
         writing(PackageWriting{earlierBytes.size(), md5Hex(earlierBytes), items.size()});
     }
-    return writePackageFile(path, bytes);
+    return writePackageRows(path,
+                            *earlier ? std::optional<std::string_view>(earlierBytes) : std::nullopt,
+                            items, choices.kind);
 }
 
 Result<std::optional<std::string>> earlierPackagePart(const std::string& path,

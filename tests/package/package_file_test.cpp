@@ -139,6 +139,40 @@ TEST_F(PackageFileOnDisk, FailsCleanlyWhereNoFileCanBe) {
     EXPECT_TRUE(fs::is_directory(m_dir));
 }
 
+// Written row by row, a package holds the bytes of the whole rendering: of both kinds, alone
+// or after an earlier package (one whose last row lost its line end, one whose kind 4
+// closing zero is there); rows never follow a package of the other kind, nor anything else.
+TEST_F(PackageFileOnDisk, RowsWrittenOneByOneAreTheWholeRendering) {
+    ItemRecord item;
+    item.title = "纯棉\"T恤\"";
+    item.description = "<p>描述</p>";
+    const std::vector<ItemRecord> items{item, item, item};
+    const fs::path target = m_dir / "rows.csv";
+    for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {
+        const std::string rendered = renderPackage(items, kind);
+        ASSERT_TRUE(writePackageRows(target.string(), std::nullopt, items, kind));
+        EXPECT_EQ(test::fileBytes(target), rendered);
+        ASSERT_TRUE(writePackageRows(target.string(), std::nullopt, {}, kind));
+        EXPECT_EQ(test::fileBytes(target), renderPackage({}, kind));
+
+        std::vector<std::string> earlier{renderPackage({&item, 1}, kind)};
+        if (kind == PackageKind::Taobao) {
+            earlier.push_back(earlier[0].substr(0, earlier[0].size() - 2));
+        }
+        for (const std::string& part : earlier) {
+            ASSERT_TRUE(writePackageRows(target.string(), part, items, kind));
+            EXPECT_EQ(test::fileBytes(target), *appendedPackage(part, rendered));
+        }
+    }
+    const std::string before = test::fileBytes(target);
+    for (const std::string& part : {renderPackage({}, PackageKind::Alibaba), std::string("x,y")}) {
+        const Status refused = writePackageRows(target.string(), part, items, PackageKind::Taobao);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.failure().kind, FailureKind::Invalid);
+        EXPECT_EQ(test::fileBytes(target), before);
+    }
+}
+
 // A real CSV reader, not ours, must read back the quotes of a title and a description.
 TEST_F(PackageFileOnDisk, CsvReaderReadsOneQuoteForQuotEntity) {
     ItemRecord item;
