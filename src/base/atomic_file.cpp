@@ -60,6 +60,11 @@ struct WriteFailure {
         kind = isNoSpace(errno) ? FailureKind::NoSpace : FailureKind::Unwritable;
         reason = std::move(what) + "：" + errnoText();
     }
+    // The pieces of the bytes could not all be had.
+    void take(const Failure& failure) {
+        kind = failure.kind;
+        reason = failure.message;
+    }
 };
 
 constexpr std::string_view kTemporaryMark = ".part-";
@@ -171,9 +176,13 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
         failure.set("无法创建 " + utf8Of(file));
         return false;
     }
-    for (std::optional<std::string_view> piece = pieces(); piece; piece = pieces()) {
-        if (!writeAll(fd, *piece)) {
-            failure.set("无法写入 " + utf8Of(file));
+    while (true) {
+        const Result<std::optional<std::string_view>> piece = pieces();
+        if (piece && !*piece) {
+            break;
+        }
+        if (!piece || !writeAll(fd, **piece)) {
+            piece ? failure.set("无法写入 " + utf8Of(file)) : failure.take(piece.failure());
             ::_close(fd);
             fs::remove(file);
             return false;
@@ -225,9 +234,13 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
         ::unlink(file.c_str());
         return false;
     }
-    for (std::optional<std::string_view> piece = pieces(); piece; piece = pieces()) {
-        if (!writeAll(fd, *piece)) {
-            failure.set("无法写入 " + utf8Of(file));
+    while (true) {
+        const Result<std::optional<std::string_view>> piece = pieces();
+        if (piece && !*piece) {
+            break;
+        }
+        if (!piece || !writeAll(fd, **piece)) {
+            piece ? failure.set("无法写入 " + utf8Of(file)) : failure.take(piece.failure());
             ::close(fd);
             ::unlink(file.c_str());
             return false;
@@ -286,11 +299,11 @@ bool linkedWhole(const fs::path& source, const fs::path& name, std::uintmax_t si
 
 // The bytes as one piece.
 FilePieces wholePiece(std::string_view bytes) {
-    return [bytes, given = false]() mutable -> std::optional<std::string_view> {
+    return [bytes, given = false]() mutable -> Result<std::optional<std::string_view>> {
         if (std::exchange(given, true)) {
-            return std::nullopt;
+            return std::optional<std::string_view>();
         }
-        return bytes;
+        return std::optional<std::string_view>(bytes);
     };
 }
 

@@ -54,8 +54,9 @@ Status replaceFileContents(const std::filesystem::path& target, std::string_view
                            FileMode mode = FileMode::Shared);
 
 // A file's bytes piece by piece, each made when the writer asks for it; std::nullopt after
-// the last. A piece stays valid until the next is asked for.
-using FilePieces = std::function<std::optional<std::string_view>()>;
+// the last. A piece stays valid until the next is asked for. A failure ends the writing,
+// which leaves the file as it was and fails as the pieces did.
+using FilePieces = std::function<Result<std::optional<std::string_view>>()>;
 
 // replaceFileContents (Shared) of the pieces' bytes, which are never in memory at once.
 Status replaceFileContentsInPieces(const std::filesystem::path& target, const FilePieces& pieces);

@@ -75,6 +75,13 @@ std::int64_t writeSome(int fd, std::string_view bytes) {
         bytes.size() > 0x40000000U ? 0x40000000U : static_cast<unsigned>(bytes.size());
     return ::_write(fd, bytes.data(), chunk);
 }
+std::int64_t readSomeAt(int fd, char* into, std::size_t length, std::uintmax_t offset) {
+    if (::_lseeki64(fd, static_cast<std::int64_t>(offset), SEEK_SET) < 0) {
+        return -1;
+    }
+    const unsigned chunk = length > 0x40000000U ? 0x40000000U : static_cast<unsigned>(length);
+    return ::_read(fd, into, chunk);
+}
 
 #else
 
@@ -112,6 +119,9 @@ bool sizeOf(int fd, std::uintmax_t& size) {
 }
 std::int64_t writeSome(int fd, std::string_view bytes) {
     return ::write(fd, bytes.data(), bytes.size());
+}
+std::int64_t readSomeAt(int fd, char* into, std::size_t length, std::uintmax_t offset) {
+    return ::pread(fd, into, length, static_cast<off_t>(offset));
 }
 
 #endif
@@ -164,8 +174,12 @@ Result<std::optional<LockedFile>> LockedFile::createNew(const fs::path& file,
         return cannotWrite(file, errnoText(errno));
     }
     LockedFile locked(fd, file);
-    Status written = lockNow(fd, LockKind::Exclusive) ? locked.append(firstBytes)
-                                                      : Status(cannotWrite(file, errnoText(errno)));
+    Status written = Done{};
+    if (!lockNow(fd, LockKind::Exclusive)) {
+        written = cannotWrite(file, errnoText(errno));
+    } else if (const Result<std::uintmax_t> appended = locked.append(firstBytes); !appended) {
+        written = appended.failure();
+    }
     bool exists = false;
     if (written) {
         if (const std::error_code linked = hardLink(temporary, file)) {
@@ -220,7 +234,7 @@ Status LockedFile::truncate(std::uintmax_t size) {
     return Done{};
 }
 
-Status LockedFile::append(std::string_view bytes) {
+Result<std::uintmax_t> LockedFile::append(std::string_view bytes) {
     if (m_fd < 0) {
         return cannotWrite(m_path, "它已关闭");
     }
@@ -241,7 +255,29 @@ Status LockedFile::append(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-    return Done{};
+    return static_cast<std::uintmax_t>(end);
+}
+
+Result<std::string> LockedFile::readAt(std::uintmax_t offset, std::size_t length) const {
+    if (m_fd < 0) {
+        return cannotRead(m_path, "它已关闭");
+    }
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    while (got < length) {
+        const std::int64_t read = readSomeAt(m_fd, bytes.data() + got, length - got, offset + got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return cannotRead(m_path, errnoText(errno));
+        }
+        if (read == 0) {
+            return cannotRead(m_path, "文件比记录的短");
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return bytes;
 }
 
 void LockedFile::close() {

@@ -46,8 +46,12 @@ public:
     // Cuts the file to its first `size` bytes.
     Status truncate(std::uintmax_t size);
     // Appends `bytes` at the end with one write to the system (repeated only where the system
-    // took part of it); Unwritable when they could not all be written.
-    Status append(std::string_view bytes);
+    // took part of it), and gives where in the file they begin; Unwritable when they could
+    // not all be written.
+    Result<std::uintmax_t> append(std::string_view bytes);
+    // The `length` bytes at `offset`; Unreadable when the file does not hold them all. Not
+    // while another thread appends (on Windows the two share the file's position).
+    Result<std::string> readAt(std::uintmax_t offset, std::size_t length) const;
     // Lets go of the lock and the file; the object then writes nothing more.
     void close();
     bool isOpen() const { return m_fd >= 0; }

@@ -199,6 +199,13 @@ std::string encodedRow(const ItemRecord& item, PackageKind kind) {
 
 Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
                         std::span<const ItemRecord> items, PackageKind kind) {
+    return writePackageRows(
+        path, earlierPart, items.size(),
+        [items](std::size_t index) -> Result<ItemRecord> { return items[index]; }, kind);
+}
+
+Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
+                        std::size_t count, const PackageItemAt& itemAt, PackageKind kind) {
     const auto notWritten = [](FailureKind failure, const std::string& why) {
         return Failure{failure, "数据包文件没有写成：" + why};
     };
@@ -214,21 +221,26 @@ Status writePackageRows(const std::string& path, std::optional<std::string_view>
         : kind == PackageKind::Alibaba ? std::string_view(alibabaHeader)
                                        : taobaoHeaderBytes();
     // The head, each item's row, then for kind 4 the closing zero.
+    using Piece = Result<std::optional<std::string_view>>;
     std::size_t next = 0;
     std::string row;
-    const FilePieces pieces = [&]() -> std::optional<std::string_view> {
+    const FilePieces pieces = [&]() -> Piece {
         const std::size_t at = next++;
         if (at == 0) {
-            return head;
+            return std::optional(head);
         }
-        if (at <= items.size()) {
-            row = encodedRow(items[at - 1], kind);
-            return row;
+        if (at <= count) {
+            Result<ItemRecord> item = itemAt(at - 1);
+            if (!item) {
+                return item.failure();
+            }
+            row = encodedRow(*item, kind);
+            return std::optional<std::string_view>(row);
         }
-        if (at == items.size() + 1 && kind == PackageKind::Alibaba) {
-            return kAlibabaEnd;
+        if (at == count + 1 && kind == PackageKind::Alibaba) {
+            return std::optional(kAlibabaEnd);
         }
-        return std::nullopt;
+        return std::optional<std::string_view>();
     };
     const Status written = replaceFileContentsInPieces(packageFile(path), pieces);
     if (!written) {

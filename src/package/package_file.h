@@ -1,6 +1,7 @@
 #pragma once
 // The package file: header, body and encoding of either kind, and writing it to disk.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,5 +65,12 @@ Status writePackageFile(const std::string& path, std::string_view bytes,
 // package of `kind`, else as writePackageFile.
 Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
                         std::span<const ItemRecord> items, PackageKind kind);
+
+// The package's `count` items, had one at a time by their place in it (from 0): a run's
+// items are read back from its journal as they are written. A failure to have one ends the
+// writing, the file left as it was, and is the writing's failure.
+using PackageItemAt = std::function<Result<ItemRecord>(std::size_t index)>;
+Status writePackageRows(const std::string& path, std::optional<std::string_view> earlierPart,
+                        std::size_t count, const PackageItemAt& itemAt, PackageKind kind);
 
 }  // namespace quobix

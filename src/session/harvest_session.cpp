@@ -42,16 +42,22 @@ void createFolder(const std::filesystem::path& folder, RunLog& log) {
 // Every finished item written into the journal as its stored row, and its offer into the
 // catalogue; the first journal write that fails is logged, and the run goes on with its
 // items in memory only.
-std::function<void(const RunItem&, const ItemRecord&, std::string_view)> itemJournaller(
-    PackageKind kind, std::shared_ptr<RunJournal> journal, std::shared_ptr<CopyRecorder> copies,
-    RunLog& log) {
+std::function<bool(const RunItem&, const ItemRecord&, std::string_view)> itemJournaller(
+    PackageKind kind, std::shared_ptr<RunJournal> journal, std::shared_ptr<JournalPlaces> places,
+    std::shared_ptr<CopyRecorder> copies, RunLog& log) {
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    return [kind, journal = std::move(journal), copies = std::move(copies), failed, &log](
-               const RunItem& item, const ItemRecord& record, std::string_view page) {
-        if (!journal->append(item.offerId, storedRow(record, kind)) && !failed->exchange(true)) {
+    return [kind, journal = std::move(journal), places = std::move(places),
+            copies = std::move(copies), failed,
+            &log](const RunItem& item, const ItemRecord& record, std::string_view page) {
+        // Journalled, the record is read back from there at the finishing.
+        const Result<JournalPlace> place = journal->append(item.offerId, storedRow(record, kind));
+        if (place) {
+            places->set(item.listRow, *place);
+        } else if (!failed->exchange(true)) {
             log.log(" 续传记录写不进去，此后完成的宝贝只留在内存中：" + utf8Of(journal->file()));
         }
         copies->record(item.offerId, page);
+        return place.ok();
     };
 }
 
@@ -547,7 +553,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     auto copies = std::make_shared<CopyRecorder>(
         catalogue, utf8Of(std::filesystem::absolute(pathOfUtf8(m_state.savePath()), ignored)),
         choices.kind, [this](std::string_view line) { m_setup.log.log(line); });
-    setup.rowAdded = itemJournaller(choices.kind, journal, std::move(copies), m_setup.log);
+    auto places = std::make_shared<JournalPlaces>(list.rowCount());
+    setup.rowAdded = itemJournaller(choices.kind, journal, places, std::move(copies), m_setup.log);
     setup.markDone = [&list, pending = rows.pending](std::size_t row) {
         list.setSelected(pending[row], true);
     };
@@ -556,9 +563,9 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
     PackageChoices package = packageChoicesOf(choices);
     package.write = m_packageWrite;
     package.earlierPart = m_earlierPackagePart;
-    setup.finish = [this, journal, rows = std::move(rows), package,
+    setup.finish = [this, journal, places = std::move(places), rows = std::move(rows), package,
                     skippedCopied](FinishRequest& request) {
-        addJournalledRows(rows, request);
+        const std::vector<PackageItem> items = addJournalledRows(rows, request, *places);
         const FinishingContext context{.session = m_state,
                                        .list = m_setup.list,
                                        .log = m_setup.log,
@@ -569,7 +576,7 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
                                        .skippedCopied = skippedCopied,
                                        .duplicateRows = rows.duplicates.size(),
                                        .alreadyInPackage = rows.inPackage.size()};
-        FinishingResult result = finishPackage(request, context);
+        FinishingResult result = finishPackage(request, context, items);
         std::lock_guard lock(m_mutex);
         m_lastFinishing = std::move(result);
     };

@@ -61,27 +61,37 @@ JournalledRows splitJournalledRows(const std::vector<ItemRow>& rows,
     return split;
 }
 
-void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
+std::vector<PackageItem> addJournalledRows(const JournalledRows& rows, FinishRequest& request,
+                                           const JournalPlaces& places) {
     // The run's items by list row; its workers finished them in any order.
-    std::vector<std::pair<std::size_t, ItemRecord>> harvested;
+    std::vector<std::pair<std::size_t, PackageItem>> harvested;
     harvested.reserve(request.harvestedRows.size());
     for (std::size_t i = 0; i < request.harvestedRows.size() && i < request.items.size(); ++i) {
-        harvested.emplace_back(rows.pending[request.harvestedRows[i]], std::move(request.items[i]));
+        const std::size_t row = rows.pending[request.harvestedRows[i]];
+        PackageItem item{request.items[i].get(), {}};
+        if (item.record == nullptr) {
+            item.place = places.at(row);
+        }
+        harvested.emplace_back(row, item);
     }
-    std::ranges::sort(harvested, {}, &std::pair<std::size_t, ItemRecord>::first);
+    std::ranges::sort(harvested, {}, &std::pair<std::size_t, PackageItem>::first);
     // Both are in the list's order: merged, they are the package's items.
     request.harvestedRows.clear();
-    request.items = rows.unlisted;
+    std::vector<PackageItem> items;
+    items.reserve(rows.unlisted.size() + rows.done.size() + harvested.size());
+    for (const ItemRecord& unlisted : rows.unlisted) {
+        items.push_back({&unlisted, {}});
+    }
     std::size_t done = 0;
     std::size_t fresh = 0;
     while (done < rows.done.size() || fresh < harvested.size()) {
         if (fresh == harvested.size() ||
             (done < rows.done.size() && rows.done[done] < harvested[fresh].first)) {
             request.harvestedRows.push_back(rows.done[done]);
-            request.items.push_back(rows.doneItems[done++]);
+            items.push_back({&rows.doneItems[done++], {}});
         } else {
             request.harvestedRows.push_back(harvested[fresh].first);
-            request.items.push_back(std::move(harvested[fresh++].second));
+            items.push_back(harvested[fresh++].second);
         }
     }
     // The rows the package holds leave as done, and the duplicates of the rows that leave go
@@ -100,6 +110,7 @@ void addJournalledRows(const JournalledRows& rows, FinishRequest& request) {
     }
     request.successes += rows.done.size() + rows.unlisted.size();
     request.total += rows.done.size() + rows.unlisted.size();
+    return items;
 }
 
 }  // namespace quobix

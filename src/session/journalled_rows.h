@@ -49,11 +49,34 @@ JournalledRows splitJournalledRows(
     const std::unordered_set<std::string>& inPackage = {},
     const std::function<bool(const ItemRecord&)>& picturesWhole = {});
 
+// Where the run's journal holds the rows of the items this run harvested, by list row: the
+// finishing reads them back from there instead of the run holding every record to its end.
+// Each row is set once, by the worker that finished its item, before that worker leaves the
+// run, so the finishing (on the last worker to leave, after the run lock) sees them all.
+class JournalPlaces {
+public:
+    explicit JournalPlaces(std::size_t listRows) : m_places(listRows) {}
+    void set(std::size_t listRow, const JournalPlace& place) { m_places.at(listRow) = place; }
+    std::optional<JournalPlace> at(std::size_t listRow) const { return m_places.at(listRow); }
+
+private:
+    std::vector<std::optional<JournalPlace>> m_places;
+};
+
+// One item of the package: a record in memory (the journal's earlier items, one the run kept
+// itself), or where the run's journal holds its row.
+struct PackageItem {
+    const ItemRecord* record = nullptr;
+    std::optional<JournalPlace> place;  // without a record
+};
+
 // The run's finishing request over the whole list: the journal's done items and the items the
 // run harvested (`request.harvestedRows` index into `pending`) become list rows and the
 // package's items, both in the list's order, after the unlisted items (which have no row);
 // the journal's items count in the successes and the total. The duplicates of the rows that
-// leave the list leave with them.
-void addJournalledRows(const JournalledRows& rows, FinishRequest& request);
+// leave the list leave with them. A harvested item without its record in the request is at
+// its place in `places`. The items point into `rows` and `request`.
+std::vector<PackageItem> addJournalledRows(const JournalledRows& rows, FinishRequest& request,
+                                           const JournalPlaces& places);
 
 }  // namespace quobix

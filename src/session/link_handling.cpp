@@ -21,51 +21,55 @@ constexpr std::string_view kLinkTagPattern = R"re(<a[^<>]+>|</a>)re";
 // An href up to the first quote after its opening one.
 constexpr std::string_view kHrefPattern = R"re(href="[\s\S]*?")re";
 
-bool anyDescriptionHolds(std::span<const ItemRecord> items, std::string_view text) {
-    return std::ranges::any_of(items, [text](const ItemRecord& item) {
-        return std::ranges::any_of(kDescriptionFields, [&](std::string ItemRecord::*field) {
-            return (item.*field).find(text) != std::string::npos;
-        });
+bool descriptionHolds(const ItemRecord& item, std::string_view text) {
+    return std::ranges::any_of(kDescriptionFields, [&](std::string ItemRecord::*field) {
+        return (item.*field).find(text) != std::string::npos;
     });
 }
 
-void rewriteDescriptions(std::span<ItemRecord> items,
+void rewriteDescriptions(ItemRecord& item,
                          const std::function<std::string(const std::string&)>& rewrite) {
-    for (ItemRecord& item : items) {
-        for (std::string ItemRecord::*field : kDescriptionFields) {
-            item.*field = rewrite(item.*field);
-        }
+    for (std::string ItemRecord::*field : kDescriptionFields) {
+        item.*field = rewrite(item.*field);
     }
 }
 
 }  // namespace
 
-void applyLinkHandling(std::span<ItemRecord> items, const LinkSettings& settings,
-                       const std::function<void(std::string_view message)>& log) {
-    if (settings.mode != HyperlinkMode::Keep && anyDescriptionHolds(items, "href")) {
-        if (log) {
-            log(kLinkHandlingStartMessage);
-        }
-        if (settings.mode == HyperlinkMode::Remove) {
-            rewriteDescriptions(items, [](const std::string& text) {
-                return perlReplace(text, kLinkTagPattern, "");
-            });
-        } else {
-            const std::string href = "href=\"" + settings.replacementLink + "\"";
-            rewriteDescriptions(items, [&href](const std::string& text) {
-                return perlReplace(text, kHrefPattern, href,
-                                   PerlOptions{.literalReplacement = true});
-            });
-        }
-        if (log) {
-            log(kLinkHandlingDoneMessage);
-        }
+bool holdsLinksToHandle(const ItemRecord& item, const LinkSettings& settings) {
+    return settings.mode != HyperlinkMode::Keep && descriptionHolds(item, "href");
+}
+
+void handleItemLinks(ItemRecord& item, const LinkSettings& settings, bool linkWork) {
+    if (linkWork && settings.mode == HyperlinkMode::Remove) {
+        rewriteDescriptions(
+            item, [](const std::string& text) { return perlReplace(text, kLinkTagPattern, ""); });
+    } else if (linkWork && settings.mode == HyperlinkMode::Replace) {
+        const std::string href = "href=\"" + settings.replacementLink + "\"";
+        rewriteDescriptions(item, [&href](const std::string& text) {
+            return perlReplace(text, kHrefPattern, href, PerlOptions{.literalReplacement = true});
+        });
     }
     if (settings.hiddenSourceLink) {
-        rewriteDescriptions(items, [](const std::string& text) {
+        rewriteDescriptions(item, [](const std::string& text) {
             return replaceAll(replaceAll(text, kHiddenLinkOpenMarker, "a href"),
                               kHiddenLinkCloseMarker, "</a>");
         });
+    }
+}
+
+void applyLinkHandling(std::span<ItemRecord> items, const LinkSettings& settings,
+                       const std::function<void(std::string_view message)>& log) {
+    const bool linkWork = std::ranges::any_of(
+        items, [&settings](const ItemRecord& item) { return holdsLinksToHandle(item, settings); });
+    if (linkWork && log) {
+        log(kLinkHandlingStartMessage);
+    }
+    for (ItemRecord& item : items) {
+        handleItemLinks(item, settings, linkWork);
+    }
+    if (linkWork && log) {
+        log(kLinkHandlingDoneMessage);
     }
 }
 

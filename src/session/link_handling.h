@@ -30,6 +30,12 @@ struct LinkSettings {
 void applyLinkHandling(std::span<ItemRecord> items, const LinkSettings& settings,
                        const std::function<void(std::string_view message)>& log);
 
+// The same one item at a time, for items that are never all in memory at once: whether the
+// work is done is decided over every item first (any of them holdsLinksToHandle), then each
+// item is handled with that decision.
+bool holdsLinksToHandle(const ItemRecord& item, const LinkSettings& settings);
+void handleItemLinks(ItemRecord& item, const LinkSettings& settings, bool linkWork);
+
 // The Run log messages (without time stamp and line end).
 inline constexpr std::string_view kLinkHandlingStartMessage =
     "  根据设置，正在进行描述超链接处理……";

@@ -7,6 +7,7 @@
 #include "collect/item_list.h"
 #include "package/package_file.h"
 #include "package/package_paths.h"
+#include "package/package_row.h"
 #include "session/link_handling.h"
 #include "session/run_journal.h"
 #include "shell/run_log.h"
@@ -66,11 +67,37 @@ void finishRecords(std::span<ItemRecord> items, const PackageChoices& choices,
     applyLinkHandling(items, choices.links, log);
 }
 
-Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
+Status writeItemPackage(const std::string& path, const std::vector<ItemRecord>& items,
                         const PackageChoices& choices,
                         const std::function<void(std::string_view)>& log,
                         const std::function<void(const PackageWriting&)>& writing) {
-    finishRecords(items, choices, log);
+    return writeItemPackage(
+        path, items.size(),
+        [&items](std::size_t index) -> Result<ItemRecord> {
+            return items[index];  // asked for twice: for the links' decision, for its row
+        },
+        choices, log, writing);
+}
+
+Status writeItemPackage(const std::string& path, std::size_t count, const PackageItemAt& itemAt,
+                        const PackageChoices& choices,
+                        const std::function<void(std::string_view)>& log,
+                        const std::function<void(const PackageWriting&)>& writing) {
+    // finishRecords one item at a time: whether the links are worked on is decided over every
+    // item before the first is written, and each is handled as its row is written.
+    bool linkWork = false;
+    if (choices.links.mode != HyperlinkMode::Keep) {
+        for (std::size_t index = 0; index < count && !linkWork; ++index) {
+            Result<ItemRecord> item = itemAt(index);
+            if (!item) {
+                return notWritten(item.failure());
+            }
+            linkWork = holdsLinksToHandle(*item, choices.links);
+        }
+    }
+    if (linkWork && log) {
+        log(kLinkHandlingStartMessage);
+    }
     Result<std::optional<std::string>> earlier = earlierPartFor(path, choices);
     if (!earlier) {
         return earlier.failure();
@@ -81,12 +108,23 @@ Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
         !fits) {
         return notWritten(fits.failure());
     }
-    if (writing) {
-        writing(PackageWriting{earlierBytes.size(), md5Hex(earlierBytes), items.size()});
+    if (linkWork && log) {
+        // Said once the links' work is set to go with every row as it is written.
+        log(kLinkHandlingDoneMessage);
     }
-    return writePackageRows(path,
-                            *earlier ? std::optional<std::string_view>(earlierBytes) : std::nullopt,
-                            items, choices.kind);
+    if (writing) {
+        writing(PackageWriting{earlierBytes.size(), md5Hex(earlierBytes), count});
+    }
+    return writePackageRows(
+        path, *earlier ? std::optional<std::string_view>(earlierBytes) : std::nullopt, count,
+        [&](std::size_t index) -> Result<ItemRecord> {
+            Result<ItemRecord> item = itemAt(index);
+            if (item) {
+                handleItemLinks(*item, choices.links, linkWork);
+            }
+            return item;
+        },
+        choices.kind);
 }
 
 Result<std::optional<std::string>> earlierPackagePart(const std::string& path,
@@ -116,7 +154,34 @@ Result<std::optional<std::string>> earlierPackagePart(const std::string& path,
     return changed;
 }
 
-FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context) {
+namespace {
+
+// The package item at `index`: its record, or its row read back from the run's journal.
+Result<ItemRecord> packageItemAt(const std::vector<PackageItem>& items, std::size_t index,
+                                 const FinishingContext& context) {
+    const PackageItem& item = items[index];
+    if (item.record != nullptr) {
+        return *item.record;
+    }
+    if (context.journal == nullptr || !item.place) {
+        return Failure{FailureKind::Invalid, "一个宝贝的记录不见了"};
+    }
+    Result<JournalEntry> entry = context.journal->entryAt(*item.place);
+    if (!entry) {
+        return entry.failure();
+    }
+    std::optional<ItemRecord> record = recordOfStoredRow(entry->row, context.package.kind);
+    if (!record) {
+        return Failure{FailureKind::Invalid,
+                       utf8Of(context.journal->file()) + " 中的续传记录被改动了"};
+    }
+    return std::move(*record);
+}
+
+}  // namespace
+
+FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context,
+                              const std::vector<PackageItem>& items) {
     FinishingResult result;
     result.summary.total = request.total;
     result.summary.successes = request.successes;
@@ -163,7 +228,9 @@ FinishingResult finishPackage(FinishRequest& request, const FinishingContext& co
         result.error = kNothingHarvestedError;
         context.log.log(kNothingHarvestedLog);
     } else if (const Status written = writeItemPackage(
-                   result.packagePath, std::move(request.items), context.package,
+                   result.packagePath, items.size(),
+                   [&](std::size_t index) { return packageItemAt(items, index, context); },
+                   context.package,
                    [&context](std::string_view message) { context.log.log(message); },
                    recordWriting)) {
         result.written = true;

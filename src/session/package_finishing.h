@@ -16,6 +16,7 @@
 #include "package/item_record.h"
 #include "package/package_file.h"
 #include "session/finishing_result.h"
+#include "session/journalled_rows.h"
 #include "session/link_handling.h"
 #include "session/run_choices.h"
 #include "session/run_journal.h"
@@ -53,7 +54,13 @@ void finishRecords(std::span<ItemRecord> items, const PackageChoices& choices,
 // is written once the rows are ready, right before the file is written. Whatever reaches the
 // package, a harvest's items or a single offer's, is written by it; which items may go in (the row
 // check) the run decides as each item finishes. Fails as writePackageFile does.
-Status writeItemPackage(const std::string& path, std::vector<ItemRecord> items,
+Status writeItemPackage(const std::string& path, const std::vector<ItemRecord>& items,
+                        const PackageChoices& choices,
+                        const std::function<void(std::string_view)>& log,
+                        const std::function<void(const PackageWriting&)>& writing = {});
+// The same for `count` items had one at a time (writePackageRows), none of them kept once its
+// row is written; a failure to have one fails the writing.
+Status writeItemPackage(const std::string& path, std::size_t count, const PackageItemAt& itemAt,
                         const PackageChoices& choices,
                         const std::function<void(std::string_view)>& log,
                         const std::function<void(const PackageWriting&)>& writing = {});
@@ -94,7 +101,10 @@ inline constexpr const char* kListNotSavedLog =
 // Package finishing, once per run: from the fifth worker to leave (normal end) or after a
 // stop answered "是". When the file cannot be written the Run log says why and the harvested
 // rows stay in the list, so the work is not lost with the file.
-FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context);
+// `items` are the package's, in its order (addJournalledRows); those without a record are read
+// back from `context.journal`.
+FinishingResult finishPackage(FinishRequest& request, const FinishingContext& context,
+                              const std::vector<PackageItem>& items);
 
 // The Run log line of a normal end, without time stamp and line end.
 std::string writingFileMessage(int worker, std::size_t lastItem, std::size_t total,

@@ -377,22 +377,44 @@ Result<std::unique_ptr<RunJournal>> RunJournal::reopen(const fs::path& file,
     return std::unique_ptr<RunJournal>(new RunJournal(std::move(locked)));
 }
 
-Status RunJournal::append(std::string_view offerId, std::string_view row) {
+Result<JournalPlace> RunJournal::append(std::string_view offerId, std::string_view row) {
     std::string line;
     line.reserve(offerId.size() + row.size() + 16);
     appendEscaped(line, offerId);
     line += '\t';
     appendEscaped(line, row);
     line += '\n';
-    return appendLine(line);
+    const Result<std::uintmax_t> offset = appendLine(line);
+    if (!offset) {
+        return offset.failure();
+    }
+    return JournalPlace{*offset, line.size() - 1};
+}
+
+Result<JournalEntry> RunJournal::entryAt(const JournalPlace& place) const {
+    std::lock_guard lock(m_mutex);
+    const Result<std::string> line = m_out.readAt(place.offset, place.length);
+    if (!line) {
+        return line.failure();
+    }
+    std::optional<JournalEntry> entry = entryOf(*line);
+    if (!entry) {
+        return Failure{FailureKind::Invalid, utf8Of(m_file) + " 中的续传记录被改动了"};
+    }
+    return std::move(*entry);
 }
 
 Status RunJournal::recordPackageWriting(const PackageWriting& writing) {
-    return appendLine(std::string(kPackageWritingStart) + std::to_string(writing.earlierBytes) +
-                      '\t' + writing.earlierMd5 + '\t' + std::to_string(writing.rows) + '\n');
+    const Result<std::uintmax_t> written =
+        appendLine(std::string(kPackageWritingStart) + std::to_string(writing.earlierBytes) + '\t' +
+                   writing.earlierMd5 + '\t' + std::to_string(writing.rows) + '\n');
+    if (!written) {
+        return written.failure();
+    }
+    return Done{};
 }
 
-Status RunJournal::appendLine(const std::string& line) {
+Result<std::uintmax_t> RunJournal::appendLine(const std::string& line) {
     std::lock_guard lock(m_mutex);
     const auto notWritten = [this] {
         return Failure{FailureKind::Unwritable, "无法写入续传记录 " + utf8Of(m_file)};
@@ -402,11 +424,12 @@ Status RunJournal::appendLine(const std::string& line) {
     }
     // One write per entry, handed to the system at once: a killed program loses at most the
     // entry it was writing, and that one only as a line cut short.
-    if (!m_out.append(line)) {
+    const Result<std::uintmax_t> offset = m_out.append(line);
+    if (!offset) {
         m_failed = true;
         return notWritten();
     }
-    return Done{};
+    return *offset;
 }
 
 void RunJournal::close() {

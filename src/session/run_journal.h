@@ -58,6 +58,12 @@ struct JournalEntry {
     friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
 };
 
+// Where one entry's line is in the journal file, its line end left out.
+struct JournalPlace {
+    std::uintmax_t offset = 0;
+    std::size_t length = 0;
+};
+
 // What a finishing wrote into the package: enough to write it again as the same run, keeping
 // the earlier rows of a package the run appended to and none of the run's own rows twice.
 struct PackageWriting {
@@ -116,9 +122,13 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // One finished item, flushed to the system before it returns. Unwritable when the write
-    // failed (the journal then takes nothing more).
-    Status append(std::string_view offerId, std::string_view row);
+    // One finished item, flushed to the system before it returns; where it went. Unwritable
+    // when the write failed (the journal then takes nothing more).
+    Result<JournalPlace> append(std::string_view offerId, std::string_view row);
+    // The entry an append put at `place`, read back from the file (the finishing takes the
+    // run's rows from here rather than holding them all). Unreadable when the file does not
+    // hold it there any more, Invalid when the bytes there are no entry.
+    Result<JournalEntry> entryAt(const JournalPlace& place) const;
     // The package about to be written, flushed before it returns; Unwritable as append.
     Status recordPackageWriting(const PackageWriting& writing);
 
@@ -133,10 +143,10 @@ public:
 
 private:
     explicit RunJournal(LockedFile file);
-    Status appendLine(const std::string& line);
+    Result<std::uintmax_t> appendLine(const std::string& line);
 
     std::filesystem::path m_file;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     LockedFile m_out;
     bool m_failed = false;
 };

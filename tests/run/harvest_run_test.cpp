@@ -439,6 +439,7 @@ TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) 
         if (successes < recorded.size()) {
             faults.push_back(item.offerId + " recorded before it joined the body");
         }
+        return false;
     };
     setup.markDone = [&](std::size_t row) {
         std::lock_guard lock(mutex);
@@ -453,6 +454,44 @@ TEST_F(HarvestRunTest, ARowIsRecordedOutsideTheRunLockBeforeTheListShowsItDone) 
     std::lock_guard lock(mutex);
     EXPECT_EQ(faults, std::vector<std::string>{});
     EXPECT_EQ(recorded.size(), ids.size());
+}
+
+// A record the caller keeps (its journal) is let go of by the run: the finishing gets it
+// from there, the others from the run.
+TEST_F(HarvestRunTest, ARecordTheCallerKeepsIsNotHeldToTheEnd) {
+    const auto ids = numberedIds(6);
+    serveOffers(ids);
+    HarvestRun run(m_log, m_events);
+    std::mutex mutex;
+    std::optional<FinishRequest> finishing;
+    HarvestRunSetup setup;
+    for (const std::string& id : ids) {
+        setup.items.push_back({id, "宝贝" + id});
+    }
+    setup.inputs.hosts = m_hosts;
+    const auto keptByCaller = [](const std::string& offerId) { return offerId.back() % 2 == 0; };
+    setup.rowAdded = [&](const RunItem& item, const ItemRecord&, std::string_view) {
+        return keptByCaller(item.offerId);
+    };
+    setup.finish = [&](FinishRequest& request) {
+        std::lock_guard lock(mutex);
+        finishing = std::move(request);
+    };
+
+    ASSERT_TRUE(run.start(std::move(setup)));
+    ASSERT_TRUE(run.waitUntilIdle(kHangGuard));
+
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(finishing);
+    ASSERT_EQ(finishing->items.size(), ids.size());
+    ASSERT_EQ(finishing->harvestedRows.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string& id = ids[finishing->harvestedRows[i]];
+        EXPECT_EQ(finishing->items[i] == nullptr, keptByCaller(id)) << id;
+        if (finishing->items[i] != nullptr) {
+            EXPECT_EQ(finishing->items[i]->offerId, id);
+        }
+    }
 }
 
 TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
@@ -475,7 +514,7 @@ TEST_F(HarvestRunTest, WorkersThatCannotStartStillEndTheRunWithOneFinishing) {
         setup.inputs.hosts = m_hosts;
         setup.finish = [&](FinishRequest& request) {
             std::lock_guard lock(mutex);
-            finishings.push_back(request);
+            finishings.push_back(std::move(request));
         };
         int starts = 0;
         setup.startThread = [&](std::function<void()> body) {

@@ -59,8 +59,11 @@ TEST(RunJournalFile, ChoicesAndEntriesComeBackByteForByte) {
     for (const PackageKind kind : {PackageKind::Taobao, PackageKind::Alibaba}) {
         const std::unique_ptr<RunJournal> journal = createJournal(file, sampleChoices(kind));
         ASSERT_TRUE(journal);
+        std::vector<JournalPlace> places;
         for (const JournalEntry& entry : entries) {
-            ASSERT_TRUE(journal->append(entry.offerId, entry.row));
+            const Result<JournalPlace> place = journal->append(entry.offerId, entry.row);
+            ASSERT_TRUE(place);
+            places.push_back(*place);
         }
         // The last package writing counts; an entry between two writings is an entry still.
         const PackageWriting first{0, md5Hex(""), 3};
@@ -77,6 +80,14 @@ TEST(RunJournalFile, ChoicesAndEntriesComeBackByteForByte) {
         EXPECT_EQ(read->entries, expected);
         EXPECT_EQ(read->packageWriting, second);
         EXPECT_FALSE(read->lastLineCutShort);
+        // Each entry read back from where its append put it, whatever came after it.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Result<JournalEntry> back = journal->entryAt(places[i]);
+            ASSERT_TRUE(back) << back.failure().message;
+            EXPECT_EQ(*back, entries[i]);
+        }
+        // Past the end of the file: nothing there to read.
+        EXPECT_FALSE(journal->entryAt({places.back().offset + 1'000'000, places.back().length}));
         journal->remove();
         EXPECT_FALSE(fs::exists(file));
     }

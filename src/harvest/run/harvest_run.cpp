@@ -348,12 +348,16 @@ bool HarvestRun::handleItem(int number, const TakenItem& taken, web::FetchPool& 
 
 bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRecord& record,
                         std::string_view detailPage, const std::vector<RowValue>& missing) {
-    ItemRecord kept = record;  // copied before the lock, which guards the Run state alone
+    // Copied before the lock, which guards the Run state alone.
+    auto kept = std::make_unique<ItemRecord>(record);
+    ItemRecord* keptHere = kept.get();
+    std::size_t slot = 0;
     {
         RunControl::RunLock lock(m_control);
         if (m_control.stopRequested()) {
             return false;  // the item was still in progress when the stop came
         }
+        slot = m_items.size();
         m_items.push_back(std::move(kept));
         ++m_successes;
         if (!missing.empty()) {
@@ -364,8 +368,12 @@ bool HarvestRun::addRow(const RunItem& row, std::size_t itemNumber, const ItemRe
     }
     // Outside the run lock, which guards only the Run state. The finishing cannot overtake
     // this call: it runs once every worker has left, this one included.
-    if (m_setup.rowAdded) {
-        m_setup.rowAdded(row, record, detailPage);
+    if (m_setup.rowAdded && m_setup.rowAdded(row, record, detailPage)) {
+        std::unique_ptr<ItemRecord> released;
+        RunControl::RunLock lock(m_control);
+        if (slot < m_items.size() && m_items[slot].get() == keptHere) {
+            released = std::move(m_items[slot]);
+        }
     }
     if (m_setup.markDone) {
         m_setup.markDone(itemNumber - 1);

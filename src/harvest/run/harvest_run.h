@@ -62,8 +62,10 @@ struct FinishRequest {
     std::size_t lastItem = 0;  // normal end: the last item that worker handled (0: none)
     std::size_t total = 0;
     std::size_t successes = 0;
-    // The finished items, one record per success, in finishing order: the package's rows.
-    std::vector<ItemRecord> items;
+    // The finished items, one per success, in finishing order: the package's rows. Each is
+    // its record, or null where rowAdded keeps the record itself (a run's journal): a run of
+    // a thousand items does not hold a thousand records until its end.
+    std::vector<std::unique_ptr<ItemRecord>> items;
     // The rows (indexes into the run's items, from 0) whose records are in `items`, in the
     // same order: exactly what the finishing takes out of the list.
     std::vector<std::size_t> harvestedRows;
@@ -94,8 +96,9 @@ struct HarvestRunSetup {
     // after the run lock is released and before markDone, so an item is recorded here before
     // the list shows it done and before the finishing runs; an item a stop dropped never
     // comes. Calls from different workers may overlap and need not come in finishing order.
-    // `detailPage` is the page the item was read from.
-    std::function<void(const RunItem& item, const ItemRecord& record, std::string_view detailPage)>
+    // `detailPage` is the page the item was read from. True: the caller keeps the record for
+    // the finishing, and the run lets go of its own (FinishRequest::items).
+    std::function<bool(const RunItem& item, const ItemRecord& record, std::string_view detailPage)>
         rowAdded;
     // Package finishing; runs exactly once per run unless the run was stopped with Discard.
     std::function<void(FinishRequest&)> finish;
@@ -232,7 +235,7 @@ private:
     int m_finishedWorkers = 0;
     bool m_started = false;
     Ending m_ending = Ending::None;
-    std::vector<ItemRecord> m_items;  // one per success, in finishing order
+    std::vector<std::unique_ptr<ItemRecord>> m_items;  // one per success, in finishing order
     std::vector<std::size_t> m_harvestedRows;
     std::vector<ItemFailure> m_failures;
     std::size_t m_incomplete = 0;
