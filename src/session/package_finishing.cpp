@@ -96,7 +96,9 @@ Status writeItemPackage(const std::string& path, std::size_t count, const Packag
         }
     }
     if (linkWork && log) {
+        // Said where the work was done over all items at once: it goes with every row now.
         log(kLinkHandlingStartMessage);
+        log(kLinkHandlingDoneMessage);
     }
     Result<std::optional<std::string>> earlier = earlierPartFor(path, choices);
     if (!earlier) {
@@ -107,10 +109,6 @@ Status writeItemPackage(const std::string& path, std::size_t count, const Packag
     if (const Status fits = *earlier ? rowsCanFollow(earlierBytes, choices.kind) : Status(Done{});
         !fits) {
         return notWritten(fits.failure());
-    }
-    if (linkWork && log) {
-        // Said once the links' work is set to go with every row as it is written.
-        log(kLinkHandlingDoneMessage);
     }
     if (writing) {
         writing(PackageWriting{earlierBytes.size(), md5Hex(earlierBytes), count});
