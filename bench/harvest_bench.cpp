@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "base/process_memory.h"
 #include "collect/item_list.h"
 #include "session/harvest_session.h"
 #include "session/offer_catalogue.h"
@@ -356,6 +357,8 @@ void readOwnFlags(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the front ends do, before any thread.
+    limitAllocatorArenas();
     readOwnFlags(argc, argv);
     if (g_offers < 1 || g_offers > 1000 || g_latencyMs < 0 || g_cookieFlood < 0) {
         std::fprintf(stderr,

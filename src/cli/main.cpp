@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "base/process_memory.h"
 #include "cli/cli_context.h"
 #include "cli/collect_command.h"
 #include "cli/harvest_command.h"
@@ -18,7 +19,8 @@
 // An exception that leaves a command is a fault of the program: the runtime reports it and
 // ends the process, which is what a script should see.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
-    // Before any thread that makes requests exists.
+    // Before any thread exists.
+    quobix::limitAllocatorArenas();
     const quobix::NetworkSetup network;
     const quobix::Utf8Console console;
     namespace cli = quobix::cli;

@@ -9,6 +9,7 @@
 
 #include "base/path_text.h"
 #include "base/process.h"
+#include "base/process_memory.h"
 #include "gui/artwork.h"
 #include "gui/dialog_provider.h"
 #include "gui/harvest_controller.h"
@@ -24,7 +25,8 @@
 #include "shell/settings_file.h"
 
 int main(int argc, char** argv) {
-    // Before any thread that makes requests exists; cleaned up after the last has ended.
+    // Before any thread exists; cleaned up after the last has ended.
+    quobix::limitAllocatorArenas();
     const quobix::NetworkSetup network;
 #ifdef Q_OS_UNIX
     // Chromium refuses to start its sandbox as root; the embedded browser (loaded when a web

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/path_text.h"
+#include "base/process_memory.h"
 #include "catalogue/catalogue.h"
 #include "collect/item_list.h"
 #include "harvest/taobao/category_catalog.h"
@@ -586,6 +587,8 @@ HarvestRunSetup HarvestSession::runSetup(const RunChoices& choices, JournalledRo
 }
 
 void HarvestSession::endRun(RunJournal* journal) {
+    // The run's pages and pictures are gone: the program that goes on holds no more for them.
+    releaseFreedMemory();
     m_setup.list.setLocked(false);
     {
         std::lock_guard lock(m_mutex);
