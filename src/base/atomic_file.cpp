@@ -182,7 +182,11 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
             break;
         }
         if (!piece || !writeAll(fd, **piece)) {
-            piece ? failure.set("无法写入 " + utf8Of(file)) : failure.take(piece.failure());
+            if (piece) {
+                failure.set("无法写入 " + utf8Of(file));
+            } else {
+                failure.take(piece.failure());
+            }
             ::_close(fd);
             fs::remove(file);
             return false;
@@ -240,7 +244,11 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
             break;
         }
         if (!piece || !writeAll(fd, **piece)) {
-            piece ? failure.set("无法写入 " + utf8Of(file)) : failure.take(piece.failure());
+            if (piece) {
+                failure.set("无法写入 " + utf8Of(file));
+            } else {
+                failure.take(piece.failure());
+            }
             ::close(fd);
             ::unlink(file.c_str());
             return false;

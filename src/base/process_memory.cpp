@@ -1,5 +1,8 @@
 #include "base/process_memory.h"
 
+// Any C library header says whether it is glibc's.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -7,9 +10,10 @@
 namespace quobix {
 
 namespace {
-// Measured with bench_harvest (pictured offers, 200 and 1,000): 2 and 4 arenas alike, no
-// slower than one per thread.
-constexpr int kAllocatorArenas = 4;
+// bench_harvest, pictured offers at 10 ms, 200 and 1,000 offers: one arena per thread
+// 35.7 and 40.2 MB peak RSS at 5.1 ms CPU an item; 8 arenas 32.9 and 34.8 MB at 5.1-5.5 ms;
+// 4 arenas 31.7 and 33.1 MB, but 6.0 ms, the threads waiting on each other's arena.
+constexpr int kAllocatorArenas = 8;
 }  // namespace
 
 void limitAllocatorArenas() {

@@ -3,11 +3,11 @@
 // each pass pictures of tens of kilobytes to one another; with an allocator arena for nearly
 // every thread (glibc makes up to eight per processor), each arena keeps what was freed in
 // it, and the process's resident memory grows with the run's length although its heap does
-// not. A few arenas shared by all threads keep it flat.
+// not. A few arenas shared by all threads keep it nearly flat.
 
 namespace quobix {
 
-// Before the first thread: at most four allocator arenas (glibc; elsewhere nothing).
+// Before the first thread: at most eight allocator arenas (glibc; elsewhere nothing).
 void limitAllocatorArenas();
 
 // Hands memory freed since back to the system (glibc; elsewhere nothing): after a run, whose

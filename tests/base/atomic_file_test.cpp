@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -161,6 +163,36 @@ TEST(WriteFreshFile, TakesTheBytesAsAnotherNameOfAFileThatHoldsThem) {
         EXPECT_EQ(test::readBytes(target), "picture") << c.name;
         EXPECT_EQ(fs::hard_link_count(target), 1U) << c.name;
     }
+}
+
+// A file written in pieces is the pieces' bytes; pieces that cannot all be had leave the
+// old file as it was, and nothing beside it, failing as the pieces did.
+TEST(ReplaceFileContentsInPieces, WritesEveryPieceOrNothing) {
+    test::TempFolder folder;
+    const fs::path target = folder / "package.csv";
+    const auto piecesOf = [](std::vector<std::string> texts, std::optional<Failure> last) {
+        return [texts = std::move(texts), last = std::move(last),
+                next = std::size_t{0}]() mutable -> Result<std::optional<std::string_view>> {
+            if (next < texts.size()) {
+                return std::optional<std::string_view>(texts[next++]);
+            }
+            if (last) {
+                return *last;
+            }
+            return std::optional<std::string_view>();
+        };
+    };
+    ASSERT_TRUE(
+        replaceFileContentsInPieces(target, piecesOf({"head,", "", "row 1,", "row 2"}, {})));
+    EXPECT_EQ(test::readBytes(target), "head,row 1,row 2");
+
+    const Status failed = replaceFileContentsInPieces(
+        target, piecesOf({"other"}, Failure{FailureKind::Invalid, "记录被改动了"}));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().kind, FailureKind::Invalid);
+    EXPECT_EQ(failed.failure().message, "记录被改动了");
+    EXPECT_EQ(test::readBytes(target), "head,row 1,row 2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 // Files whose sync is left to the caller are whole at once, and one sync puts a batch of them
