@@ -18,7 +18,8 @@ constexpr int kAllocatorArenas = 8;
 
 void limitAllocatorArenas() {
 #if defined(__GLIBC__)
-    ::mallopt(M_ARENA_MAX, kAllocatorArenas);
+    // Called before the first thread, when nothing can race it.
+    ::mallopt(M_ARENA_MAX, kAllocatorArenas);  // NOLINT(concurrency-mt-unsafe)
 #endif
 }
 
