@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -83,6 +84,18 @@ protected:
     // once each keep it, and the last one's file stays in the store.)
     enum class Links { ToTheStore, None, Unchecked };
     std::size_t checkPicturesWhole(const fs::path& package, Links links) {
+        // (By the file each name leads to: Windows reports one link of every file.)
+        std::vector<fs::path> kept;
+        const fs::path store = m_dir / "options" / kPictureStoreFolderName;
+        for (const auto& entry : fs::directory_iterator(store, m_ignored)) {
+            kept.push_back(entry.path());
+        }
+        const auto linkedToTheStore = [&kept](const fs::path& picture) {
+            return std::ranges::any_of(kept, [&picture](const fs::path& file) {
+                std::error_code error;
+                return fs::equivalent(file, picture, error);
+            });
+        };
         std::size_t count = 0;
         for (const auto& entry :
              fs::recursive_directory_iterator(package.parent_path() / package.stem())) {
@@ -90,7 +103,7 @@ protected:
                 ++count;
                 EXPECT_EQ(m_served.count(fileBytes(entry.path())), 1U) << entry.path();
                 if (links != Links::Unchecked) {
-                    EXPECT_EQ(fs::hard_link_count(entry.path()) >= 2, links == Links::ToTheStore)
+                    EXPECT_EQ(linkedToTheStore(entry.path()), links == Links::ToTheStore)
                         << entry.path();
                 }
             }
@@ -99,6 +112,7 @@ protected:
     }
 
     std::set<std::string> m_served;
+    std::error_code m_ignored;  // a store not made (turned off) lists nothing
 };
 
 TEST_F(PictureStoreRunTest, ASecondHarvestTakesTheKeptPicturesOnTheHostsWord) {
