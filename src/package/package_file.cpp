@@ -242,7 +242,7 @@ Status writePackageRows(const std::string& path, std::optional<std::string_view>
         }
         return std::optional<std::string_view>();
     };
-    Status written = replaceFileContentsInPieces(packageFile(path), pieces);
+    Status written = replaceFileContentsInPieces(pathOfUtf8(path), pieces);
     if (!written) {
         return notWritten(written.failure().kind, written.failure().message);
     }

@@ -143,7 +143,7 @@ bool isTemporary(const fs::path& path) {
 
 // The address digest that begins the name of each file of an entry.
 std::string entryKey(const fs::path& path) {
-    const std::string name = path.stem().string();
+    const std::string name = utf8Of(path.stem());
     return name.substr(0, name.find('-'));
 }
 
