@@ -148,6 +148,27 @@ void removeStaleTemporaries(const fs::path& target) {
     }
 }
 
+// Writes all of `bytes` to `fd`, however the system splits the write.
+bool writeAll(int fd, std::string_view bytes);
+
+// Writes every piece to `fd` in turn; on a failure, says why in `failure`.
+bool writePieces(int fd, const FilePieces& pieces, const fs::path& file, WriteFailure& failure) {
+    while (true) {
+        const Result<std::optional<std::string_view>> piece = pieces();
+        if (!piece) {
+            failure.take(piece.failure());
+            return false;
+        }
+        if (!*piece) {
+            return true;
+        }
+        if (!writeAll(fd, **piece)) {
+            failure.set("无法写入 " + utf8Of(file));
+            return false;
+        }
+    }
+}
+
 #ifdef _WIN32
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -176,21 +197,10 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
         failure.set("无法创建 " + utf8Of(file));
         return false;
     }
-    while (true) {
-        const Result<std::optional<std::string_view>> piece = pieces();
-        if (piece && !*piece) {
-            break;
-        }
-        if (!piece || !writeAll(fd, **piece)) {
-            if (piece) {
-                failure.set("无法写入 " + utf8Of(file));
-            } else {
-                failure.take(piece.failure());
-            }
-            ::_close(fd);
-            fs::remove(file);
-            return false;
-        }
+    if (!writePieces(fd, pieces, file, failure)) {
+        ::_close(fd);
+        fs::remove(file);
+        return false;
     }
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
@@ -238,21 +248,10 @@ bool writeNewFile(const fs::path& file, const FilePieces& pieces, FileMode mode,
         ::unlink(file.c_str());
         return false;
     }
-    while (true) {
-        const Result<std::optional<std::string_view>> piece = pieces();
-        if (piece && !*piece) {
-            break;
-        }
-        if (!piece || !writeAll(fd, **piece)) {
-            if (piece) {
-                failure.set("无法写入 " + utf8Of(file));
-            } else {
-                failure.take(piece.failure());
-            }
-            ::close(fd);
-            ::unlink(file.c_str());
-            return false;
-        }
+    if (!writePieces(fd, pieces, file, failure)) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        return false;
     }
     // The data must be on disk before the rename makes it the file, unless the caller syncs
     // it later, before anything relies on it.
