@@ -15,7 +15,7 @@
 #include "harvest/page/current_page_reader.h"
 #include "harvest/page/detail_page.h"
 #include "harvest/page/detail_page_reader.h"
-#include "harvest/page/page_inspection.h"
+#include "harvest/page/inspect_page.h"
 #include "harvest/price/sale_properties.h"
 #include "text/encoding.h"
 #include "text/json_literal.h"
